@@ -1,0 +1,34 @@
+// The command handlers. Each takes no arguments, reads its operands from the
+// token stream and leaves position just behind the last of them.
+#pragma once
+
+// Turtle motion.
+void command_turn();
+void command_point();
+void command_penup();
+void command_pendn();
+void command_forward();
+void command_goto();
+
+// Shapes, colours and waiting.
+void command_fg();
+void command_bg();
+void command_cls();
+void command_circle();
+void command_arc();
+void command_wait();
+void command_ellipse();
+
+// Variables.
+void command_assign();
+void command_getx();
+void command_gety();
+void command_getang();
+void command_add();
+void command_sub();
+void command_mul();
+void command_div();
+void command_mod();
+void command_pown();
+void command_rootn();
+void command_rand();

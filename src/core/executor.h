@@ -1,0 +1,4 @@
+// run_program: executes the main program from position to the end of the text.
+#pragma once
+
+void run_program();

@@ -1,0 +1,16 @@
+// Operands (a decimal literal or a variable's name) and the comparison of two
+// operands that drives conditionals and loops.
+#pragma once
+
+#include "core/values.h"
+
+// The value of a number token: an optional '-', the longest run of digits,
+// modulo 65536 as two's complement; the rest of the token is ignored.
+Value convert_number(const char* token);
+
+// Reads one token and returns its value; stops the run when the text has ended
+// or the token names no variable.
+Value read_operand();
+
+// Reads operand, operator, operand; returns 1 when the comparison holds.
+int evaluate_condition();

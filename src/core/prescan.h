@@ -1,0 +1,5 @@
+// prescan_subroutines: records the definitions at the head of the text and
+// leaves position at the first token of the main program.
+#pragma once
+
+void prescan_subroutines();

@@ -1,0 +1,25 @@
+// 16-bit value arithmetic: every value of the language is a signed 16-bit
+// two's-complement integer. Results are formed on wider integers and brought
+// back here, so no expression ever overflows a signed type.
+#pragma once
+
+#include <cstdint>
+
+using Value = int16_t;
+
+// Keeps the low 16 bits of a wider integer, read as two's complement.
+constexpr Value wrap16(int64_t wide) {
+    return static_cast<Value>(static_cast<uint16_t>(static_cast<uint64_t>(wide) & 0xFFFFu));
+}
+
+constexpr Value add16(Value a, Value b) { return wrap16(int64_t{a} + b); }
+constexpr Value sub16(Value a, Value b) { return wrap16(int64_t{a} - b); }
+constexpr Value mul16(Value a, Value b) { return wrap16(int64_t{a} * b); }
+
+// Quotient cut toward zero; the divisor must not be 0. -32768 / -1 is 32768,
+// which wraps back to -32768.
+constexpr Value div16(Value a, Value b) { return wrap16(int32_t{a} / int32_t{b}); }
+
+// Remainder with the sign of the dividend (-90 remainder 360 is -90); the
+// divisor must not be 0.
+constexpr Value rem16(Value a, Value b) { return wrap16(int32_t{a} % int32_t{b}); }

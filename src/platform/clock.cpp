@@ -1,0 +1,6 @@
+// The calendar clock.
+#include "platform/clock.h"
+
+#include <ctime>
+
+int64_t clock_seconds() { return static_cast<int64_t>(std::time(nullptr)); }

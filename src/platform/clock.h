@@ -1,0 +1,7 @@
+// The calendar clock, read once per run to seed the random generator.
+#pragma once
+
+#include <cstdint>
+
+// Seconds of calendar time.
+int64_t clock_seconds();

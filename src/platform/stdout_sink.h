@@ -1,0 +1,25 @@
+// Standard output for the trace, through a fixed buffer: held back when it
+// goes to a file or a pipe, delivered line by line on a terminal. A failed
+// write stops the run, so a trace that was not all written never ends with
+// exit status 0.
+#pragma once
+
+#include <cstddef>
+
+#include "trace/text_sink.h"
+
+class StdoutSink : public TextSink {
+public:
+    explicit StdoutSink(int descriptor);
+    void write(const char* text, std::size_t length) override;
+    void line_done() override;
+    void flush() override;
+
+private:
+    static constexpr std::size_t Capacity = 1 << 16;
+    int descriptor_;        // where the bytes go
+    bool line_buffered_;    // a terminal: deliver every line at once
+    bool failed_ = false;   // a write has failed; nothing more is tried
+    std::size_t used_ = 0;  // bytes held in buffer_
+    char buffer_[Capacity];
+};

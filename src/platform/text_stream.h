@@ -1,0 +1,31 @@
+// A source text read one character at a time under the DOS text-mode rules the
+// language's files were written for: a CR LF pair reads as one LF, and a Ctrl-Z
+// ends the text whatever follows. Reads from a file or from memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+constexpr int EndOfText = -1;
+
+struct TextStream {
+    std::FILE* file;             // open file, or nullptr
+    const unsigned char* bytes;  // in-memory text, when file is nullptr
+    std::size_t size;            // bytes in the in-memory text
+    std::size_t at;              // next in-memory byte
+    int held;                    // a byte read ahead after a CR, or EndOfText
+    bool has_held;               // whether held is in use
+    bool ended;                  // a Ctrl-Z or the end was met: nothing more
+    bool open;                   // a file or a memory text is attached
+};
+
+// Opens a file for reading; false when it cannot be opened, for any reason.
+bool text_open_file(TextStream& stream, const char* path);
+
+// Attaches a text held in memory; the bytes must outlive the reading.
+void text_open_memory(TextStream& stream, const unsigned char* bytes, std::size_t size);
+
+// The next character as an unsigned byte value, or EndOfText.
+int text_read_char(TextStream& stream);
+
+void text_close(TextStream& stream);
