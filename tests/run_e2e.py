@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Runs end-to-end cases: a program file and its exact expected output.
+
+A case is a file `e2e/<area>/<behaviour>.kos`. It is itself a program: its
+expectations stand in a comment at its very start, which the loader removes,
+so `kospeltr case.kos` runs it as the test does. The comment holds one
+directive a line:
+
+    [expect
+    status 1                        exit status (default 0)
+    stdout "\\nCLS"                  expected standard output, C escapes;
+    stdout "\\nForward 10"           several lines are joined
+    stderr "\\nBrace mismatch"       expected standard error (default empty)
+    args "x.dat" "y"                command-line arguments; default: the case
+                                    file (or the `source` file); `args` alone:
+                                    none, so kospel.dat in the run folder is read
+    source "FORWARD 10\\r\\n"         program bytes instead of the case file;
+    source-repeat 40000 "A "        several lines are joined, repeats included
+    file "kospel.dat" "FORWARD 1"   a file made in the run folder
+    stdin "x"                       bytes on standard input (default none)
+    only kospeltr                   not also run by the drawing programs
+    ]
+
+Strings take C escapes (\\n \\t \\r \\\\ \\" \\xHH); a `[` or `]` in a string is
+written \\x5b or \\x5d, since the comment may hold neither. Each case runs in a
+fresh folder with a timeout. kospeltr must give the exact standard output;
+kospelpng, where it is built, must give the same standard error and status
+and nothing on standard output.
+"""
+
+import argparse
+import difflib
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT_SECONDS = 20
+
+
+class CaseError(Exception):
+    pass
+
+
+def unescape(text, where):
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c != "\\":
+            out += c.encode("utf-8")
+            i += 1
+            continue
+        if i + 1 >= len(text):
+            raise CaseError(f"{where}: lone backslash")
+        e = text[i + 1]
+        simple = {"n": b"\n", "t": b"\t", "r": b"\r", "\\": b"\\", '"': b'"', "0": b"\0"}
+        if e in simple:
+            out += simple[e]
+            i += 2
+        elif e == "x":
+            out.append(int(text[i + 2 : i + 4], 16))
+            i += 4
+        else:
+            raise CaseError(f"{where}: unknown escape \\{e}")
+    return bytes(out)
+
+
+STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
+
+
+def strings(rest, where):
+    found = STRING.findall(rest)
+    leftover = STRING.sub("", rest).strip()
+    if leftover:
+        raise CaseError(f"{where}: unexpected text {leftover!r}")
+    return [unescape(s, where) for s in found]
+
+
+def parse_case(path):
+    data = open(path, "rb").read()
+    if not data.startswith(b"[expect"):
+        raise CaseError(f"{path}: a case begins with '[expect'")
+    end = data.index(b"]")
+    header = data[len(b"[expect") : end].decode("utf-8")
+    case = {
+        "status": 0,
+        "stdout": b"",
+        "stderr": b"",
+        "args": None,
+        "source": None,
+        "files": {},
+        "stdin": b"",
+        "only": None,
+    }
+    for number, line in enumerate(header.splitlines(), 1):
+        line = line.strip()
+        if not line:
+            continue
+        where = f"{path}: directive line {number}"
+        word, _, rest = line.partition(" ")
+        if word == "status":
+            case["status"] = int(rest)
+        elif word in ("stdout", "stderr", "stdin"):
+            case[word] += b"".join(strings(rest, where))
+        elif word == "source":
+            case["source"] = (case["source"] or b"") + b"".join(strings(rest, where))
+        elif word == "source-repeat":
+            count, _, text = rest.partition(" ")
+            case["source"] = (case["source"] or b"") + b"".join(strings(text, where)) * int(count)
+        elif word == "args":
+            case["args"] = [s.decode("utf-8") for s in strings(rest, where)]
+        elif word == "file":
+            parts = strings(rest, where)
+            if len(parts) != 2:
+                raise CaseError(f"{where}: file takes a name and a content")
+            case["files"][parts[0].decode("utf-8")] = parts[1]
+        elif word == "only":
+            case["only"] = rest.strip()
+        else:
+            raise CaseError(f"{where}: unknown directive {word!r}")
+    return case
+
+
+def show(data):
+    """Bytes as readable lines, with tabs, blanks at line ends and CRs visible."""
+    text = data.decode("latin-1")
+    lines = []
+    for line in text.split("\n"):
+        line = line.replace("\t", "\\t").replace("\r", "\\r")
+        if line.endswith(" "):
+            line = line + "<"
+        lines.append(line)
+    return lines
+
+
+def compare(label, expected, actual, failures):
+    if expected == actual:
+        return
+    diff = difflib.unified_diff(show(expected), show(actual), "expected", "actual", lineterm="", n=2)
+    failures.append(f"{label} differs (a '<' marks trailing blanks):\n" + "\n".join(diff))
+
+
+def run(binary, args, folder, stdin):
+    try:
+        done = subprocess.run(
+            [binary] + args, cwd=folder, input=stdin, capture_output=True, timeout=TIMEOUT_SECONDS
+        )
+    except subprocess.TimeoutExpired:
+        return None
+    return done
+
+
+def run_case(path, bin_dir):
+    case = parse_case(path)
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="kospel-e2e-") as folder:
+        for name, content in case["files"].items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        source = os.path.abspath(path)
+        if case["source"] is not None:
+            source = os.path.join(folder, "case-source.dat")
+            with open(source, "wb") as f:
+                f.write(case["source"])
+        args = [source] if case["args"] is None else case["args"]
+
+        trace = run(os.path.join(bin_dir, "kospeltr"), args, folder, case["stdin"])
+        if trace is None:
+            return [f"kospeltr did not end within {TIMEOUT_SECONDS} s"]
+        compare("kospeltr standard output", case["stdout"], trace.stdout, failures)
+        compare("kospeltr standard error", case["stderr"], trace.stderr, failures)
+        if trace.returncode != case["status"]:
+            failures.append(f"kospeltr exit status {trace.returncode}, expected {case['status']}")
+
+        png = os.path.join(bin_dir, "kospelpng")
+        if case["only"] != "kospeltr" and os.path.exists(png):
+            png_args = list(args)
+            if png_args:
+                png_args = png_args[:1] + [os.path.join(folder, "case-image.png")]
+            drawn = run(png, png_args, folder, case["stdin"])
+            if drawn is None:
+                failures.append(f"kospelpng did not end within {TIMEOUT_SECONDS} s")
+            else:
+                compare("kospelpng standard output", b"", drawn.stdout, failures)
+                compare("kospelpng standard error", case["stderr"], drawn.stderr, failures)
+                if drawn.returncode != case["status"]:
+                    failures.append(f"kospelpng exit status {drawn.returncode}, expected {case['status']}")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bin-dir", required=True, help="folder holding kospeltr (and kospelpng)")
+    parser.add_argument("cases", nargs="+", help="case files")
+    options = parser.parse_args()
+    options.bin_dir = os.path.abspath(options.bin_dir)
+    failed = 0
+    for path in options.cases:
+        try:
+            failures = run_case(path, options.bin_dir)
+        except CaseError as error:
+            failures = [str(error)]
+        if failures:
+            failed += 1
+            print(f"FAIL {path}")
+            for failure in failures:
+                print("  " + failure.replace("\n", "\n  "))
+    passed = len(options.cases) - failed
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

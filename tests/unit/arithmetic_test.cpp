@@ -1,0 +1,78 @@
+// The sharp arithmetic of the language: number tokens, 16-bit wrapping,
+// remainders, the angle conversion and the rounding of floating results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "commands/turtle.h"
+#include "core/operands.h"
+#include "core/values.h"
+
+TEST(NumberConversion, WrapsAndIgnoresTrailingCharacters) {
+    const struct {
+        const char* token;
+        int value;
+    } cases[] = {
+        {"0", 0},           {"007", 7},       {"32767", 32767},   {"32768", -32768}, {"40000", -25536},
+        {"65535", -1},      {"65536", 0},     {"-65535", 1},      {"-32768", -32768}, {"-1", -1},
+        {"999999999999999", 32767},           {"-", 0},           {"-x", 0},          {"12abc", 12},
+        {"1-2", 1},         {"--5", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(convert_number(c.token), c.value) << c.token;
+}
+
+TEST(SixteenBit, WrapsWithoutOverflow) {
+    EXPECT_EQ(add16(32767, 1), -32768);
+    EXPECT_EQ(sub16(-32768, 1), 32767);
+    EXPECT_EQ(mul16(1000, 1000), 16960);
+    EXPECT_EQ(mul16(-32768, -1), -32768);
+    EXPECT_EQ(div16(-32768, -1), -32768);
+    EXPECT_EQ(rem16(-32768, -1), 0);
+}
+
+TEST(SixteenBit, RemainderHasTheSignOfTheDividend) {
+    EXPECT_EQ(rem16(-90, 360), -90);
+    EXPECT_EQ(rem16(-7, 2), -1);
+    EXPECT_EQ(rem16(7, -2), 1);
+    EXPECT_EQ(div16(-7, 2), -3);
+    EXPECT_EQ(div16(7, -2), -3);
+    EXPECT_EQ(rem16(add16(300, 32700), 360), -136);
+}
+
+TEST(Rounding, HalvesGoUpAndLargeValuesKeepTheirLowBits) {
+    EXPECT_EQ(round_to_value(0.5), 1);
+    EXPECT_EQ(round_to_value(-0.5), 0);
+    EXPECT_EQ(round_to_value(-0.51), -1);
+    EXPECT_EQ(round_to_value(2.49999), 2);
+    EXPECT_EQ(round_to_value(33087.0), -32449);
+    EXPECT_EQ(round_to_value(-32769.0), 32767);
+    EXPECT_EQ(round_to_value(65536.0 * 3 + 5), 5);
+    EXPECT_EQ(round_to_value(-65536.0 * 3 - 5), -5);
+    EXPECT_EQ(round_to_value(1e30), 0);          // 2^99.7: a multiple of 65536
+    EXPECT_EQ(round_to_value(9007199254740993.0), 0);  // 2^53 + 1 rounds to 2^53
+    EXPECT_EQ(round_to_value(4294967297.0), 1);  // 2^32 + 1
+}
+
+TEST(Angles, UseSevenHundredTenOverOneHundredThirteen) {
+    // 710/113 is a little more than two pi, so 90 degrees is a little more
+    // than a right angle and its cosine is a little below zero.
+    const double radians = 90.0 / 360.0 * 710.0 / 113.0;
+    EXPECT_DOUBLE_EQ(sin_degrees(90), std::sin(radians));
+    EXPECT_LT(cos_degrees(90), 0.0);
+    EXPECT_GT(cos_degrees(90), -1e-6);
+    EXPECT_DOUBLE_EQ(cos_degrees(0), 1.0);
+    // Any 16-bit angle is taken as it is, never reduced first.
+    EXPECT_DOUBLE_EQ(sin_degrees(-32768), std::sin(-32768.0 / 360.0 * 710.0 / 113.0));
+}
+
+TEST(Angles, ForwardOneHundredLandsOnTheDocumentedPoints) {
+    const struct {
+        int heading, x, y;
+    } cases[] = {{0, 320, 340}, {90, 420, 240}, {180, 320, 140}, {270, 220, 240}, {-90, 220, 240},
+                 {45, 391, 311}, {30, 370, 327}, {359, 318, 340}};
+    for (const auto& c : cases) {
+        const Value h = static_cast<Value>(c.heading);
+        EXPECT_EQ(round_to_value(sin_degrees(h) * 100 + 320), c.x) << c.heading;
+        EXPECT_EQ(round_to_value(cos_degrees(h) * 100 + 240), c.y) << c.heading;
+    }
+}
