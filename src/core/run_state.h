@@ -60,9 +60,16 @@ struct RunState {
     TurtleState turtle;              // the pen
     Value drawing_colour;            // last FG remainder; 15 at the start
     uint32_t random_state;           // the generator's state, seeded from the clock
+
+    // Actions the executor may still take; 0 means no limit. Set only by a
+    // harness that must bound programs which loop forever (a fuzzer).
+    uint64_t action_budget;
 };
 
 extern RunState State;
 
 // Back to the state of a new process, with events going to the given output.
 void reset_run_state(Output& output);
+
+// The message of a run stopped by its action budget.
+constexpr const char* ActionBudgetMessage = "Action limit reached";

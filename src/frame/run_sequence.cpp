@@ -58,8 +58,10 @@ int run_sequence(int argc, char** argv, Output& output) {
     return run_phases(output, nullptr, argc >= 2 ? argv[1] : nullptr);
 }
 
-int run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const char** message) {
+int run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const char** message,
+                    uint64_t action_budget) {
     reset_run_state(output);
+    State.action_budget = action_budget;
     text_open_memory(State.source_file, bytes, size);
     return run_phases(output, message, nullptr);
 }
