@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-  cmake g++ make pkg-config python3 git
+  cmake g++ make pkg-config python3 git bc time
   libgtest-dev
   libsdl2-dev libpng-dev
   xvfb xauth xdotool imagemagick x11-apps
