@@ -24,8 +24,14 @@ bool names_equal(const char* a, const char* b) {
 }
 
 bool find_command() {
+    // Every name token is looked up here, so entries whose first letter
+    // differs are passed over before the full comparison.
+    const unsigned char first = fold(static_cast<unsigned char>(State.TokenBuffer[0]));
     int index = 0;
-    while (CommandTable[index].name[0] != '\0' && !names_equal(CommandTable[index].name, State.TokenBuffer)) ++index;
+    for (; CommandTable[index].name[0] != '\0'; ++index) {
+        const char* name = CommandTable[index].name;
+        if (fold(static_cast<unsigned char>(name[0])) == first && names_equal(name, State.TokenBuffer)) break;
+    }
     State.command_index = static_cast<int16_t>(index);
     return CommandTable[index].name[0] != '\0';
 }
