@@ -90,7 +90,6 @@ void run_name() {
 
 void run_program() {
     while (read_token()) {
-        if (State.action_budget != 0 && --State.action_budget == 0) fatal_error(ActionBudgetMessage);
         switch (token_class()) {
         case ';':
             if (State.call_depth == 0) fatal_error("';' found outside subroutine");

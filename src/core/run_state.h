@@ -61,8 +61,9 @@ struct RunState {
     Value drawing_colour;            // last FG remainder; 15 at the start
     uint32_t random_state;           // the generator's state, seeded from the clock
 
-    // Actions the executor may still take; 0 means no limit. Set only by a
-    // harness that must bound programs which loop forever (a fuzzer).
+    // Tokens the run may still read; 0 means no limit. Set only by a harness
+    // that must bound programs which loop forever or pass over long texts
+    // again and again (a fuzzer, the page).
     uint64_t action_budget;
 };
 

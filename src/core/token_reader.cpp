@@ -21,5 +21,8 @@ bool read_token() {
     State.TokenBuffer[length] = '\0';
     State.position = static_cast<int16_t>(position);
     if (length > MaxTokenLength) fatal_error_with_name("Token '%s' too long", State.TokenBuffer);
+    // Counted here rather than per action, since passing over a long
+    // conditional or loop body is a single action that reads many tokens.
+    if (State.action_budget != 0 && --State.action_budget == 0) fatal_error(ActionBudgetMessage);
     return true;
 }
