@@ -10,6 +10,8 @@ directive a line:
     status 1                        exit status (default 0)
     stdout "\\nCLS"                  expected standard output, C escapes;
     stdout "\\nForward 10"           several lines are joined
+    stdout-tail "\\nWait ended"      instead of stdout: how the output ends
+    stdout-size 123456              with stdout-tail: the output's length
     stderr "\\nBrace mismatch"       expected standard error (default empty)
     args "x.dat" "y"                command-line arguments; default: the case
                                     file (or the `source` file); `args` alone:
@@ -18,6 +20,7 @@ directive a line:
     source-repeat 40000 "A "        several lines are joined, repeats included
     file "kospel.dat" "FORWARD 1"   a file made in the run folder
     stdin "x"                       bytes on standard input (default none)
+    stdout-full                     standard output goes to /dev/full
     only kospeltr                   not also run by the drawing programs
     ]
 
@@ -25,7 +28,12 @@ Strings take C escapes (\\n \\t \\r \\\\ \\" \\xHH); a `[` or `]` in a string is
 written \\x5b or \\x5d, since the comment may hold neither. Each case runs in a
 fresh folder with a timeout. kospeltr must give the exact standard output;
 kospelpng, where it is built, must give the same standard error and status
-and nothing on standard output.
+and nothing on standard output (cases with stdout-full run kospeltr only).
+
+RAND draws from a generator seeded with the clock. `{rand L}` in an expected
+standard output stands for the next draw of that generator remainder L: the
+case passes when one seed taken from the seconds of the run gives the whole
+output. (No trace line can hold the text, since names hold no blank.)
 """
 
 import argparse
@@ -36,6 +44,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import time
 
 TIMEOUT_SECONDS = 20
 
@@ -94,6 +103,9 @@ def parse_case(path):
         "files": {},
         "stdin": b"",
         "only": None,
+        "stdout_tail": None,
+        "stdout_size": None,
+        "stdout_full": False,
     }
     for number, line in enumerate(header.splitlines(), 1):
         line = line.strip()
@@ -105,6 +117,12 @@ def parse_case(path):
             case["status"] = int(rest)
         elif word in ("stdout", "stderr", "stdin"):
             case[word] += b"".join(strings(rest, where))
+        elif word == "stdout-tail":
+            case["stdout_tail"] = (case["stdout_tail"] or b"") + b"".join(strings(rest, where))
+        elif word == "stdout-size":
+            case["stdout_size"] = int(rest)
+        elif word == "stdout-full":
+            case["stdout_full"] = True
         elif word == "source":
             case["source"] = (case["source"] or b"") + b"".join(strings(rest, where))
         elif word == "source-repeat":
@@ -121,7 +139,38 @@ def parse_case(path):
             case["only"] = rest.strip()
         else:
             raise CaseError(f"{where}: unknown directive {word!r}")
+    if case["stdout_tail"] is not None and case["stdout"]:
+        raise CaseError(f"{path}: stdout and stdout-tail exclude each other")
+    if case["stdout_size"] is not None and case["stdout_tail"] is None:
+        raise CaseError(f"{path}: stdout-size goes with stdout-tail")
     return case
+
+
+RAND = re.compile(rb"\{rand (-?\d+)\}")
+
+
+def with_draws(expected, seed):
+    """The expected output with each {rand L} replaced by the next draw."""
+    state = seed
+
+    def draw(match):
+        nonlocal state
+        state = (state * 214013 + 2531011) & 0xFFFFFFFF
+        limit = abs(int(match.group(1)))
+        return str(((state >> 16) & 0x7FFF) % limit).encode()
+
+    return RAND.sub(draw, expected)
+
+
+def expected_stdout(expected, actual, seconds):
+    """The expected output; with draws in it, the one of the run's seeds that fits."""
+    if not RAND.search(expected):
+        return expected
+    candidates = [with_draws(expected, second & 0xFFFF) for second in seconds]
+    for candidate in candidates:
+        if candidate == actual:
+            return candidate
+    return candidates[0]
 
 
 def show(data):
@@ -143,14 +192,19 @@ def compare(label, expected, actual, failures):
     failures.append(f"{label} differs (a '<' marks trailing blanks):\n" + "\n".join(diff))
 
 
-def run(binary, args, folder, stdin):
+def run(binary, args, folder, stdin, stdout_full=False):
     try:
-        done = subprocess.run(
+        if stdout_full:
+            with open("/dev/full", "wb") as full:
+                return subprocess.run(
+                    [binary] + args, cwd=folder, input=stdin, stdout=full, stderr=subprocess.PIPE,
+                    timeout=TIMEOUT_SECONDS,
+                )
+        return subprocess.run(
             [binary] + args, cwd=folder, input=stdin, capture_output=True, timeout=TIMEOUT_SECONDS
         )
     except subprocess.TimeoutExpired:
         return None
-    return done
 
 
 def run_case(path, bin_dir):
@@ -167,16 +221,28 @@ def run_case(path, bin_dir):
                 f.write(case["source"])
         args = [source] if case["args"] is None else case["args"]
 
-        trace = run(os.path.join(bin_dir, "kospeltr"), args, folder, case["stdin"])
+        started = int(time.time())
+        trace = run(os.path.join(bin_dir, "kospeltr"), args, folder, case["stdin"], case["stdout_full"])
+        seconds = range(started, int(time.time()) + 1)
         if trace is None:
             return [f"kospeltr did not end within {TIMEOUT_SECONDS} s"]
-        compare("kospeltr standard output", case["stdout"], trace.stdout, failures)
+        if case["stdout_full"]:
+            pass
+        elif case["stdout_tail"] is not None:
+            tail = case["stdout_tail"]
+            compare("kospeltr standard output's end", tail, trace.stdout[-len(tail) :], failures)
+            if case["stdout_size"] is not None and len(trace.stdout) != case["stdout_size"]:
+                failures.append(f"kospeltr standard output has {len(trace.stdout)} bytes, "
+                                f"expected {case['stdout_size']}")
+        else:
+            expected = expected_stdout(case["stdout"], trace.stdout, seconds)
+            compare("kospeltr standard output", expected, trace.stdout, failures)
         compare("kospeltr standard error", case["stderr"], trace.stderr, failures)
         if trace.returncode != case["status"]:
             failures.append(f"kospeltr exit status {trace.returncode}, expected {case['status']}")
 
         png = os.path.join(bin_dir, "kospelpng")
-        if case["only"] != "kospeltr" and os.path.exists(png):
+        if case["only"] != "kospeltr" and not case["stdout_full"] and os.path.exists(png):
             png_args = list(args)
             if png_args:
                 png_args = png_args[:1] + [os.path.join(folder, "case-image.png")]
