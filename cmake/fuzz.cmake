@@ -1,0 +1,30 @@
+# The libFuzzer target. The interpreter's sources are compiled once more, with
+# coverage and the address and undefined-behaviour sanitizers, into a library
+# of the fuzzer's own, so the rest of the build keeps its flags. The clock is
+# replaced by a fixed one so that every run of an input is the same run.
+
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "KOSPEL_FUZZ needs clang: configure with CC=clang CXX=clang++")
+endif()
+
+set(KOSPEL_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+
+get_target_property(kospel_fuzz_sources kospel_interpreter SOURCES)
+list(REMOVE_ITEM kospel_fuzz_sources src/platform/clock.cpp)
+list(APPEND kospel_fuzz_sources src/trace/trace_output.cpp fuzz/fixed_clock.cpp)
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/commands/draw_output.cpp)
+  list(APPEND kospel_fuzz_sources src/commands/draw_output.cpp src/platform/screen.cpp)
+  set(KOSPEL_FUZZ_SCREEN ON)
+endif()
+
+add_library(kospel_fuzz_interpreter STATIC ${kospel_fuzz_sources})
+target_include_directories(kospel_fuzz_interpreter PUBLIC src)
+target_compile_options(kospel_fuzz_interpreter PRIVATE -fsanitize=fuzzer-no-link ${KOSPEL_FUZZ_FLAGS})
+
+add_executable(kospel_fuzz fuzz/run_fuzzer.cpp)
+target_link_libraries(kospel_fuzz PRIVATE kospel_fuzz_interpreter)
+target_compile_options(kospel_fuzz PRIVATE -fsanitize=fuzzer ${KOSPEL_FUZZ_FLAGS})
+target_link_options(kospel_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+if(KOSPEL_FUZZ_SCREEN)
+  target_compile_definitions(kospel_fuzz PRIVATE KOSPEL_FUZZ_SCREEN=1)
+endif()

@@ -1,0 +1,5 @@
+// The calendar clock of the fuzzing build: one fixed second, so that a run of
+// RAND repeats exactly and every finding reproduces.
+#include "platform/clock.h"
+
+int64_t clock_seconds() { return 1234567890; }

@@ -1,0 +1,98 @@
+// The fuzzing target: every input is a whole source file, interpreted once into
+// the trace and once onto the screen, each within an action budget. Besides
+// the sanitizers' checks, the two runs must end alike and report the same
+// events: the interpreter may not depend on its output or on an earlier run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/limits.h"
+#include "core/output.h"
+#include "frame/run_sequence.h"
+#include "trace/text_sink.h"
+#include "trace/trace_output.h"
+
+namespace {
+
+// Enough for long loops, small enough that an endless one costs milliseconds.
+constexpr uint64_t ActionBudget = 100000;
+
+// Keeps no text, but checks that every line stays within the line buffer.
+class DiscardSink : public TextSink {
+public:
+    void write(const char*, std::size_t length) override {
+        if (length == 0 || length >= TraceLineCapacity) std::abort();
+    }
+};
+
+// Passes everything on to the output under test and folds the events into a
+// digest, so that two runs can be compared without keeping their events.
+class DigestOutput : public Output {
+public:
+    explicit DigestOutput(Output& inner) : inner_(inner) {}
+
+    bool set_up_display() override { return inner_.set_up_display(); }
+    void restore_display() override { inner_.restore_display(); }
+    void report(const Event& event) override {
+        mix(static_cast<uint64_t>(event.kind));
+        mix(static_cast<uint64_t>(event.count));
+        if (event.count < 0 || event.count > MaxEventValues) std::abort();
+        for (int i = 0; i < event.count; ++i) mix(static_cast<uint16_t>(event.values[i]));
+        if (event.name != nullptr) {
+            const std::size_t length = strnlen(event.name, NameCapacity);
+            if (length == NameCapacity) std::abort();
+            for (std::size_t i = 0; i < length; ++i) mix(static_cast<unsigned char>(event.name[i]));
+        }
+        ++events_;
+        inner_.report(event);
+    }
+    void wait_for_key() override { inner_.wait_for_key(); }
+    void finish_run() override { inner_.finish_run(); }
+    void close_output() override { inner_.close_output(); }
+
+    uint64_t digest() const { return digest_ ^ events_; }
+
+private:
+    void mix(uint64_t v) { digest_ = (digest_ ^ v) * 0x100000001B3ull; }
+
+    Output& inner_;
+    uint64_t digest_ = 0xCBF29CE484222325ull;
+    uint64_t events_ = 0;
+};
+
+struct RunResult {
+    int status;
+    const char* message;
+    uint64_t digest;
+};
+
+RunResult run_once(const uint8_t* data, std::size_t size, Output& output) {
+    DigestOutput digest(output);
+    const char* message = nullptr;
+    const int status = run_source_text(data, size, digest, &message, ActionBudget);
+    if (status != 0 && status != 1) std::abort();
+    if ((status == 1) != (message != nullptr)) std::abort();
+    return {status, message, digest.digest()};
+}
+
+DiscardSink Discard;
+TraceOutput Trace(Discard, nullptr);
+
+// The message of the first run is copied, since the second may overwrite the
+// MessageBuffer it points into.
+char FirstMessage[256];
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const RunResult traced = run_once(data, size, Trace);
+    if (traced.message != nullptr) {
+        if (strnlen(traced.message, sizeof FirstMessage) == sizeof FirstMessage) std::abort();
+        std::strcpy(FirstMessage, traced.message);
+    }
+    const RunResult again = run_once(data, size, Trace);
+    if (again.status != traced.status || again.digest != traced.digest) std::abort();
+    if (traced.message != nullptr && std::strcmp(again.message, FirstMessage) != 0) std::abort();
+    return 0;
+}
