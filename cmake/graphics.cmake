@@ -3,5 +3,6 @@
 
 add_library(kospel_screen STATIC
   src/platform/screen.cpp
+  src/platform/screen_ellipse.cpp
 )
 target_link_libraries(kospel_screen PUBLIC kospel_interpreter)

@@ -13,6 +13,8 @@ constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
 constexpr int ScreenColours = 16;
 
+// Coordinates are signed 16-bit values, as the commands compute them; an int
+// beyond that range is first limited to it, so no product can overflow.
 class Screen {
 public:
     Screen();
@@ -24,7 +26,8 @@ public:
     // 0 to 15 becomes the drawing colour; any other value selects 15.
     void set_colour(int index);
 
-    // Palette entry 0 becomes the colour value 0x00BBGGRR (6-bit levels).
+    // Palette entry 0 becomes the colour value 0x00BBGGRR (6-bit levels; the
+    // two high bits of each level are dropped, as the hardware has none).
     void set_background(uint32_t colour_value);
 
     // Every pixel gets index 0.
@@ -32,6 +35,7 @@ public:
 
     // The current point: move_to sets it; line_to draws a one-pixel solid
     // line from it to (x, y), both end points included, and leaves it there.
+    // The line from a to b has exactly the pixels of the line from b to a.
     void move_to(int x, int y);
     void line_to(int x, int y);
 
@@ -39,13 +43,14 @@ public:
     // given in either order: centre ((x1 + x2) / 2, (y1 + y2) / 2) cut toward
     // zero, half-axes |x2 - x1| / 2 and |y2 - y1| / 2. Control 2 draws the
     // outline, 3 the outline and its inside; other controls draw nothing, and
-    // so does a box of zero width or height.
+    // so does a box of zero width or height. The current point stays.
     void ellipse(int control, int x1, int y1, int x2, int y2);
 
     // The part of that ellipse's outline that runs counter-clockwise as seen
     // on the screen from the direction of (x3, y3) to the direction of
-    // (x4, y4), both seen from the box's centre. Its pixels are a subset of
-    // the whole outline's.
+    // (x4, y4), both seen from the box's centre, end directions included. Its
+    // pixels are a subset of the whole outline's. Two vectors of the same
+    // direction draw nothing; a vector of length 0 points right.
     void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
 
     // Row-major colour indices, ScreenWidth * ScreenHeight of them.
@@ -66,9 +71,32 @@ public:
     // window can tell whether it has anything new to present.
     uint64_t generation() const { return generation_; }
 
+    // Pixel writes since the last reset, a pixel written twice counting twice:
+    // what a figure really cost, and proof that an outline is drawn once.
+    uint64_t plotted() const { return plotted_; }
+
 private:
+    struct Sector;
+
     // Every pixel is written through here.
-    void plot(int x, int y) { pixels_[y * ScreenWidth + x] = static_cast<uint8_t>(colour_); }
+    void plot(int x, int y) {
+        pixels_[y * ScreenWidth + x] = static_cast<uint8_t>(colour_);
+        ++plotted_;
+    }
+
+    // Lines: the clipped special cases, and the general one walked along its
+    // major axis, x when Steep is false and y (with the roles swapped) when
+    // it is true.
+    void draw_row(int y, int x_from, int x_to);
+    void draw_column(int x, int y_from, int y_to);
+    template <bool Steep>
+    void draw_sloped(int x0, int y0, int x1, int y1);
+
+    // Figures: the rows of one quadrant of the box's ellipse, mirrored into
+    // the four; outline or fill, and for an arc only the pixels in its sector.
+    enum class Figure { Outline, Fill };
+    void draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Sector* sector);
+    void draw_run(int y, int x_from, int x_to, int cx, int cy, const Sector* sector);
 
     uint8_t pixels_[ScreenWidth * ScreenHeight];  // colour index of every pixel
     uint32_t palette_[ScreenColours];             // 0x00BBGGRR, 6-bit levels
@@ -76,4 +104,5 @@ private:
     int current_x_;                               // current point
     int current_y_;
     uint64_t generation_;                         // see generation()
+    uint64_t plotted_;                            // see plotted()
 };
