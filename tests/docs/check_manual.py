@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Checks that the user's manual and the tests say the same thing.
+
+- Every example in docs/language.md, a block marked `<!-- example: NAME -->`,
+  is the program of the case tests/e2e/manual/NAME.kos, character for
+  character; the `trace` block after it is the case's standard output (less
+  the line break that begins every trace), and the `error` block its standard
+  error (line ends and the leading line break aside). An example without an
+  `error` block must run without any message; a failing case needs one.
+- Every case in tests/e2e/manual/ is shown in the manual, and every picture
+  that the manual shows exists.
+- The error table (after `<!-- error table -->`) lists exactly the messages
+  that the programs' sources pass to fatal_error, a quoted name standing as
+  '...' and the command's name of "%s requires number" as CMD.
+
+The e2e runner checks that each case's expectations are what the programs do,
+so together the two keep every example in the manual true.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+MARKER = re.compile(r"^<!-- example: ([a-z0-9_]+) -->$")
+FENCE = re.compile(r"^```(\w*)$")
+PICTURE = re.compile(r"!\[[^\]]*\]\((pictures/[^)]+)\)")
+FATAL_CALL = re.compile(r'fatal_error(?:_with_name)?\(\s*"((?:[^"\\]|\\.)*)"')
+
+
+def parse_examples(lines):
+    """Maps each example's name to its program, trace, error and pictures."""
+    examples = {}
+    problems = []
+    current = None
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        marker = MARKER.match(line)
+        if marker:
+            name = marker.group(1)
+            if name in examples:
+                problems.append(f"line {i + 1}: example '{name}' appears twice")
+            current = {"line": i + 1, "program": None, "trace": None, "error": None, "pictures": []}
+            examples[name] = current
+            i += 1
+            continue
+        if line.startswith("#"):
+            current = None
+        fence = FENCE.match(line)
+        if fence:
+            info = fence.group(1)
+            end = i + 1
+            while end < len(lines) and lines[end] != "```":
+                end += 1
+            if end == len(lines):
+                problems.append(f"line {i + 1}: code block is not closed")
+                break
+            text = "".join(l + "\n" for l in lines[i + 1 : end])
+            if current is not None:
+                if current["program"] is None:
+                    if info != "kospel":
+                        problems.append(f"line {i + 1}: an example's first block must be ```kospel")
+                    current["program"] = text
+                elif info in ("trace", "error") and current[info] is None:
+                    current[info] = text
+                else:
+                    current = None
+            i = end + 1
+            continue
+        if current is not None:
+            current["pictures"] += PICTURE.findall(line)
+        i += 1
+    return examples, problems
+
+
+def trace_matches(expected, shown, with_draws):
+    """Whether the manual's trace is the case's output. Where the case has
+    random draws ({rand L}), the manual shows one run's numbers: some seed
+    must give all of them."""
+    if b"{rand " not in expected:
+        return expected == shown
+    return any(with_draws(expected, seed) == shown for seed in range(1 << 16))
+
+
+def case_program(path):
+    data = open(path, "rb").read().decode("utf-8")
+    end = data.index("]")
+    program = data[end + 1 :]
+    return program[1:] if program.startswith("\n") else program
+
+
+def check_examples(root, text, parse_case, with_draws):
+    problems = []
+    examples, parse_problems = parse_examples(text.split("\n"))
+    problems += parse_problems
+    case_dir = os.path.join(root, "tests", "e2e", "manual")
+    cases = {f[:-4] for f in os.listdir(case_dir) if f.endswith(".kos")} if os.path.isdir(case_dir) else set()
+
+    for name in sorted(cases - examples.keys()):
+        problems.append(f"tests/e2e/manual/{name}.kos is not shown in the manual")
+    for name, example in sorted(examples.items()):
+        where = f"docs/language.md:{example['line']}: example '{name}'"
+        if example["program"] is None:
+            problems.append(f"{where} has no program block")
+            continue
+        if example["trace"] is None and not example["pictures"]:
+            problems.append(f"{where} shows neither a trace nor a picture")
+        for picture in example["pictures"]:
+            if not os.path.isfile(os.path.join(root, "docs", picture)):
+                problems.append(f"{where} shows {picture}, which does not exist")
+        if name not in cases:
+            problems.append(f"{where} has no case tests/e2e/manual/{name}.kos")
+            continue
+        path = os.path.join(case_dir, name + ".kos")
+        case = parse_case(path)
+        if case_program(path) != example["program"]:
+            problems.append(f"{where}: the program differs from its case file")
+        if example["trace"] is not None:
+            expected = case.get("stdout")
+            if expected is None or case.get("stdout_tail") is not None:
+                problems.append(f"{where}: its case must give the whole standard output")
+            elif not trace_matches(expected, ("\n" + example["trace"][:-1]).encode("utf-8"), with_draws):
+                problems.append(f"{where}: the trace differs from its case's standard output")
+        stderr = case["stderr"].decode("utf-8").replace("\r\n", "\n").strip("\n")
+        if example["error"] is None:
+            if stderr:
+                problems.append(f"{where}: its case writes to standard error, but no error block shows it")
+            if case["status"] != 0:
+                problems.append(f"{where}: its case fails, but no error block shows the message")
+        elif stderr != example["error"].strip("\n"):
+            problems.append(f"{where}: the error block differs from its case's standard error")
+    return problems
+
+
+def documented_messages(text):
+    lines = text.split("\n")
+    try:
+        start = lines.index("<!-- error table -->") + 1
+    except ValueError:
+        return None
+    messages = []
+    for line in lines[start:]:
+        if not line.startswith("|"):
+            if messages:
+                break
+            continue
+        first = line.split("|")[1].strip()
+        if first in ("Message", "") or set(first) <= set("-: "):
+            continue
+        messages.append(first.replace("'...'", "'%s'").replace("CMD requires", "%s requires"))
+    return messages
+
+
+def source_texts(root):
+    for folder, _, files in os.walk(os.path.join(root, "src")):
+        for f in sorted(files):
+            if f.endswith((".cpp", ".h")):
+                with open(os.path.join(folder, f), encoding="utf-8") as source:
+                    yield source.read()
+
+
+def check_error_table(root, text):
+    documented = documented_messages(text)
+    if documented is None:
+        return ["docs/language.md has no <!-- error table -->"]
+    problems = []
+    texts = list(source_texts(root))
+    in_calls = {m.replace('\\"', '"') for t in texts for m in FATAL_CALL.findall(t)}
+    for message in sorted(in_calls - set(documented)):
+        problems.append(f'the error table lacks the message "{message}"')
+    for message in documented:
+        # A message built from pieces around the name ("File '%s' not found")
+        # is not one literal; its pieces must still be there.
+        built = all(any(p in t for t in texts) for p in message.split("%s") if p)
+        if message not in in_calls and not built:
+            problems.append(f'the error table lists "{message}", which no source gives')
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", ".."),
+                        help="the source tree")
+    root = os.path.abspath(parser.parse_args().root)
+    sys.path.insert(0, os.path.join(root, "tests"))
+    from run_e2e import parse_case, with_draws
+
+    text = open(os.path.join(root, "docs", "language.md"), encoding="utf-8").read()
+    problems = check_examples(root, text, parse_case, with_draws) + check_error_table(root, text)
+    for problem in problems:
+        print(problem)
+    if not problems:
+        print("The manual's examples and error table agree with the cases and the sources.")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
