@@ -1,0 +1,114 @@
+// The worker that runs the interpreter: it takes a program from the page,
+// runs it in the compiled module and sends back frames, trace text, the
+// waits for keys and the end of the run. One worker runs one program; the
+// page ends a run early by terminating the worker.
+/* global createKospelModule */
+'use strict';
+
+let eventDelay = 0;        // milliseconds to pause after each event; 0: full speed
+let keysPressed = 0;       // keys pressed on the page and not taken yet
+let keyWaiter = null;      // resolves the WAIT that is waiting, if any
+let wakePause = null;      // ends the current pause early, if any
+const traceDecoder = new TextDecoder('utf-8');
+const yieldChannel = new MessageChannel();
+const yieldResolvers = [];
+yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
+
+// Called by the module (page_bridge.cpp).
+self.page_present = (pixels, palette, x, y, heading, penDown, position, eventKind) => {
+  self.postMessage({
+    type: 'frame', pixels, palette,
+    turtle: { x, y, heading, penDown },
+    mark: { position, eventKind },
+  }, [pixels.buffer, palette.buffer]);
+};
+
+self.page_trace = (bytes) => {
+  self.postMessage({ type: 'trace', text: traceDecoder.decode(bytes, { stream: true }) });
+};
+
+self.page_event_delay = () => eventDelay;
+
+// A turn of the event loop without the clamping of timers: a message to
+// ourselves comes back at once.
+function yieldOnce() {
+  return new Promise((resolve) => {
+    yieldResolvers.push(resolve);
+    yieldChannel.port2.postMessage(0);
+  });
+}
+
+self.page_pause = (milliseconds) => {
+  if (milliseconds <= 0) return yieldOnce();
+  return new Promise((resolve) => {
+    const timer = setTimeout(done, milliseconds);
+    function done() {
+      clearTimeout(timer);
+      wakePause = null;
+      resolve();
+    }
+    wakePause = done;
+  });
+};
+
+self.page_wait_for_key = () => {
+  if (keysPressed > 0) {
+    keysPressed -= 1;
+    return Promise.resolve();
+  }
+  self.postMessage({ type: 'waiting', waiting: true });
+  return new Promise((resolve) => {
+    keyWaiter = () => {
+      self.postMessage({ type: 'waiting', waiting: false });
+      resolve();
+    };
+  });
+};
+
+const moduleReady = createKospelModule({
+  print: (text) => self.postMessage({ type: 'stderr', text: text + '\n' }),
+  printErr: (text) => self.postMessage({ type: 'stderr', text: text + '\n' }),
+});
+
+async function run(source) {
+  const module = await moduleReady;
+  const at = module._malloc(source.length || 1);
+  module.HEAPU8.set(source, at);
+  const status = await module.ccall('kospel_run', 'number', ['number', 'number'], [at, source.length],
+    { async: true });
+  module._free(at);
+  const rest = traceDecoder.decode();
+  if (rest) self.postMessage({ type: 'trace', text: rest });
+  const loadedAt = module._kospel_loaded_text();
+  self.postMessage({
+    type: 'done',
+    status,
+    message: status === 0 ? '' : module.UTF8ToString(module._kospel_message()),
+    position: module._kospel_position(),
+    loaded: module.HEAPU8.slice(loadedAt, loadedAt + module._kospel_loaded_length()),
+  });
+}
+
+self.onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'run') {
+    eventDelay = message.delay;
+    run(message.source).catch((error) => {
+      self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
+    });
+  } else if (message.type === 'speed') {
+    eventDelay = message.delay;
+    if (wakePause) wakePause();
+  } else if (message.type === 'key') {
+    if (keyWaiter) {
+      const waiter = keyWaiter;
+      keyWaiter = null;
+      waiter();
+    } else {
+      keysPressed += 1;
+    }
+  }
+};
+
+moduleReady.then(() => self.postMessage({ type: 'ready' }),
+  (error) => self.postMessage({ type: 'failed', text: String(error) }));

@@ -1,0 +1,40 @@
+// The worker script's side of the bridge. The functions named page_* are set
+// on the worker's global object by worker_main.js and get copies of the
+// bytes; the pauses suspend the run through Asyncify and resume it from the
+// worker's event loop.
+#include "page_bridge.h"
+
+#include <emscripten.h>
+
+namespace {
+
+EM_JS(void, js_present, (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down,
+                         int position, int event_kind), {
+    page_present(HEAPU8.slice(pixels, pixels + 640 * 480), HEAPU8.slice(palette, palette + 48), x, y, heading,
+                 pen_down, position, event_kind);
+});
+
+EM_JS(void, js_trace, (const char* text, int length), { page_trace(HEAPU8.slice(text, text + length)); });
+
+EM_JS(int, js_event_delay, (), { return page_event_delay(); });
+
+EM_ASYNC_JS(void, js_pause, (int milliseconds), { await page_pause(milliseconds); });
+
+EM_ASYNC_JS(void, js_wait_for_key, (), { await page_wait_for_key(); });
+
+}  // namespace
+
+void bridge_present(const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down,
+                    FrameMark mark) {
+    js_present(pixels, palette, x, y, heading, pen_down, mark.position, mark.event_kind);
+}
+
+void bridge_trace(const char* text, std::size_t length) { js_trace(text, static_cast<int>(length)); }
+
+int bridge_event_delay() { return js_event_delay(); }
+
+double bridge_now() { return emscripten_get_now(); }
+
+void bridge_pause(int milliseconds) { js_pause(milliseconds); }
+
+void bridge_wait_for_key() { js_wait_for_key(); }

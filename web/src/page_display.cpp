@@ -1,0 +1,62 @@
+// Pacing the page's frames.
+#include "page_display.h"
+
+#include <cstdint>
+
+#include "core/run_state.h"
+#include "platform/screen.h"
+#include "trace_buffer.h"
+
+namespace {
+
+// The page's screen refreshes at about 60 frames a second; more frames than
+// that would only be dropped.
+constexpr double FrameInterval = 1000.0 / 60.0;
+
+}  // namespace
+
+bool PageDisplay::open() {
+    mark_ = {-1, -1};
+    pending_ = false;
+    last_frame_ = bridge_now();
+    return true;
+}
+
+void PageDisplay::present(const Screen& screen, FrameMark mark) {
+    trace_.flush();
+    uint8_t palette[ScreenColours * 3];
+    for (int i = 0; i < ScreenColours; ++i) screen.palette_rgb(i, palette + 3 * i);
+    const TurtleState& t = State.turtle;
+    bridge_present(screen.pixels(), palette, t.x, t.y, t.heading, t.pen_down, mark);
+    last_frame_ = bridge_now();
+}
+
+void PageDisplay::update(const Screen& screen) {
+    if (bridge_event_delay() > 0) return;
+    if (bridge_now() - last_frame_ < FrameInterval) return;
+    present(screen, mark_);
+    // Lets the page's messages in: a change of speed, keys.
+    bridge_pause(0);
+}
+
+void PageDisplay::before_event(const Screen& screen) {
+    const int delay = bridge_event_delay();
+    if (delay == 0 || !pending_) return;
+    pending_ = false;
+    present(screen, mark_);
+    bridge_pause(delay);
+}
+
+void PageDisplay::mark_event(EventKind kind, int position) {
+    mark_ = {position, static_cast<int>(kind)};
+    pending_ = true;
+}
+
+void PageDisplay::wait_for_key(const Screen& screen) {
+    present(screen, mark_);
+    bridge_wait_for_key();
+    // The wait was the pause of this event.
+    pending_ = false;
+}
+
+void PageDisplay::finish(const Screen& screen) { present(screen, {-1, -1}); }

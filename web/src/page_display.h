@@ -1,0 +1,37 @@
+// The Display of the page: hands frames to the page at its frame rate, or
+// after every event with a pause between them when the page asks for a slow
+// run, and waits for keys pressed on the page.
+#pragma once
+
+#include "core/output.h"
+#include "page_bridge.h"
+#include "platform/display.h"
+
+class TraceBuffer;
+
+class PageDisplay : public Display {
+public:
+    explicit PageDisplay(TraceBuffer& trace) : trace_(trace) {}
+
+    bool open() override;
+    void close() override {}
+    void update(const Screen& screen) override;
+    void wait_for_key(const Screen& screen) override;
+    void finish(const Screen& screen) override;
+
+    // Called before each event reaches the screen: in a slow run, shows what
+    // the previous event did and pauses. The turtle and the position are
+    // only complete then, once that event's command has finished.
+    void before_event(const Screen& screen);
+    // The event about to be drawn, which ended at this index of the text.
+    void mark_event(EventKind kind, int position);
+
+    // Shows the screen now, with the trace written so far.
+    void present(const Screen& screen, FrameMark mark);
+
+private:
+    TraceBuffer& trace_;
+    FrameMark mark_ = {-1, -1};  // the latest event
+    bool pending_ = false;       // the latest event has not been shown with a pause yet
+    double last_frame_ = 0;      // bridge_now() when the last frame was shown
+};

@@ -1,0 +1,32 @@
+// The Output of the page: every call goes both to the trace, kept in memory,
+// and to the drawing on a Screen shown by the PageDisplay, so that one run
+// gives the picture and the trace at once.
+#pragma once
+
+#include "commands/draw_output.h"
+#include "page_display.h"
+#include "platform/screen.h"
+#include "trace/trace_output.h"
+#include "trace_buffer.h"
+
+class PageOutput : public Output {
+public:
+    PageOutput() : display_(trace_buffer_), trace_(trace_buffer_, nullptr), draw_(screen_, display_) {}
+
+    bool set_up_display() override;
+    void restore_display() override;
+    void report(const Event& event) override;
+    void wait_for_key() override;
+    void finish_run() override;
+    void close_output() override;
+
+    // Shows the screen as it is, without a marked place.
+    void present_final() { display_.present(screen_, {-1, -1}); }
+
+private:
+    TraceBuffer trace_buffer_;
+    Screen screen_;
+    PageDisplay display_;
+    TraceOutput trace_;  // without a keyboard: the display takes the keys
+    DrawOutput draw_;
+};

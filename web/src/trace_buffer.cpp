@@ -1,0 +1,24 @@
+// Holding trace text until the page takes it.
+#include "trace_buffer.h"
+
+#include <cstring>
+
+#include "page_bridge.h"
+
+void TraceBuffer::write(const char* text, std::size_t length) {
+    while (length > 0) {
+        if (used_ == Capacity) flush();
+        const std::size_t room = Capacity - used_;
+        const std::size_t part = length < room ? length : room;
+        std::memcpy(buffer_ + used_, text, part);
+        used_ += part;
+        text += part;
+        length -= part;
+    }
+}
+
+void TraceBuffer::flush() {
+    if (used_ == 0) return;
+    bridge_trace(buffer_, used_);
+    used_ = 0;
+}

@@ -1,0 +1,18 @@
+// The trace of a page run: kept in a fixed buffer and handed to the page in
+// pieces, whenever the buffer fills, a frame is shown or the run ends.
+#pragma once
+
+#include <cstddef>
+
+#include "trace/text_sink.h"
+
+class TraceBuffer : public TextSink {
+public:
+    void write(const char* text, std::size_t length) override;
+    void flush() override;
+
+private:
+    static constexpr std::size_t Capacity = 1 << 16;
+    std::size_t used_ = 0;  // bytes held in buffer_
+    char buffer_[Capacity];
+};
