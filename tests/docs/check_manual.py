@@ -11,7 +11,8 @@
   that the manual shows exists.
 - The error table (after `<!-- error table -->`) lists exactly the messages
   that the programs' sources pass to fatal_error, a quoted name standing as
-  '...' and the command's name of "%s requires number" as CMD.
+  '...', the command's name of "%s requires number" as CMD and a system's
+  reason as REASON.
 
 The e2e runner checks that each case's expectations are what the programs do,
 so together the two keep every example in the manual true.
@@ -148,7 +149,7 @@ def documented_messages(text):
         first = line.split("|")[1].strip()
         if first in ("Message", "") or set(first) <= set("-: "):
             continue
-        messages.append(first.replace("'...'", "'%s'").replace("CMD requires", "%s requires"))
+        messages.append(first.replace("'...'", "'%s'").replace("CMD requires", "%s requires").replace("REASON", "%s"))
     return messages
 
 
