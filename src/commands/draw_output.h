@@ -1,0 +1,27 @@
+// The Output that draws: every drawing event becomes screen operations, and
+// showing the screen and taking keys are left to a Display.
+#pragma once
+
+#include "core/output.h"
+
+class Display;
+class Screen;
+
+class DrawOutput : public Output {
+public:
+    DrawOutput(Screen& screen, Display& display) : screen_(screen), display_(display) {}
+
+    bool set_up_display() override;
+    void restore_display() override;
+    void report(const Event& event) override;
+    void wait_for_key() override;
+    void finish_run() override;
+
+    const Screen& screen() const { return screen_; }
+
+private:
+    void draw(const Event& event);
+
+    Screen& screen_;
+    Display& display_;
+};

@@ -1,0 +1,33 @@
+// What the drawing output needs from the place where its screen is shown: a
+// window, an image file or a web page. The screen itself is drawn elsewhere;
+// a display only shows it, takes keys and tells when it cannot be had.
+#pragma once
+
+class Screen;
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Makes the display ready to show a 640x480 screen; false when there is
+    // none to be had (the run then stops with "Must have a VGA"). Everything
+    // a display needs for a run is allocated here, not while drawing.
+    virtual bool open() = 0;
+
+    // Gives the display back. Safe when it was never opened, and when it has
+    // been closed already.
+    virtual void close() = 0;
+
+    // Called at every event of a run, whether or not it drew anything: may
+    // show the screen, but no more often than the display can show a new
+    // picture, and keeps the display answering its user during long runs.
+    virtual void update(const Screen& screen) = 0;
+
+    // Shows the screen, then waits for one key; a key pressed earlier in the
+    // run, and not taken yet, is taken at once.
+    virtual void wait_for_key(const Screen& screen) = 0;
+
+    // The normal end of a run: shows the final screen (and, for a window,
+    // waits for a key), then closes the display.
+    virtual void finish(const Screen& screen) = 0;
+};

@@ -1,0 +1,85 @@
+// The PNG writer, on libpng. libpng reports its errors by a long jump, so no
+// object with a destructor lives in the function that sets the jump.
+#include "platform/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/screen.h"
+
+namespace {
+
+// Two pixels a byte, the left one in the high nibble.
+constexpr int RowBytes = ScreenWidth / 2;
+
+const char* LibpngReason = nullptr;  // the last message libpng gave
+
+void on_png_error(png_structp png, png_const_charp message) {
+    LibpngReason = message;
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Everything that touches libpng, apart from the file's opening and closing.
+bool write_to(std::FILE* file, const Screen& screen) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[ScreenColours];
+    for (int i = 0; i < ScreenColours; ++i) {
+        uint8_t rgb[3];
+        screen.palette_rgb(i, rgb);
+        palette[i] = png_color{rgb[0], rgb[1], rgb[2]};
+    }
+    png_set_PLTE(png, info, palette, ScreenColours);
+    png_write_info(png, info);
+    png_byte row[RowBytes];
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const uint8_t* indices = screen.pixels() + y * ScreenWidth;
+        for (int i = 0; i < RowBytes; ++i)
+            row[i] = static_cast<png_byte>((indices[2 * i] & 0x0F) << 4 | (indices[2 * i + 1] & 0x0F));
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool write_png_image(const char* path, const Screen& screen, const char** reason) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    LibpngReason = nullptr;
+    errno = 0;
+    // A full disk may show itself only when the last buffer goes out.
+    bool written = write_to(file, screen) && std::fflush(file) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written) return true;
+    if (error != 0) *reason = std::strerror(error);
+    else *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
+    return false;
+}

@@ -1,0 +1,200 @@
+// The SDL2 window. The screen's indices go through its palette into a
+// streaming texture only when the window is shown, so a new background
+// recolours everything at once. Showing happens at most once a display
+// refresh, and never more often than the run's events let the clock be read.
+#include "platform/sdl_display.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/screen.h"
+
+namespace {
+
+// Run events between two readings of the clock: often enough that a window
+// is shown and answers within a refresh, rarely enough to cost nothing.
+constexpr uint32_t EventsPerCheck = 256;
+
+// Drivers that SDL falls back to when it finds no display: they make
+// windows nobody sees, and a wait for a key in one would never end.
+bool is_real_video_driver(const char* driver) {
+    if (driver == nullptr) return false;
+    for (const char* hidden : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, hidden) == 0) return false;
+    return true;
+}
+
+// Keys that only change others give no character, as on the console.
+bool is_character_key(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) return false;
+    switch (code) {
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_UNKNOWN:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// SDL tries each display system in turn, and those that are not there write
+// their complaints to standard error, where only the run's own message may
+// stand. The stream is closed for the start-up alone.
+bool start_video_quietly() {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    return started;
+}
+
+}  // namespace
+
+bool SdlDisplay::open() {
+    if (!start_video_quietly()) return false;
+    sdl_started_ = true;
+    if (!is_real_video_driver(SDL_GetCurrentVideoDriver())) {
+        close();
+        return false;
+    }
+    // Pixels stay sharp squares when the window is scaled.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    window_ = SDL_CreateWindow(title_, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
+                               ScreenHeight, SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     ScreenWidth, ScreenHeight);
+    // The logical size letterboxes the screen in a window of any shape.
+    if (texture_ == nullptr || SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight) != 0) {
+        close();
+        return false;
+    }
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0)
+        frame_ms_ = static_cast<uint64_t>((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
+    texture_stale_ = true;
+    repaint_ = false;
+    pending_keys_ = 0;
+    events_since_check_ = 0;
+    last_frame_ms_ = SDL_GetTicks64();
+    return true;
+}
+
+void SdlDisplay::close() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdl_started_) SDL_Quit();
+    sdl_started_ = false;
+}
+
+void SdlDisplay::update(const Screen& screen) {
+    if (++events_since_check_ < EventsPerCheck) return;
+    events_since_check_ = 0;
+    const uint64_t now = SDL_GetTicks64();
+    if (now - last_frame_ms_ < frame_ms_) return;
+    last_frame_ms_ = now;
+    handle_events();
+    if (repaint_ || screen.generation() != shown_generation_) present(screen);
+}
+
+void SdlDisplay::wait_for_key(const Screen& screen) {
+    present(screen);
+    handle_events();
+    while (pending_keys_ == 0) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 100) != 0) handle_event(event);
+        if (repaint_) present(screen);
+    }
+    --pending_keys_;
+    last_frame_ms_ = SDL_GetTicks64();
+}
+
+void SdlDisplay::finish(const Screen& screen) {
+    wait_for_key(screen);
+    close();
+}
+
+void SdlDisplay::handle_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handle_event(event);
+}
+
+void SdlDisplay::handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        quit();
+    case SDL_KEYDOWN:
+        if (is_character_key(event.key.keysym.scancode)) ++pending_keys_;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            repaint_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlDisplay::present(const Screen& screen) {
+    if (texture_stale_ || screen.generation() != shown_generation_) {
+        uint32_t colours[ScreenColours];
+        for (int i = 0; i < ScreenColours; ++i) {
+            uint8_t rgb[3];
+            screen.palette_rgb(i, rgb);
+            colours[i] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+        }
+        void* texels;
+        int pitch;
+        if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
+            const uint8_t* indices = screen.pixels();
+            for (int y = 0; y < ScreenHeight; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
+                for (int x = 0; x < ScreenWidth; ++x) row[x] = colours[indices[x]];
+                indices += ScreenWidth;
+            }
+            SDL_UnlockTexture(texture_);
+            shown_generation_ = screen.generation();
+            texture_stale_ = false;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    repaint_ = false;
+}
+
+// The user has ended the program: like a normal end, with status 0, but at
+// once, wherever the run is.
+void SdlDisplay::quit() {
+    close();
+    std::exit(0);
+}
