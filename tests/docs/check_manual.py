@@ -7,8 +7,11 @@
   the line break that begins every trace), and the `error` block its standard
   error (line ends and the leading line break aside). An example without an
   `error` block must run without any message; a failing case needs one.
-- Every case in tests/e2e/manual/ is shown in the manual, and every picture
-  that the manual shows exists.
+- Every case in tests/e2e/manual/ is shown in the manual. An example's
+  picture is docs/pictures/NAME.png; given the build folder, kospelpng draws
+  the case again and must give the same picture (the same palette indices
+  and palette). To draw one anew:
+  kospelpng tests/e2e/manual/NAME.kos docs/pictures/NAME.png
 - The error table (after `<!-- error table -->`) lists exactly the messages
   that the programs' sources pass to fatal_error, a quoted name standing as
   '...', the command's name of "%s requires number" as CMD and a system's
@@ -21,7 +24,9 @@ so together the two keep every example in the manual true.
 import argparse
 import os
 import re
+import subprocess
 import sys
+import tempfile
 
 MARKER = re.compile(r"^<!-- example: ([a-z0-9_]+) -->$")
 FENCE = re.compile(r"^```(\w*)$")
@@ -91,6 +96,32 @@ def case_program(path):
     return program[1:] if program.startswith("\n") else program
 
 
+def same_picture(committed, drawn, read_png):
+    if read_png is None:
+        return open(committed, "rb").read() == open(drawn, "rb").read()
+    a, b = read_png(committed), read_png(drawn)
+    return (a.width, a.height, a.palette, a.indices) == (b.width, b.height, b.palette, b.indices)
+
+
+def check_pictures(root, text, kospelpng, read_png):
+    """Draws each pictured example again and compares it with its picture."""
+    problems = []
+    examples, _ = parse_examples(text.split("\n"))
+    with tempfile.TemporaryDirectory(prefix="kospel-manual-") as folder:
+        for name, example in sorted(examples.items()):
+            committed = os.path.join(root, "docs", "pictures", name + ".png")
+            if f"pictures/{name}.png" not in example["pictures"] or not os.path.isfile(committed):
+                continue
+            drawn = os.path.join(folder, name + ".png")
+            case = os.path.join(root, "tests", "e2e", "manual", name + ".kos")
+            done = subprocess.run([kospelpng, case, drawn], cwd=folder, capture_output=True, timeout=60)
+            if done.returncode != 0:
+                problems.append(f"kospelpng failed on {name}: {done.stderr.decode(errors='replace').strip()}")
+            elif not same_picture(committed, drawn, read_png):
+                problems.append(f"docs/pictures/{name}.png is not what kospelpng draws for the example now")
+    return problems
+
+
 def check_examples(root, text, parse_case, with_draws):
     problems = []
     examples, parse_problems = parse_examples(text.split("\n"))
@@ -108,7 +139,9 @@ def check_examples(root, text, parse_case, with_draws):
         if example["trace"] is None and not example["pictures"]:
             problems.append(f"{where} shows neither a trace nor a picture")
         for picture in example["pictures"]:
-            if not os.path.isfile(os.path.join(root, "docs", picture)):
+            if picture != f"pictures/{name}.png":
+                problems.append(f"{where} shows {picture}; its picture is pictures/{name}.png")
+            elif not os.path.isfile(os.path.join(root, "docs", picture)):
                 problems.append(f"{where} shows {picture}, which does not exist")
         if name not in cases:
             problems.append(f"{where} has no case tests/e2e/manual/{name}.kos")
@@ -183,16 +216,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", ".."),
                         help="the source tree")
-    root = os.path.abspath(parser.parse_args().root)
+    parser.add_argument("--bin-dir", help="build folder; where it holds kospelpng, the pictures are drawn again")
+    options = parser.parse_args()
+    root = os.path.abspath(options.root)
     sys.path.insert(0, os.path.join(root, "tests"))
     from run_e2e import parse_case, with_draws
 
     text = open(os.path.join(root, "docs", "language.md"), encoding="utf-8").read()
     problems = check_examples(root, text, parse_case, with_draws) + check_error_table(root, text)
+    kospelpng = os.path.abspath(os.path.join(options.bin_dir, "kospelpng")) if options.bin_dir else None
+    if kospelpng and os.path.exists(kospelpng):
+        try:
+            sys.path.insert(0, os.path.join(root, "tests", "window"))
+            from png_image import read_png
+        except ImportError:
+            read_png = None
+        problems += check_pictures(root, text, kospelpng, read_png)
     for problem in problems:
         print(problem)
     if not problems:
-        print("The manual's examples and error table agree with the cases and the sources.")
+        print("The manual's examples, pictures and error table agree with the cases and the sources.")
     return 1 if problems else 0
 
 
