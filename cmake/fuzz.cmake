@@ -1,4 +1,5 @@
-# The libFuzzer target. The interpreter's sources are compiled once more, with
+# The libFuzzer target. The interpreter's sources, with the trace and the
+# drawing output, are compiled once more, with
 # coverage and the address and undefined-behaviour sanitizers, into a library
 # of the fuzzer's own, so the rest of the build keeps its flags. The clock is
 # replaced by a fixed one so that every run of an input is the same run.
@@ -11,11 +12,13 @@ set(KOSPEL_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fn
 
 get_target_property(kospel_fuzz_sources kospel_interpreter SOURCES)
 list(REMOVE_ITEM kospel_fuzz_sources src/platform/clock.cpp)
-list(APPEND kospel_fuzz_sources src/trace/trace_output.cpp fuzz/fixed_clock.cpp)
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/commands/draw_output.cpp)
-  list(APPEND kospel_fuzz_sources src/commands/draw_output.cpp src/platform/screen.cpp)
-  set(KOSPEL_FUZZ_SCREEN ON)
-endif()
+list(APPEND kospel_fuzz_sources
+  src/trace/trace_output.cpp
+  src/commands/draw_output.cpp
+  src/platform/screen.cpp
+  src/platform/screen_ellipse.cpp
+  fuzz/fixed_clock.cpp
+)
 
 add_library(kospel_fuzz_interpreter STATIC ${kospel_fuzz_sources})
 target_include_directories(kospel_fuzz_interpreter PUBLIC src)
@@ -25,6 +28,3 @@ add_executable(kospel_fuzz fuzz/run_fuzzer.cpp)
 target_link_libraries(kospel_fuzz PRIVATE kospel_fuzz_interpreter)
 target_compile_options(kospel_fuzz PRIVATE -fsanitize=fuzzer ${KOSPEL_FUZZ_FLAGS})
 target_link_options(kospel_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-if(KOSPEL_FUZZ_SCREEN)
-  target_compile_definitions(kospel_fuzz PRIVATE KOSPEL_FUZZ_SCREEN=1)
-endif()

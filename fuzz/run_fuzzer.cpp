@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/draw_output.h"
 #include "core/limits.h"
 #include "core/output.h"
 #include "frame/run_sequence.h"
+#include "platform/display.h"
+#include "platform/screen.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
 
@@ -76,8 +79,27 @@ RunResult run_once(const uint8_t* data, std::size_t size, Output& output) {
     return {status, message, digest.digest()};
 }
 
+// A display that shows nothing and never waits, as kospelpng's, without the
+// image. It checks what the screen may hold after every event.
+class SilentDisplay : public Display {
+public:
+    bool open() override { return true; }
+    void close() override {}
+    void update(const Screen& screen) override { check(screen); }
+    void wait_for_key(const Screen& screen) override { check(screen); }
+    void finish(const Screen& screen) override { check(screen); }
+
+private:
+    static void check(const Screen& screen) {
+        if (screen.colour() < 0 || screen.colour() >= ScreenColours) std::abort();
+    }
+};
+
 DiscardSink Discard;
 TraceOutput Trace(Discard, nullptr);
+Screen FuzzScreen;
+SilentDisplay Silent;
+DrawOutput Draw(FuzzScreen, Silent);
 
 // The message of the first run is copied, since the second may overwrite the
 // MessageBuffer it points into.
@@ -86,13 +108,14 @@ char FirstMessage[256];
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    FuzzScreen.reset();
     const RunResult traced = run_once(data, size, Trace);
     if (traced.message != nullptr) {
         if (strnlen(traced.message, sizeof FirstMessage) == sizeof FirstMessage) std::abort();
         std::strcpy(FirstMessage, traced.message);
     }
-    const RunResult again = run_once(data, size, Trace);
-    if (again.status != traced.status || again.digest != traced.digest) std::abort();
-    if (traced.message != nullptr && std::strcmp(again.message, FirstMessage) != 0) std::abort();
+    const RunResult drawn = run_once(data, size, Draw);
+    if (drawn.status != traced.status || drawn.digest != traced.digest) std::abort();
+    if (traced.message != nullptr && std::strcmp(drawn.message, FirstMessage) != 0) std::abort();
     return 0;
 }
