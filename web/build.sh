@@ -38,4 +38,5 @@ em++ -std=c++20 -O2 -Wall -Wextra -Werror -fexceptions \
 
 node "$web/tools/bundle_worker.js" "$out/kospel_module.js" "$web/js/worker_main.js" \
     "$root/src/core/output.h" "$web/dist/kospel-worker.js"
+node "$web/tools/bundle_examples.js" "$root/examples" "$web/dist/kospel-examples.js"
 echo "built $web/dist/kospel-worker.js ($(wc -c < "$web/dist/kospel-worker.js") bytes)"

@@ -30,6 +30,7 @@
   const run = {
     map: null,          // the SourceMap of the program being run
     trace: '',          // the trace so far
+    traceReceived: 0,   // characters of trace received, the dropped ones included
     traceDropped: false,  // the trace's beginning has been let go
     stderr: '',         // what the run wrote to the standard error stream
     result: null,       // the worker's last 'done' message, with the page's view of it
@@ -99,6 +100,7 @@
     },
     onTrace(text) {
       run.trace += text;
+      run.traceReceived += text.length;
       if (run.trace.length > TraceLimit) {
         run.trace = run.trace.slice(run.trace.length - TraceLimit / 2);
         run.traceDropped = true;
@@ -111,6 +113,7 @@
     },
     onWaiting(waiting) {
       if (waiting) {
+        view.drawNow();
         setState('waiting', 'WAIT: press a key on the screen.');
         $('screen').focus({ preventScroll: true });
       } else {
@@ -169,6 +172,7 @@
   function startRun() {
     run.map = new Kospel.SourceMap(editor.text);
     run.trace = '';
+    run.traceReceived = 0;
     run.traceDropped = false;
     run.stderr = '';
     run.result = null;
@@ -274,6 +278,7 @@
     run: startRun,
     stop: stopRun,
     get trace() { return run.trace; },
+    get traceReceived() { return run.traceReceived; },
     get stderr() { return run.stderr; },
     get result() { return run.result; },
     get running() { return runner.running; },
