@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """WAIT on a terminal: one key, taken without echo, and the terminal's settings
-put back afterwards, also when Ctrl-C ends the wait.
+put back afterwards, also when Ctrl-C ends the wait; the wait is the same
+when the trace goes to a pipe.
 
 Runs kospeltr on a pseudo-terminal as its controlling terminal and watches the
 terminal from the other side. Usage: wait_terminal.py --bin-dir FOLDER
@@ -59,7 +60,7 @@ def drain(master, seen, process):
         seen += chunk
 
 
-def start(kospeltr, program):
+def start(kospeltr, program, stdout=None):
     master, slave = os.openpty()
     # Line mode with echo, as a shell leaves it; output post-processing off so
     # that the trace reads back byte for byte.
@@ -73,7 +74,7 @@ def start(kospeltr, program):
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
     process = subprocess.Popen(
-        [kospeltr, program], stdin=slave, stdout=slave, stderr=slave,
+        [kospeltr, program], stdin=slave, stdout=slave if stdout is None else stdout, stderr=slave,
         start_new_session=True, preexec_fn=take_terminal,
     )
     return master, slave, before, process
@@ -135,6 +136,37 @@ def ctrl_c_restores(kospeltr, program):
         os.close(slave)
 
 
+def waits_with_trace_to_a_pipe(kospeltr, program):
+    """The keyboard is the terminal even when the trace goes elsewhere."""
+    reader, writer = os.pipe()
+    master, slave, before, process = start(kospeltr, program, stdout=writer)
+    os.close(writer)
+    try:
+        raw_during_wait(slave)
+        time.sleep(0.3)
+        if process.poll() is not None:
+            raise Failure("WAIT did not wait for a key with the trace going to a pipe")
+        os.write(master, b"k")
+        process.wait(timeout=TIMEOUT_SECONDS)
+        trace = b""
+        while chunk := os.read(reader, 4096):
+            trace += chunk
+        expected = b"\nCLS\nWaiting for key\nWait ended\nForward 1"
+        if trace != expected:
+            raise Failure(f"the trace is {trace!r}, expected {expected!r}")
+        if process.returncode != 0:
+            raise Failure(f"exit status {process.returncode}")
+        if termios.tcgetattr(slave) != before:
+            raise Failure("the terminal's settings were not restored after the wait")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(reader)
+        os.close(master)
+        os.close(slave)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin-dir", required=True, help="folder holding kospeltr")
@@ -151,6 +183,7 @@ def main():
         for name, check, program in (
             ("one key without echo", one_key_without_echo, two_waits),
             ("Ctrl-C restores the terminal", ctrl_c_restores, one_wait),
+            ("waits with the trace going to a pipe", waits_with_trace_to_a_pipe, one_wait),
         ):
             try:
                 check(kospeltr, program)
