@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-  cmake g++ make pkg-config python3 git bc time
+  cmake g++ make pkg-config python3 git bc time dpkg-dev file
   libgtest-dev
   libsdl2-dev libpng-dev
   xvfb xauth xdotool imagemagick x11-apps
