@@ -32,7 +32,7 @@ em++ -std=c++20 -O2 -Wall -Wextra -Werror -fexceptions \
     $sources \
     -sMODULARIZE=1 -sEXPORT_NAME=createKospelModule -sENVIRONMENT=web,worker,node \
     -sSINGLE_FILE=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
-    -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0 \
+    -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 \
     -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString \
     -o "$out/kospel_module.js"
 

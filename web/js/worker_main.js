@@ -72,7 +72,9 @@ const moduleReady = createKospelModule({
 
 async function run(source) {
   const module = await moduleReady;
+  // The program's bytes are the only thing allocated, before the run.
   const at = module._malloc(source.length || 1);
+  if (at === 0) throw new Error('no room for a program of ' + source.length + ' bytes');
   module.HEAPU8.set(source, at);
   const status = await module.ccall('kospel_run', 'number', ['number', 'number'], [at, source.length],
     { async: true });

@@ -25,6 +25,7 @@ const PictureCases = [
   ['comments and white space as the loader reads them',
     '[ a comment ] FOR[split]WARD\t\t 40 \n\n[a][b]   TURN\n  -45 FORWARD 60\n' +
     'ASSIGN Ünïcode 5 MUL Ünïcode 9 FORWARD Ünïcode\u001a FORWARD 200'],
+  ['reports of the maths functions on standard error', 'ASSIGN V 0 POWN V 0 ROOTN V 2 ADD V 20 FORWARD V'],
 ];
 for (const file of fs.readdirSync(RepositoryExamples).filter((f) => f.endsWith('.kos')).sort()) {
   const source = fs.readFileSync(path.join(RepositoryExamples, file), 'utf8');
@@ -42,6 +43,8 @@ const ErrorCases = [
   ['a nested comment', 'FORWARD 10 [ one [ two ] ]', '[', 1, 18],
   ['a comment never closed', 'FORWARD 10\n[ never closed', '[', 2, 1],
   ['a subroutine calling itself', ': LOOP FORWARD 1 LOOP ;\nLOOP', 'LOOP', 1, 18],
+  ['too much source code, comments not counted', '[ 50 ]'.repeat(1000) + 'TURN 1 '.repeat(4571) + 'CLS',
+    'S', 1, 6000 + 31999 + 1],
 ];
 
 const EndlessLoop = '{ 1 = 1 ? FORWARD 5 TURN 7 }';
