@@ -26,6 +26,10 @@ if(KOSPEL_TESTS)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/run_window_tests.py
             --bin-dir $<TARGET_FILE_DIR:kospel>)
   set_tests_properties(window/kospel PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+  # kospelpng's image: its name, its contents, its write errors.
+  add_test(NAME kospelpng/images
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/run_image_tests.py
+            --bin-dir $<TARGET_FILE_DIR:kospelpng>)
   # Every deterministic example still draws its committed picture.
   add_test(NAME examples/pictures
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/check_examples.py

@@ -105,6 +105,10 @@ class Context:
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SDL_VIDEODRIVER", None)
         env["DISPLAY"] = self.xvfb.display
+        # In a sanitizer build, leaks of the system's libraries are not ours.
+        suppressions = ("print_suppressions=0:suppressions="
+                        + os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), suppressions]))
         for key, value in changes.items():
             if value is None:
                 env.pop(key, None)
@@ -247,6 +251,13 @@ def send_close_request(display, window):
     x11.XCloseDisplay(connection)
 
 
+def unused_display():
+    number = 4000
+    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        number += 1
+    return f":{number}"
+
+
 # The tests. Each takes the context and raises Failure.
 
 def test_window_shows_what_kospelpng_draws(ctx):
@@ -304,6 +315,7 @@ def test_no_display_must_have_a_vga(ctx):
     source = ctx.write("novga.kos", "FORWARD 10")
     for label, changes in [
         ("no DISPLAY", {"DISPLAY": None}),
+        ("a DISPLAY with no server", {"DISPLAY": unused_display()}),
         ("SDL_VIDEODRIVER=offscreen", {"SDL_VIDEODRIVER": "offscreen"}),
         ("SDL_VIDEODRIVER=dummy", {"SDL_VIDEODRIVER": "dummy"}),
         ("SDL_VIDEODRIVER=evdev", {"SDL_VIDEODRIVER": "evdev"}),
