@@ -23,8 +23,8 @@ public:
     // picture, and keeps the display answering its user during long runs.
     virtual void update(const Screen& screen) = 0;
 
-    // Shows the screen, then waits for one key; a key pressed earlier in the
-    // run, and not taken yet, is taken at once.
+    // Takes one key: a key pressed earlier in the run, and not taken yet, at
+    // once; otherwise the screen is shown first and the wait begins.
     virtual void wait_for_key(const Screen& screen) = 0;
 
     // The normal end of a run: shows the final screen (and, for a window,

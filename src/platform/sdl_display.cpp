@@ -124,15 +124,19 @@ void SdlDisplay::update(const Screen& screen) {
 }
 
 void SdlDisplay::wait_for_key(const Screen& screen) {
-    present(screen);
+    // A key pressed earlier ends the wait before it begins, with no picture
+    // to show for it: a run of WAITs with keys typed ahead costs nothing.
     handle_events();
-    while (pending_keys_ == 0) {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 100) != 0) handle_event(event);
-        if (repaint_) present(screen);
+    if (pending_keys_ == 0) {
+        present(screen);
+        while (pending_keys_ == 0) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 100) != 0) handle_event(event);
+            if (repaint_) present(screen);
+        }
+        last_frame_ms_ = SDL_GetTicks64();
     }
     --pending_keys_;
-    last_frame_ms_ = SDL_GetTicks64();
 }
 
 void SdlDisplay::finish(const Screen& screen) {
