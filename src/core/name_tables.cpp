@@ -2,6 +2,7 @@
 // tables. Linear scans in table order: the order decides which entry wins.
 #include "core/name_tables.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "commands/command_table.h"
@@ -23,17 +24,35 @@ bool names_equal(const char* a, const char* b) {
     }
 }
 
-bool find_command() {
-    // Every name token is looked up here, so entries whose first letter
-    // differs are passed over before the full comparison.
-    const unsigned char first = fold(static_cast<unsigned char>(State.TokenBuffer[0]));
-    int index = 0;
-    for (; CommandTable[index].name[0] != '\0'; ++index) {
-        const char* name = CommandTable[index].name;
-        if (fold(static_cast<unsigned char>(name[0])) == first && names_equal(name, State.TokenBuffer)) break;
+namespace {
+
+// The CommandTable's rows chained by the folded first letter of their names,
+// in table order: every name token is looked up, and this way only the names
+// that can match are compared. Built before main from the constant table.
+struct FirstLetterChains {
+    int8_t first[256];              // first row for each folded first byte
+    int8_t next[CommandCount + 1];  // next row with the same first letter
+    FirstLetterChains() {
+        for (int8_t& row : first) row = CommandCount;
+        for (int row = CommandCount - 1; row >= 0; --row) {
+            const unsigned char letter = fold(static_cast<unsigned char>(CommandTable[row].name[0]));
+            next[row] = first[letter];
+            first[letter] = static_cast<int8_t>(row);
+        }
+        next[CommandCount] = CommandCount;
     }
+};
+
+const FirstLetterChains Chains;
+
+}  // namespace
+
+bool find_command() {
+    int index = Chains.first[fold(static_cast<unsigned char>(State.TokenBuffer[0]))];
+    while (index != CommandCount && !names_equal(CommandTable[index].name, State.TokenBuffer))
+        index = Chains.next[index];
     State.command_index = static_cast<int16_t>(index);
-    return CommandTable[index].name[0] != '\0';
+    return index != CommandCount;
 }
 
 bool find_variable() {

@@ -2,47 +2,137 @@
 // values in order, and %s, the stored name; everything else is copied.
 #include "trace/trace_output.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/keyboard.h"
 
 namespace {
 
+// The decimal digits of v, with a minus sign when negative, written straight
+// into place: the length is known before the first digit.
 char* write_decimal(char* out, Value v) {
     int wide = v;
     if (wide < 0) {
         *out++ = '-';
         wide = -wide;
     }
-    char digits[8];
-    int n = 0;
+    const int digits = wide < 10 ? 1 : wide < 100 ? 2 : wide < 1000 ? 3 : wide < 10000 ? 4 : 5;
+    char* end = out + digits;
     do {
-        digits[n++] = static_cast<char>('0' + wide % 10);
+        *--end = static_cast<char>('0' + wide % 10);
         wide /= 10;
     } while (wide != 0);
-    while (n > 0) *out++ = digits[--n];
-    return out;
+    return out + digits;
 }
+
+// Each format is cut once into literal runs, each followed by a field or by
+// nothing, and every run is kept in a padded block that is copied whole: a
+// line is a few fixed-size copies rather than a walk over its format.
+constexpr std::size_t PieceText = 32;
+
+struct FormatPiece {
+    char text[PieceText];  // the literal run, padded
+    uint8_t length;        // characters of it that count
+    char field;            // 'd' or 's' after the run; 0 for none
+};
+
+constexpr bool is_field(const char* f) { return f[0] == '%' && (f[1] == 'd' || f[1] == 's'); }
+
+// Pieces a format needs: one a field plus one, and one more for every
+// PieceText characters of a run.
+constexpr int pieces_needed(const char* f) {
+    int pieces = 1;
+    std::size_t run = 0;
+    for (; *f != '\0'; ++f) {
+        if (is_field(f)) {
+            ++pieces;
+            run = 0;
+            ++f;
+        } else if (++run > PieceText) {
+            ++pieces;
+            run = 1;
+        }
+    }
+    return pieces;
+}
+
+// The longest line a format can give: its literal text, six characters a
+// value ("-32768") and a name of the 17 that a stored name may hold.
+constexpr std::size_t longest_line(const char* f) {
+    std::size_t length = 0;
+    for (; *f != '\0'; ++f) {
+        if (is_field(f)) {
+            length += f[1] == 'd' ? 6 : 17;
+            ++f;
+        } else {
+            ++length;
+        }
+    }
+    return length;
+}
+
+constexpr int MaxPieces = 16;
+
+// A padded copy may write a whole block past the line's end.
+#define KOSPEL_CHECK_FORMAT(name, format)                                                   \
+    static_assert(pieces_needed(format) <= MaxPieces, "trace format of " #name " too cut up"); \
+    static_assert(longest_line(format) + PieceText <= TraceLineCapacity, "trace line of " #name " too long");
+KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT)
+#undef KOSPEL_CHECK_FORMAT
+
+struct CutFormat {
+    FormatPiece pieces[MaxPieces];
+    int count;
+};
+
+struct CutFormats {
+    CutFormat formats[EventKindCount];
+    CutFormats() {
+        for (int kind = 0; kind < EventKindCount; ++kind) {
+            CutFormat& cut = formats[kind];
+            cut.count = 0;
+            FormatPiece* piece = &cut.pieces[0];
+            *piece = {};
+            for (const char* f = EventFormats[kind]; *f != '\0'; ++f) {
+                if (is_field(f)) {
+                    piece->field = *++f;
+                    piece = &cut.pieces[++cut.count];
+                    *piece = {};
+                    continue;
+                }
+                if (piece->length == PieceText) {
+                    piece = &cut.pieces[++cut.count];
+                    *piece = {};
+                }
+                piece->text[piece->length++] = *f;
+            }
+            ++cut.count;
+        }
+    }
+};
+
+const CutFormats Formats;
 
 }  // namespace
 
 std::size_t format_trace_line(const Event& event, char* out) {
     char* const begin = out;
     int next_value = 0;
-    for (const char* f = EventFormats[static_cast<int>(event.kind)]; *f != '\0'; ++f) {
-        if (f[0] == '%' && f[1] == 'd') {
+    const CutFormat& cut = Formats.formats[static_cast<int>(event.kind)];
+    for (int i = 0; i < cut.count; ++i) {
+        const FormatPiece& piece = cut.pieces[i];
+        std::memcpy(out, piece.text, PieceText);
+        out += piece.length;
+        if (piece.field == 'd') {
             out = write_decimal(out, next_value < event.count ? event.values[next_value] : Value{0});
             ++next_value;
-            ++f;
-        } else if (f[0] == '%' && f[1] == 's') {
+        } else if (piece.field == 's') {
             // Stored names come from tokens: at most 15 characters.
             const char* name = event.name != nullptr ? event.name : "";
-            std::size_t length = strnlen(name, 17);
+            const std::size_t length = strnlen(name, 17);
             std::memcpy(out, name, length);
             out += length;
-            ++f;
-        } else {
-            *out++ = *f;
         }
     }
     return static_cast<std::size_t>(out - begin);
