@@ -24,7 +24,7 @@ sources="$sources $(ls "$web"/src/*.cpp)"
 # Terser and acorn, which em++ uses at -O1 and above, are Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 
-exports='_kospel_run,_kospel_message,_kospel_position,_kospel_loaded_text,_kospel_loaded_length,_malloc,_free'
+exports='_kospel_run,_kospel_message,_kospel_position,_kospel_loaded_text,_kospel_loaded_length,_kospel_event_delay_address,_malloc,_free'
 
 # shellcheck disable=SC2086
 em++ -std=c++20 -O2 -Wall -Wextra -Werror -fexceptions \

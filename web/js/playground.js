@@ -124,8 +124,10 @@
       view.drawNow();
       renderTrace();
       editor.setMark('running', null);
-      const seconds = ((performance.now() - run.started) / 1000).toFixed(2);
+      const elapsed = performance.now() - run.started;
+      const seconds = (elapsed / 1000).toFixed(2);
       run.result = finishResult(result);
+      run.result.elapsedMs = elapsed;
       if (result.status === 0) {
         setState('done', `Finished: exit status 0 (${seconds} s).`);
       } else {

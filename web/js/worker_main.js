@@ -5,7 +5,6 @@
 /* global createKospelModule */
 'use strict';
 
-let eventDelay = 0;        // milliseconds to pause after each event; 0: full speed
 let keysPressed = 0;       // keys pressed on the page and not taken yet
 let keyWaiter = null;      // resolves the WAIT that is waiting, if any
 let wakePause = null;      // ends the current pause early, if any
@@ -26,8 +25,6 @@ self.page_present = (pixels, palette, x, y, heading, penDown, position, eventKin
 self.page_trace = (bytes) => {
   self.postMessage({ type: 'trace', text: traceDecoder.decode(bytes, { stream: true }) });
 };
-
-self.page_event_delay = () => eventDelay;
 
 // A turn of the event loop without the clamping of timers: a message to
 // ourselves comes back at once.
@@ -91,15 +88,28 @@ async function run(source) {
   });
 }
 
-self.onmessage = (event) => {
+// The speed setting goes straight into the module's memory (page_bridge.h),
+// at an address asked for before any run.
+let loadedModule = null;
+let delayAddress = 0;
+function setEventDelay(delay) {
+  loadedModule.HEAP32[delayAddress >> 2] = delay;
+}
+
+self.onmessage = async (event) => {
   const message = event.data;
+  if (!loadedModule) {
+    const module = await moduleReady;
+    delayAddress = module._kospel_event_delay_address();
+    loadedModule = module;
+  }
   if (message.type === 'run') {
-    eventDelay = message.delay;
+    setEventDelay(message.delay);
     run(message.source).catch((error) => {
       self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
     });
   } else if (message.type === 'speed') {
-    eventDelay = message.delay;
+    setEventDelay(message.delay);
     if (wakePause) wakePause();
   } else if (message.type === 'key') {
     if (keyWaiter) {

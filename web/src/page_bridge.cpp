@@ -16,8 +16,6 @@ EM_JS(void, js_present, (const uint8_t* pixels, const uint8_t* palette, int x, i
 
 EM_JS(void, js_trace, (const char* text, int length), { page_trace(HEAPU8.slice(text, text + length)); });
 
-EM_JS(int, js_event_delay, (), { return page_event_delay(); });
-
 EM_ASYNC_JS(void, js_pause, (int milliseconds), { await page_pause(milliseconds); });
 
 EM_ASYNC_JS(void, js_wait_for_key, (), { await page_wait_for_key(); });
@@ -31,7 +29,7 @@ void bridge_present(const uint8_t* pixels, const uint8_t* palette, int x, int y,
 
 void bridge_trace(const char* text, std::size_t length) { js_trace(text, static_cast<int>(length)); }
 
-int bridge_event_delay() { return js_event_delay(); }
+int EventDelay = 0;
 
 double bridge_now() { return emscripten_get_now(); }
 

@@ -21,7 +21,10 @@ void bridge_present(const uint8_t* pixels, const uint8_t* palette, int x, int y,
 void bridge_trace(const char* text, std::size_t length);
 
 // The page's pause after each event, in milliseconds; 0 runs at full speed.
-int bridge_event_delay();
+// The worker's script writes it into memory, between runs and during the
+// pauses, where its messages arrive; reading it costs no call out of the
+// module, so a run at full speed can look at it at every event.
+extern int EventDelay;
 
 // Milliseconds on a steady clock.
 double bridge_now();

@@ -13,12 +13,17 @@ namespace {
 // that would only be dropped.
 constexpr double FrameInterval = 1000.0 / 60.0;
 
+// The clock is read once in so many events at full speed: often enough for
+// the frame rate, rarely enough to cost nothing beside the events.
+constexpr int EventsBetweenClockReadings = 64;
+
 }  // namespace
 
 bool PageDisplay::open() {
     mark_ = {-1, -1};
     pending_ = false;
     last_frame_ = bridge_now();
+    events_unseen_ = 0;
     return true;
 }
 
@@ -32,7 +37,9 @@ void PageDisplay::present(const Screen& screen, FrameMark mark) {
 }
 
 void PageDisplay::update(const Screen& screen) {
-    if (bridge_event_delay() > 0) return;
+    if (EventDelay > 0) return;
+    if (++events_unseen_ < EventsBetweenClockReadings) return;
+    events_unseen_ = 0;
     if (bridge_now() - last_frame_ < FrameInterval) return;
     present(screen, mark_);
     // Lets the page's messages in: a change of speed, keys.
@@ -40,7 +47,7 @@ void PageDisplay::update(const Screen& screen) {
 }
 
 void PageDisplay::before_event(const Screen& screen) {
-    const int delay = bridge_event_delay();
+    const int delay = EventDelay;
     if (delay == 0 || !pending_) return;
     pending_ = false;
     present(screen, mark_);

@@ -34,4 +34,5 @@ private:
     FrameMark mark_ = {-1, -1};  // the latest event
     bool pending_ = false;       // the latest event has not been shown with a pause yet
     double last_frame_ = 0;      // bridge_now() when the last frame was shown
+    int events_unseen_ = 0;      // events at full speed since the clock was read
 };

@@ -32,6 +32,9 @@ EMSCRIPTEN_KEEPALIVE const char* kospel_message() { return Message; }
 // The read position in the loaded text when the run ended.
 EMSCRIPTEN_KEEPALIVE int kospel_position() { return State.position; }
 
+// Where the worker's script writes the page's speed setting.
+EMSCRIPTEN_KEEPALIVE int* kospel_event_delay_address() { return &EventDelay; }
+
 // The loaded text, comments removed and white space reduced.
 EMSCRIPTEN_KEEPALIVE const char* kospel_loaded_text() { return State.SourceBuffer; }
 EMSCRIPTEN_KEEPALIVE int kospel_loaded_length() { return State.last_index + 1; }
