@@ -31,7 +31,8 @@ kospelpng, where it is built, must give the same standard error and status
 and nothing on standard output (cases with stdout-full run kospeltr only).
 
 RAND draws from a generator seeded with the clock. `{rand L}` in an expected
-standard output stands for the next draw of that generator remainder L: the
+standard output stands for the next draw of that generator remainder L, the
+limit as the program reads it (a 16-bit value, 40000 being -25536): the
 case passes when one seed taken from the seconds of the run gives the whole
 output. (No trace line can hold the text, since names hold no blank.)
 """
@@ -156,7 +157,10 @@ def with_draws(expected, seed):
     def draw(match):
         nonlocal state
         state = (state * 214013 + 2531011) & 0xFFFFFFFF
-        limit = abs(int(match.group(1)))
+        limit = int(match.group(1))
+        if limit == 0 or not -32768 <= limit <= 32767:
+            raise CaseError(f"{{rand {limit}}}: a limit is a 16-bit value other than 0")
+        limit = abs(limit)
         return str(((state >> 16) & 0x7FFF) % limit).encode()
 
     return RAND.sub(draw, expected)
