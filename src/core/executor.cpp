@@ -54,6 +54,11 @@ Pass search_else() {
 // At the end of a loop body: moves position back to the '{' that balances
 // the '}' just read, so that the next read returns the loop's header.
 void return_to_loop_header() {
+    int16_t& known = State.LoopHeaderAt[State.position];
+    if (known != 0) {
+        State.position = static_cast<int16_t>(known - 1);
+        return;
+    }
     const char* text = State.SourceBuffer;
     int index = State.position - 1;
     while (index >= 0 && text[index] != '}') --index;
@@ -64,6 +69,7 @@ void return_to_loop_header() {
         if (text[index] == '{') --depth;
         else if (text[index] == '}') ++depth;
     }
+    known = static_cast<int16_t>(index + 1);
     State.position = static_cast<int16_t>(index);
 }
 

@@ -45,20 +45,32 @@ struct FirstLetterChains {
 
 const FirstLetterChains Chains;
 
+static_assert(CommandCount + 1 < 256 && MaxVariables < 256, "lookups are remembered in bytes");
+
 }  // namespace
 
 bool find_command() {
-    int index = Chains.first[fold(static_cast<unsigned char>(State.TokenBuffer[0]))];
-    while (index != CommandCount && !names_equal(CommandTable[index].name, State.TokenBuffer))
-        index = Chains.next[index];
-    State.command_index = static_cast<int16_t>(index);
-    return index != CommandCount;
+    uint8_t& known = State.CommandAt[State.token_start];
+    if (known == 0) {
+        int index = Chains.first[fold(static_cast<unsigned char>(State.TokenBuffer[0]))];
+        while (index != CommandCount && !names_equal(CommandTable[index].name, State.TokenBuffer))
+            index = Chains.next[index];
+        known = static_cast<uint8_t>(index + 1);
+    }
+    State.command_index = static_cast<int16_t>(known - 1);
+    return State.command_index != CommandCount;
 }
 
 bool find_variable() {
+    uint8_t& known = State.VariableAt[State.token_start];
+    if (known != 0) {
+        State.variable_index = static_cast<int16_t>(known - 1);
+        return true;
+    }
     for (int index = 0; index < State.variable_count; ++index) {
         if (names_equal(State.VariableTable[index].name, State.TokenBuffer)) {
             State.variable_index = static_cast<int16_t>(index);
+            known = static_cast<uint8_t>(index + 1);
             return true;
         }
     }

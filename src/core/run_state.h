@@ -41,6 +41,14 @@ struct RunState {
     int16_t last_index;              // index of the text's last character; -1 when empty
     int16_t position;                // index of the next character to read
     char TokenBuffer[TokenCapacity];  // the current token
+    int16_t token_start;             // index of the current token's first character
+
+    // What the lookups and the loops' backward searches found at each index,
+    // plus 1; 0 until searched. The text never changes and the VariableTable
+    // only grows, so a loop's tokens are looked up once, not at every turn.
+    uint8_t CommandAt[SourceCapacity];   // find_command's entry
+    uint8_t VariableAt[SourceCapacity];  // find_variable's entry, once found
+    int16_t LoopHeaderAt[SourceCapacity];  // by the index behind a '}': its '{'
 
     int16_t command_index;           // CommandTable entry of the last find_command
     int16_t variable_index;          // the current variable

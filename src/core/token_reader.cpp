@@ -13,6 +13,7 @@ bool read_token() {
         State.position = static_cast<int16_t>(position);
         return false;
     }
+    const int start = position;
     std::size_t length = 0;
     while (position <= last && length <= MaxTokenLength &&
            !is_white_space(static_cast<unsigned char>(text[position]))) {
@@ -20,6 +21,7 @@ bool read_token() {
     }
     State.TokenBuffer[length] = '\0';
     State.position = static_cast<int16_t>(position);
+    State.token_start = static_cast<int16_t>(start);
     if (length > MaxTokenLength) fatal_error_with_name("Token '%s' too long", State.TokenBuffer);
     // Counted here rather than per action, since passing over a long
     // conditional or loop body is a single action that reads many tokens.
