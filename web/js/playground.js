@@ -1,6 +1,6 @@
 // The page: the editor, the controls, the screen, the trace and the result of
 // a run, wired to the Runner.
-/* global KospelEventNames */
+/* global KospelEventNames, KospelWorkerSource */
 'use strict';
 
 (function (Kospel) {
@@ -25,6 +25,11 @@
 
   const editor = new Kospel.Editor($('source'), $('highlight'));
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
+  if (typeof KospelWorkerSource === 'undefined') {
+    $('status').textContent = 'The interpreter is not built: run web/build.sh, then reload.';
+    $('run').disabled = true;
+    return;
+  }
   const runner = new Kospel.Runner();
 
   const run = {
