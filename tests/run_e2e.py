@@ -24,7 +24,7 @@ directive a line:
     only kospeltr                   not also run by the drawing programs
     ]
 
-Strings take C escapes (\\n \\t \\r \\\\ \\" \\xHH); a `[` or `]` in a string is
+Strings take C escapes (\\n \\t \\r \\0 \\\\ \\" \\xHH); a `[` or `]` in a string is
 written \\x5b or \\x5d, since the comment may hold neither. Each case runs in a
 fresh folder with a timeout. kospeltr must give the exact standard output;
 kospelpng, where it is built, must give the same standard error and status
