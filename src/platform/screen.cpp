@@ -122,23 +122,27 @@ void Screen::draw_sloped(int u0, int v0, int u1, int v1) {
     const int step = v1 > v0 ? 1 : -1;
     const int64_t dv = step > 0 ? int64_t{v1} - v0 : int64_t{v0} - v1;
 
-    // The steps k that keep the minor coordinate on the screen, and from them
-    // and the major axis the pixels i that are on the screen.
-    const int64_t k_min = step > 0 ? -int64_t{v0} : v0 - MinorLast;
-    const int64_t k_max = step > 0 ? MinorLast - v0 : int64_t{v0};
-    const int64_t first = std::max({int64_t{0}, -int64_t{u0}, ceil_div((2 * k_min - 1) * du, 2 * dv)});
-    const int64_t last =
-        std::min({du, MajorLast - u0, floor_div((2 * k_max + 1) * du - 1, 2 * dv)});
-    if (first > last) return;
+    // The first and last pixel on the screen, and the first one's step k
+    // with the remainder of its division. A line with both ends on the
+    // screen is whole; otherwise the steps k that keep the minor coordinate
+    // on the screen bound i, and so does the major axis.
+    int64_t first = 0, last = du, k = 0, numerator = du;
+    if (u0 < 0 || u1 > MajorLast || std::min(v0, v1) < 0 || std::max(v0, v1) > MinorLast) {
+        const int64_t k_min = step > 0 ? -int64_t{v0} : v0 - MinorLast;
+        const int64_t k_max = step > 0 ? MinorLast - v0 : int64_t{v0};
+        first = std::max({int64_t{0}, -int64_t{u0}, ceil_div((2 * k_min - 1) * du, 2 * dv)});
+        last = std::min({du, MajorLast - u0, floor_div((2 * k_max + 1) * du - 1, 2 * dv)});
+        if (first > last) return;
+        numerator = 2 * first * dv + du;
+        k = numerator / (2 * du);
+    }
 
-    const int64_t numerator = 2 * first * dv + du;
-    const int64_t k = numerator / (2 * du);
     const int run = static_cast<int>(2 * du);
     const int rise = static_cast<int>(2 * dv);
     int remainder = static_cast<int>(numerator - k * run);
     int u = static_cast<int>(u0 + first);
     int v = static_cast<int>(v0 + step * k);
-    for (int64_t n = last - first; n >= 0; --n) {
+    for (int n = static_cast<int>(last - first); n >= 0; --n) {
         if (Steep)
             plot(v, u);
         else

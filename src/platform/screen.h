@@ -96,7 +96,6 @@ private:
     // the four; outline or fill, and for an arc only the pixels in its sector.
     enum class Figure { Outline, Fill };
     void draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Sector* sector);
-    void draw_run(int y, int x_from, int x_to, int cx, int cy, const Sector* sector);
 
     uint8_t pixels_[ScreenWidth * ScreenHeight];  // colour index of every pixel
     uint32_t palette_[ScreenColours];             // 0x00BBGGRR, 6-bit levels

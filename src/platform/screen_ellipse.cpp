@@ -1,4 +1,4 @@
-// Ellipses and arcs. One generator yields the rows of a quadrant: the pixels
+// Ellipses and arcs. One generator walks the rows of a quadrant: the pixels
 // whose centres lie inside the ellipse grown by half a pixel, and of those the
 // ones on its edge. Outline, fill and arc mirror it into the four quadrants,
 // visiting only the rows that reach the screen and clipping each run.
@@ -13,35 +13,71 @@ constexpr int CoordinateMax = 32767;
 
 int64_t limit(int v) { return std::clamp(v, CoordinateMin, CoordinateMax); }
 
-// The quadrant x >= 0, y >= 0 of the ellipse with half-axes a and b: a pixel
-// belongs to the inside when its centre lies within the ellipse of half-axes
-// a + 1/2 and b + 1/2, 4 x^2 (2b+1)^2 + 4 y^2 (2a+1)^2 <= (2a+1)^2 (2b+1)^2.
-// Every term stays below 2^64 for half-axes up to 32767.
-class Quadrant {
+// The quadrant x >= 0, y >= 0 of the ellipse with half-axes a and b, walked
+// row by row upward from a given row. A pixel is inside when its centre lies
+// within the ellipse of half-axes a + 1/2 and b + 1/2:
+//   4 x^2 (2b+1)^2 <= room(y) = (2a+1)^2 (2b+1)^2 - 4 y^2 (2a+1)^2.
+// The width of row y is the last x inside, from a in row 0 down to row b, the
+// top; beyond it the width is -1. Every term stays below 2^64 for half-axes
+// up to 32767, and the slack room(y) - 4 x^2 (2b+1)^2 of a row's last pixel
+// below 2^51.
+class QuadrantRows {
 public:
-    Quadrant(int64_t a, int64_t b)
-        : a_(a), b_(b), p2_((2 * a + 1) * (2 * a + 1)), q2_((2 * b + 1) * (2 * b + 1)), whole_(p2_ * q2_) {}
+    // The rows around `first`; the row below row 0 is its mirror, row 1.
+    QuadrantRows(int64_t a, int64_t b, int64_t first)
+        : b_(b), p2_(uint64_t((2 * a + 1) * (2 * a + 1))), q2_(uint64_t((2 * b + 1) * (2 * b + 1))) {
+        below = search(first == 0 ? 1 : first - 1, a);
+        width = search(first, a);
+        row_ = first + 1;
+        above = search(row_, width);
+        if (above >= 0) slack_ = exact_slack(row_, above);
+    }
 
-    // The last x inside in row y: from 0 (row b is the top) up to a (row 0);
-    // -1 beyond the top. Rows are visited upward and the width only shrinks,
-    // so each is searched for from the one below, at most `start`.
-    int64_t width(int64_t y, int64_t start) const {
-        if (y > b_) return -1;
-        const uint64_t room = whole_ - 4 * uint64_t(y * y) * p2_;
-        auto fits = [&](int64_t x) { return 4 * uint64_t(x * x) * q2_ <= room; };
-        if (fits(start)) return start;
-        // Gallop down to an x inside, then halve the gap; x = 0 always fits.
-        int64_t outside = start;
-        int64_t inside = start - 1;
-        int64_t stride = 1;
-        while (inside > 0 && !fits(inside)) {
+    int64_t below, width, above;  // widths of the rows y - 1, y and y + 1
+
+    void next() {
+        below = width;
+        width = above;
+        ++row_;
+        if (above < 0 || row_ > b_) {
+            above = -1;
+            return;
+        }
+        // Up one row the room shrinks by 4 (2a+1)^2 (2y-1); each step left
+        // gains 4 (2b+1)^2 (2x+1). A flat stretch that takes more than a few
+        // steps is searched for instead.
+        slack_ -= int64_t(4 * p2_ * uint64_t(2 * row_ - 1));
+        for (int steps = 0; slack_ < 0; ++steps) {
+            if (steps == 4) {
+                above = search(row_, above);
+                slack_ = exact_slack(row_, above);
+                return;
+            }
+            --above;
+            slack_ += int64_t(4 * q2_ * uint64_t(2 * above + 1));
+        }
+    }
+
+private:
+    uint64_t room(int64_t y) const { return p2_ * q2_ - 4 * uint64_t(y * y) * p2_; }
+    bool fits(int64_t x, uint64_t room) const { return 4 * uint64_t(x * x) * q2_ <= room; }
+    int64_t exact_slack(int64_t y, int64_t x) const { return int64_t(room(y) - 4 * uint64_t(x * x) * q2_); }
+
+    // The width of row y, at most `start`: gallop down to an x inside, then
+    // halve the gap. x = 0 is inside in every row up to the top.
+    int64_t search(int64_t y, int64_t start) const {
+        if (y > b_ || start < 0) return -1;
+        const uint64_t r = room(y);
+        if (fits(start, r)) return start;
+        int64_t outside = start, inside = start - 1, stride = 1;
+        while (inside > 0 && !fits(inside, r)) {
             outside = inside;
             stride *= 2;
             inside = std::max<int64_t>(0, outside - stride);
         }
         while (outside - inside > 1) {
             const int64_t middle = inside + ((outside - inside) >> 1);
-            if (fits(middle))
+            if (fits(middle, r))
                 inside = middle;
             else
                 outside = middle;
@@ -49,11 +85,10 @@ public:
         return inside;
     }
 
-    int64_t width(int64_t y) const { return width(y, a_); }
-
-private:
-    int64_t a_, b_;
-    uint64_t p2_, q2_, whole_;
+    int64_t b_;
+    uint64_t p2_, q2_;  // (2a+1)^2 and (2b+1)^2
+    int64_t row_ = 0;   // the row of `above`
+    int64_t slack_ = 0;  // room(row_) - 4 above^2 (2b+1)^2, while above >= 0
 };
 
 }  // namespace
@@ -95,8 +130,8 @@ void Screen::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 void Screen::draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Sector* sector) {
     const int64_t left = limit(x1), top = limit(y1), right = limit(x2), bottom = limit(y2);
     if (left == right || top == bottom) return;
-    const int64_t cx = (left + right) / 2;
-    const int64_t cy = (top + bottom) / 2;
+    const int cx = static_cast<int>((left + right) / 2);
+    const int cy = static_cast<int>((top + bottom) / 2);
     const int64_t a = std::abs(right - left) / 2;
     const int64_t b = std::abs(bottom - top) / 2;
     if (cx + a < 0 || cx - a >= ScreenWidth || cy + b < 0 || cy - b >= ScreenHeight) return;
@@ -117,48 +152,45 @@ void Screen::draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Se
     last = std::min(last, b);
     if (first > last) return;
 
-    // The widths of the row below (nearer the axis), this row and the row
-    // above; the row below row 0 is its mirror, row 1.
-    const Quadrant quadrant(a, b);
-    int64_t below = quadrant.width(first == 0 ? 1 : first - 1);
-    int64_t width = quadrant.width(first);
-    int64_t above = quadrant.width(first + 1, width);
-    const int cxi = static_cast<int>(cx), cyi = static_cast<int>(cy);
-    for (int64_t y = first; y <= last; ++y) {
-        int64_t from = 0, to = width;
+    // The pixels cx + dx, dx from `from` to `to`, of screen row y, clipped,
+    // and for an arc only those in its sector.
+    auto run = [&](int y, int64_t from, int64_t to) {
+        const int first_x = static_cast<int>(std::max<int64_t>(cx + from, 0));
+        const int last_x = static_cast<int>(std::min<int64_t>(cx + to, ScreenWidth - 1));
+        if (sector == nullptr) {
+            // Most runs of an outline are one pixel long; that one is not
+            // worth a call to fill memory.
+            if (first_x == last_x)
+                plot(first_x, y);
+            else
+                for (int x = first_x; x <= last_x; ++x) plot(x, y);
+        } else {
+            for (int x = first_x; x <= last_x; ++x)
+                if (sector->contains(x - cx, y - cy)) plot(x, y);
+        }
+    };
+
+    QuadrantRows rows(a, b, first);
+    for (int64_t y = first; y <= last; ++y, rows.next()) {
+        int64_t from = 0, to = rows.width;
         if (figure == Figure::Outline) {
             // The edge of the inside in this row: from beyond the row above
             // to the end. Its outer pixel goes when the row below also ends
             // there, where it would make a corner of three pixels.
-            from = std::min(above + 1, width);
-            if (to > from && below == to) --to;
+            from = std::min(rows.above + 1, to);
+            if (to > from && rows.below == to) --to;
         }
-        const int row_from = static_cast<int>(from), row_to = static_cast<int>(to);
-        const int rows[2] = {static_cast<int>(cy - y), static_cast<int>(cy + y)};
-        for (int r = 0; r < (y == 0 ? 1 : 2); ++r) {
-            if (from == 0) {
-                draw_run(rows[r], -row_to, row_to, cxi, cyi, sector);
-            } else {
-                draw_run(rows[r], -row_to, -row_from, cxi, cyi, sector);
-                draw_run(rows[r], row_from, row_to, cxi, cyi, sector);
+        for (int64_t screen_y : {cy - y, cy + y}) {
+            if (screen_y >= 0 && screen_y < ScreenHeight) {
+                const int row = static_cast<int>(screen_y);
+                if (from == 0) {
+                    run(row, -to, to);
+                } else {
+                    run(row, -to, -from);
+                    run(row, from, to);
+                }
             }
+            if (y == 0) break;
         }
-        below = width;
-        width = above;
-        above = quadrant.width(y + 2, std::max<int64_t>(above, 0));
     }
-}
-
-// The pixels cx + dx, dx from dx_from to dx_to, of screen row y, clipped, and
-// for an arc only those in its sector.
-void Screen::draw_run(int y, int dx_from, int dx_to, int cx, int cy, const Sector* sector) {
-    if (y < 0 || y >= ScreenHeight) return;
-    const int first = std::max(cx + dx_from, 0);
-    const int last = std::min(cx + dx_to, ScreenWidth - 1);
-    if (sector == nullptr) {
-        for (int x = first; x <= last; ++x) plot(x, y);
-        return;
-    }
-    for (int x = first; x <= last; ++x)
-        if (sector->contains(x - cx, y - cy)) plot(x, y);
 }
