@@ -63,7 +63,7 @@ self.page_wait_for_key = () => {
 };
 
 const moduleReady = createKospelModule({
-  print: (text) => self.postMessage({ type: 'stderr', text: text + '\n' }),
+  print: (text) => console.log(text),
   printErr: (text) => self.postMessage({ type: 'stderr', text: text + '\n' }),
 });
 

@@ -261,7 +261,7 @@ const OtherCases = [
     name: 'served over http: an example opened from the list runs',
     async run({ browser, native }) {
       const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', h.WebDir],
-        { stdio: ['ignore', 'pipe', 'pipe'] });
+        { stdio: ['ignore', 'pipe', 'pipe'], env: Object.assign({}, process.env, { PYTHONUNBUFFERED: '1' }) });
       try {
         const port = await new Promise((resolve, reject) => {
           let text = '';
