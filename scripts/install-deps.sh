@@ -9,6 +9,7 @@ PACKAGES="
   libsdl2-dev libpng-dev
   xvfb xauth xdotool imagemagick x11-apps
   clang libclang-rt-14-dev
+  emscripten chromium
 "
 
 missing=""
