@@ -13,11 +13,6 @@ static_assert(PaletteSize == ScreenColours);
 
 namespace {
 
-constexpr int CoordinateMin = -32768;
-constexpr int CoordinateMax = 32767;
-
-int limit(int v) { return std::clamp(v, CoordinateMin, CoordinateMax); }
-
 // Quotients rounded toward minus and plus infinity; d is positive.
 int64_t floor_div(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 int64_t ceil_div(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -(-n / d); }

@@ -15,6 +15,9 @@ constexpr int ScreenColours = 16;
 
 // Coordinates are signed 16-bit values, as the commands compute them; an int
 // beyond that range is first limited to it, so no product can overflow.
+constexpr int CoordinateMin = -32768;
+constexpr int CoordinateMax = 32767;
+
 class Screen {
 public:
     Screen();
@@ -77,6 +80,8 @@ public:
 
 private:
     struct Sector;
+
+    static int limit(int v) { return v < CoordinateMin ? CoordinateMin : v > CoordinateMax ? CoordinateMax : v; }
 
     // Every pixel is written through here.
     void plot(int x, int y) {

@@ -3,15 +3,11 @@
 // ones on its edge. Outline, fill and arc mirror it into the four quadrants,
 // visiting only the rows that reach the screen and clipping each run.
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/screen.h"
 
 namespace {
-
-constexpr int CoordinateMin = -32768;
-constexpr int CoordinateMax = 32767;
-
-int64_t limit(int v) { return std::clamp(v, CoordinateMin, CoordinateMax); }
 
 // The quadrant x >= 0, y >= 0 of the ellipse with half-axes a and b, walked
 // row by row upward from a given row. A pixel is inside when its centre lies
@@ -116,8 +112,8 @@ void Screen::ellipse(int control, int x1, int y1, int x2, int y2) {
 
 void Screen::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     ++generation_;
-    const int64_t cx = (limit(x1) + limit(x2)) / 2;
-    const int64_t cy = (limit(y1) + limit(y2)) / 2;
+    const int64_t cx = (int64_t{limit(x1)} + limit(x2)) / 2;
+    const int64_t cy = (int64_t{limit(y1)} + limit(y2)) / 2;
     Sector sector{limit(x3) - cx, limit(y3) - cy, limit(x4) - cx, limit(y4) - cy, false};
     if (sector.sx == 0 && sector.sy == 0) sector.sx = 1;
     if (sector.ex == 0 && sector.ey == 0) sector.ex = 1;
