@@ -21,7 +21,7 @@ std::string describe(const ArcCase& c) {
            std::to_string(c.x4) + "," + std::to_string(c.y4);
 }
 
-class ArcTest : public ::testing::Test {
+class ScreenArcTest : public ::testing::Test {
 protected:
     using Pixels = std::vector<uint8_t>;
 
@@ -68,7 +68,7 @@ protected:
 
 // What ARC draws from (320, 240) at heading 0: ARC 50 90, ARC 50 -90 and
 // ARC -50 90, with the points the command computes.
-TEST_F(ArcTest, TurtleQuartersRunCounterClockwiseOnTheScreen) {
+TEST_F(ScreenArcTest, TurtleQuartersRunCounterClockwiseOnTheScreen) {
     const ArcCase lower_right{270, 190, 370, 290, 320, 290, 370, 240};
     expect_part(lower_right, 320, 240, [](int dx, int dy) { return dx >= 0 && dy >= 0; });
     EXPECT_TRUE(screen->pixel(320, 290) && screen->pixel(370, 240));
@@ -82,20 +82,20 @@ TEST_F(ArcTest, TurtleQuartersRunCounterClockwiseOnTheScreen) {
     expect_part(upper_left, 320, 240, [](int dx, int dy) { return dx <= 0 && dy <= 0; });
 }
 
-TEST_F(ArcTest, HalfTurnFromRightPassesTheTop) {
+TEST_F(ScreenArcTest, HalfTurnFromRightPassesTheTop) {
     expect_part({200, 100, 440, 380, 500, 240, 100, 240}, 320, 240, [](int, int dy) { return dy <= 0; });
     expect_part({200, 100, 440, 380, 100, 240, 500, 240}, 320, 240, [](int, int dy) { return dy >= 0; });
 }
 
 // A vector of length 0 is taken to point right.
-TEST_F(ArcTest, VectorOfLengthZeroPointsRight) {
+TEST_F(ScreenArcTest, VectorOfLengthZeroPointsRight) {
     expect_part({270, 190, 370, 290, 320, 240, 320, 100}, 320, 240,
                 [](int dx, int dy) { return dx >= 0 && dy <= 0; });
 }
 
 // ARC 50 0 and ARC 50 360 give the same point twice; a longer vector of the
 // same direction is the same direction.
-TEST_F(ArcTest, VectorsOfTheSameDirectionDrawNothing) {
+TEST_F(ScreenArcTest, VectorsOfTheSameDirectionDrawNothing) {
     const ArcCase cases[] = {
         {270, 190, 370, 290, 320, 290, 320, 290},
         {270, 190, 370, 290, 320, 290, 320, 400},
@@ -105,7 +105,7 @@ TEST_F(ArcTest, VectorsOfTheSameDirectionDrawNothing) {
     for (const auto& c : cases) EXPECT_EQ(lit(arc(c)), 0) << describe(c);
 }
 
-TEST_F(ArcTest, EmptyBoxesAndFarOffArcsDrawNothing) {
+TEST_F(ScreenArcTest, EmptyBoxesAndFarOffArcsDrawNothing) {
     const ArcCase cases[] = {
         {320, 240, 320, 240, 320, 240, 370, 240},
         {320, 190, 320, 290, 320, 290, 370, 240},
@@ -119,7 +119,7 @@ TEST_F(ArcTest, EmptyBoxesAndFarOffArcsDrawNothing) {
 // Every arc lies on the outline; an arc and the arc with its vectors
 // exchanged together make the whole outline and share only the pixels on
 // the two vectors' rays.
-TEST_F(ArcTest, ArcsWithExchangedVectorsMakeTheWholeOutline) {
+TEST_F(ScreenArcTest, ArcsWithExchangedVectorsMakeTheWholeOutline) {
     const int boxes[][4] = {
         {270, 190, 370, 290}, {100, 200, 540, 260}, {300, 20, 340, 460}, {-32768, -32768, 32767, 300},
         {-500, 100, 700, 30000}, {315, 235, 325, 245},

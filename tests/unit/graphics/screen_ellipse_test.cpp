@@ -58,7 +58,7 @@ private:
     bool empty_;
 };
 
-class EllipseTest : public ::testing::Test {
+class ScreenEllipseTest : public ::testing::Test {
 protected:
     bool at(int x, int y) const { return screen->pixel(x, y) != 0; }
 
@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<Screen> screen = std::make_unique<Screen>();
 };
 
-TEST_F(EllipseTest, SmallFiguresMatchTheirPictures) {
+TEST_F(ScreenEllipseTest, SmallFiguresMatchTheirPictures) {
     // Each picture shows the box with a margin of one pixel.
     const struct {
         Box box;
@@ -146,7 +146,7 @@ TEST_F(EllipseTest, SmallFiguresMatchTheirPictures) {
     }
 }
 
-TEST_F(EllipseTest, FillTakesTheOutlineAndItsInside) {
+TEST_F(ScreenEllipseTest, FillTakesTheOutlineAndItsInside) {
     screen->ellipse(3, 11, 11, 19, 19);
     EXPECT_EQ(picture(10, 10, 11, 11),
               "...........\n"
@@ -165,7 +165,7 @@ TEST_F(EllipseTest, FillTakesTheOutlineAndItsInside) {
 // Closed: no gap lets a step along a row or column through from outside to
 // a pixel well inside. Thin: no square of four pixels holds three of the
 // outline. Drawn once: every write lands on a new pixel.
-TEST_F(EllipseTest, OutlinesAreClosedThinSymmetricAndDrawnOnce) {
+TEST_F(ScreenEllipseTest, OutlinesAreClosedThinSymmetricAndDrawnOnce) {
     const struct {
         int a, b;
     } sizes[] = {{1, 1}, {2, 2},   {3, 3},  {5, 5},   {12, 12}, {50, 50}, {100, 100}, {239, 239}, {1, 30},
@@ -220,7 +220,7 @@ TEST_F(EllipseTest, OutlinesAreClosedThinSymmetricAndDrawnOnce) {
 
 // Boxes on the screen and far beyond it, up to half-axes of 32767, where the
 // visible part is a short stretch of a long flat or steep edge.
-TEST_F(EllipseTest, OutlineAndFillFollowTheRuleWhereverTheyLie) {
+TEST_F(ScreenEllipseTest, OutlineAndFillFollowTheRuleWhereverTheyLie) {
     const Box boxes[] = {
         {270, 190, 370, 290},       {10, 10, 15, 14},          {-5, 100, 0, 104},        {600, 440, 700, 540},
         {-32768, -32768, 32767, 300}, {-32768, 230, 32767, 250}, {300, -32768, 340, 32767}, {-32300, -16060, 300, 16540},
@@ -244,14 +244,14 @@ TEST_F(EllipseTest, OutlineAndFillFollowTheRuleWhereverTheyLie) {
     }
 }
 
-TEST_F(EllipseTest, CentreIsCutTowardZero) {
+TEST_F(ScreenEllipseTest, CentreIsCutTowardZero) {
     // (-5 + 0) / 2 is -2, so the half-axis 2 reaches column 0.
     screen->ellipse(2, -5, 100, 0, 104);
     EXPECT_TRUE(at(0, 102));
     EXPECT_EQ(drawn(2, {10, 10, 15, 14}), drawn(2, {10, 10, 14, 14}));
 }
 
-TEST_F(EllipseTest, CornersInAnyOrderDrawTheSame) {
+TEST_F(ScreenEllipseTest, CornersInAnyOrderDrawTheSame) {
     for (int control : {2, 3}) {
         const std::vector<uint8_t> expected = drawn(control, {270, 190, 370, 290});
         EXPECT_EQ(drawn(control, {370, 290, 270, 190}), expected);
@@ -260,14 +260,14 @@ TEST_F(EllipseTest, CornersInAnyOrderDrawTheSame) {
     }
 }
 
-TEST_F(EllipseTest, OnlyControlsTwoAndThreeDraw) {
+TEST_F(ScreenEllipseTest, OnlyControlsTwoAndThreeDraw) {
     for (int control : {0, 1, 4, -1, -2, 255, 258}) {
         drawn(control, {270, 190, 370, 290});
         EXPECT_EQ(lit(), 0) << control;
     }
 }
 
-TEST_F(EllipseTest, ZeroWidthOrHeightDrawsNothing) {
+TEST_F(ScreenEllipseTest, ZeroWidthOrHeightDrawsNothing) {
     for (int control : {2, 3}) {
         for (const Box& box : {Box{320, 240, 320, 290}, Box{270, 240, 370, 240}, Box{320, 240, 320, 240}}) {
             drawn(control, box);
@@ -278,7 +278,7 @@ TEST_F(EllipseTest, ZeroWidthOrHeightDrawsNothing) {
 
 // Nothing of these reaches the screen, some with huge half-axes; a clipped
 // figure writes no pixel at all. The last two hold the screen inside.
-TEST_F(EllipseTest, FiguresOffTheScreenDrawNothing) {
+TEST_F(ScreenEllipseTest, FiguresOffTheScreenDrawNothing) {
     const struct {
         Box box;
         bool holds_screen;
@@ -298,7 +298,7 @@ TEST_F(EllipseTest, FiguresOffTheScreenDrawNothing) {
     }
 }
 
-TEST_F(EllipseTest, FiguresKeepTheCurrentPoint) {
+TEST_F(ScreenEllipseTest, FiguresKeepTheCurrentPoint) {
     screen->move_to(17, 23);
     screen->ellipse(2, 0, 0, 100, 100);
     screen->ellipse(3, 0, 0, 100, 100);
