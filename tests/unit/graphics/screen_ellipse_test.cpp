@@ -141,8 +141,8 @@ TEST_F(ScreenEllipseTest, SmallFiguresMatchTheirPictures) {
     };
     for (const auto& c : cases) {
         drawn(2, c.box);
-        EXPECT_EQ(picture(c.box.x1 - 1, c.box.y1 - 1, c.box.x2 - c.box.x1 + 3, c.box.y2 - c.box.y1 + 3), c.expected)
-            << describe(c.box);
+        const int columns = c.box.x2 - c.box.x1 + 3, rows = c.box.y2 - c.box.y1 + 3;
+        EXPECT_EQ(picture(c.box.x1 - 1, c.box.y1 - 1, columns, rows), c.expected) << describe(c.box);
     }
 }
 
@@ -222,10 +222,12 @@ TEST_F(ScreenEllipseTest, OutlinesAreClosedThinSymmetricAndDrawnOnce) {
 // visible part is a short stretch of a long flat or steep edge.
 TEST_F(ScreenEllipseTest, OutlineAndFillFollowTheRuleWhereverTheyLie) {
     const Box boxes[] = {
-        {270, 190, 370, 290},       {10, 10, 15, 14},          {-5, 100, 0, 104},        {600, 440, 700, 540},
-        {-32768, -32768, 32767, 300}, {-32768, 230, 32767, 250}, {300, -32768, 340, 32767}, {-32300, -16060, 300, 16540},
-        {-1000, 470, 639, 32767},   {-400, -300, 1039, 779},   {320, 240, 321, 241},     {100, 200, 101, 260},
-        {100, 200, 180, 201},       {11, 11, 13, 13},          {300, 200, 340, 210},     {50, 50, 59, 53},
+        {270, 190, 370, 290},        {10, 10, 15, 14},           {-5, 100, 0, 104},
+        {600, 440, 700, 540},        {-32768, -32768, 32767, 300}, {-32768, 230, 32767, 250},
+        {300, -32768, 340, 32767},   {-32300, -16060, 300, 16540}, {-1000, 470, 639, 32767},
+        {-400, -300, 1039, 779},     {320, 240, 321, 241},       {100, 200, 101, 260},
+        {100, 200, 180, 201},        {11, 11, 13, 13},           {300, 200, 340, 210},
+        {50, 50, 59, 53},
     };
     for (const Box& box : boxes) {
         const EllipseRule rule(box);
