@@ -21,6 +21,12 @@ namespace {
 // is shown and answers within a refresh, rarely enough to cost nothing.
 constexpr uint32_t EventsPerCheck = 256;
 
+// How often a wait looks for keys. SDL_WaitEventTimeout is not used: SDL
+// 2.26 wakes its own wait through a second X connection, and when that
+// message reaches the server after the window is gone, Xlib ends the
+// process on the BadWindow error.
+constexpr uint32_t WaitPollMs = 10;
+
 // Drivers that SDL falls back to when it finds no display: they make
 // windows nobody sees, and a wait for a key in one would never end.
 bool is_real_video_driver(const char* driver) {
@@ -129,10 +135,11 @@ void SdlDisplay::wait_for_key(const Screen& screen) {
     handle_events();
     if (pending_keys_ == 0) {
         present(screen);
-        while (pending_keys_ == 0) {
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 100) != 0) handle_event(event);
+        for (;;) {
+            handle_events();
+            if (pending_keys_ != 0) break;
             if (repaint_) present(screen);
+            SDL_Delay(WaitPollMs);
         }
         last_frame_ms_ = SDL_GetTicks64();
     }

@@ -138,7 +138,7 @@ class Context:
         err = open(os.path.join(self.work, os.path.basename(source) + ".stderr"), "w+b")
         process = subprocess.Popen([os.path.join(self.bin_dir, "kospel"), source], cwd=self.work,
                                    env=self.env(**env_changes), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=err)
+                                   stdout=subprocess.PIPE, stderr=err, preexec_fn=as_in_a_terminal)
         process.error_file = err
         self.processes.append(process)
         return process
@@ -189,6 +189,13 @@ class Context:
         status, text = self.tool("xdotool", "key", *keys)
         if status != 0:
             raise Failure(f"xdotool key failed: {text}")
+
+
+def as_in_a_terminal():
+    """A program started in the foreground of a terminal gets Ctrl-C; one
+    started in the background by a shell without job control (as a test
+    runner may be) inherits SIGINT ignored, and SDL then leaves it so."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
 def stderr_of(process):
