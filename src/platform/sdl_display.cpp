@@ -53,7 +53,7 @@ bool is_character_key(SDL_Scancode code) {
 
 // SDL tries each display system in turn, and those that are not there write
 // their complaints to standard error, where only the run's own message may
-// stand. The stream is closed for the start-up alone.
+// stand. The stream goes to /dev/null for the start-up alone.
 bool start_video_quietly() {
     std::fflush(stderr);
     const int saved = dup(STDERR_FILENO);
