@@ -18,6 +18,12 @@ void StdoutSink::write(const char* text, std::size_t length) {
     used_ += length;
 }
 
+char* StdoutSink::room(std::size_t length) {
+    if (failed_ || length > Capacity) return nullptr;
+    if (length > Capacity - used_) flush();
+    return buffer_ + used_;
+}
+
 void StdoutSink::line_done() {
     if (line_buffered_) flush();
 }

@@ -12,6 +12,8 @@ class StdoutSink : public TextSink {
 public:
     explicit StdoutSink(int descriptor);
     void write(const char* text, std::size_t length) override;
+    char* room(std::size_t length) override;
+    void wrote(std::size_t length) override { used_ += length; }
     void line_done() override;
     void flush() override;
 

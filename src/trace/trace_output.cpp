@@ -139,8 +139,12 @@ std::size_t format_trace_line(const Event& event, char* out) {
 }
 
 void TraceOutput::report(const Event& event) {
-    char line[TraceLineCapacity];
-    sink_.write(line, format_trace_line(event, line));
+    if (char* place = sink_.room(TraceLineCapacity)) {
+        sink_.wrote(format_trace_line(event, place));
+    } else {
+        char line[TraceLineCapacity];
+        sink_.write(line, format_trace_line(event, line));
+    }
     sink_.line_done();
 }
 
