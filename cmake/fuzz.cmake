@@ -15,8 +15,6 @@ list(REMOVE_ITEM kospel_fuzz_sources src/platform/clock.cpp)
 list(APPEND kospel_fuzz_sources
   src/trace/trace_output.cpp
   src/commands/draw_output.cpp
-  src/platform/screen.cpp
-  src/platform/screen_ellipse.cpp
   fuzz/fixed_clock.cpp
 )
 
@@ -24,7 +22,14 @@ add_library(kospel_fuzz_interpreter STATIC ${kospel_fuzz_sources})
 target_include_directories(kospel_fuzz_interpreter PUBLIC src)
 target_compile_options(kospel_fuzz_interpreter PRIVATE -fsanitize=fuzzer-no-link ${KOSPEL_FUZZ_FLAGS})
 
+# The screen's pixel loops keep their edge coverage but not the tracing of
+# every comparison, which would cost more than all the rest of a run.
+add_library(kospel_fuzz_screen STATIC src/platform/screen.cpp src/platform/screen_ellipse.cpp)
+target_include_directories(kospel_fuzz_screen PUBLIC src)
+target_compile_options(kospel_fuzz_screen PRIVATE
+  -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp ${KOSPEL_FUZZ_FLAGS})
+
 add_executable(kospel_fuzz fuzz/run_fuzzer.cpp)
-target_link_libraries(kospel_fuzz PRIVATE kospel_fuzz_interpreter)
+target_link_libraries(kospel_fuzz PRIVATE kospel_fuzz_interpreter kospel_fuzz_screen)
 target_compile_options(kospel_fuzz PRIVATE -fsanitize=fuzzer ${KOSPEL_FUZZ_FLAGS})
 target_link_options(kospel_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -18,15 +18,30 @@
 
 namespace {
 
-// Enough for long loops, small enough that an endless one costs milliseconds.
-constexpr uint64_t ActionBudget = 100000;
+// Tokens a run may read: enough for loops that wrap a counter round, few
+// enough that an endless loop ends within milliseconds.
+constexpr uint64_t ActionBudget = 50000;
 
 // Keeps no text, but checks that every line stays within the line buffer.
+// Every other line is formatted in place, into room of exactly the promised
+// size, so that both ways of writing a line are checked.
 class DiscardSink : public TextSink {
 public:
-    void write(const char*, std::size_t length) override {
+    void write(const char*, std::size_t length) override { check(length); }
+    char* room(std::size_t length) override {
+        if (length > sizeof line_) std::abort();
+        in_place_ = !in_place_;
+        return in_place_ ? line_ : nullptr;
+    }
+    void wrote(std::size_t length) override { check(length); }
+
+private:
+    static void check(std::size_t length) {
         if (length == 0 || length >= TraceLineCapacity) std::abort();
     }
+
+    bool in_place_ = false;
+    char line_[TraceLineCapacity];
 };
 
 // Passes everything on to the output under test and folds the events into a
