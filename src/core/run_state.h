@@ -25,6 +25,13 @@ struct SubroutineEntry {
     int16_t start;            // index just behind the name in the definition
 };
 
+// Where the token read from some index lies: its first character and its
+// length, 0 until it has been read once.
+struct TokenSpan {
+    int16_t start;
+    uint8_t length;
+};
+
 struct TurtleState {
     Value x;         // column; 0 is the left edge, values off screen allowed
     Value y;         // row; 0 is the top edge, y grows downward
@@ -49,6 +56,7 @@ struct RunState {
     uint8_t CommandAt[SourceCapacity];   // find_command's entry
     uint8_t VariableAt[SourceCapacity];  // find_variable's entry, once found
     int16_t LoopHeaderAt[SourceCapacity];  // by the index behind a '}': its '{'
+    TokenSpan TokenAt[SourceCapacity];     // by the index a read starts at: its token
 
     int16_t command_index;           // CommandTable entry of the last find_command
     int16_t variable_index;          // the current variable

@@ -4,9 +4,32 @@
 #include "core/run_state.h"
 #include "frame/fatal_error.h"
 
+namespace {
+
+// Copies a token known to fit, and moves behind it.
+bool take_token(const char* text, int start, int length) {
+    for (int i = 0; i < length; ++i) State.TokenBuffer[i] = text[start + i];
+    State.TokenBuffer[length] = '\0';
+    State.position = static_cast<int16_t>(start + length);
+    State.token_start = static_cast<int16_t>(start);
+    // Counted here rather than per action, since passing over a long
+    // conditional or loop body is a single action that reads many tokens.
+    if (State.action_budget != 0 && --State.action_budget == 0) fatal_error(ActionBudgetMessage);
+    return true;
+}
+
+}  // namespace
+
 bool read_token() {
     const char* text = State.SourceBuffer;
     int position = State.position;
+    // The text never changes, so a read from the same index finds the same
+    // token: loops read their tokens again without scanning them again.
+    if (position >= 0 && position < static_cast<int>(SourceCapacity)) {
+        const TokenSpan known = State.TokenAt[position];
+        if (known.length != 0) return take_token(text, known.start, known.length);
+    }
+    const int from = position;
     const int last = State.last_index;
     while (position <= last && is_white_space(static_cast<unsigned char>(text[position]))) ++position;
     if (position > last) {
@@ -20,11 +43,7 @@ bool read_token() {
         State.TokenBuffer[length++] = text[position++];
     }
     State.TokenBuffer[length] = '\0';
-    State.position = static_cast<int16_t>(position);
-    State.token_start = static_cast<int16_t>(start);
     if (length > MaxTokenLength) fatal_error_with_name("Token '%s' too long", State.TokenBuffer);
-    // Counted here rather than per action, since passing over a long
-    // conditional or loop body is a single action that reads many tokens.
-    if (State.action_budget != 0 && --State.action_budget == 0) fatal_error(ActionBudgetMessage);
-    return true;
+    State.TokenAt[from] = TokenSpan{static_cast<int16_t>(start), static_cast<uint8_t>(length)};
+    return take_token(text, start, static_cast<int>(length));
 }

@@ -9,6 +9,19 @@
 
 namespace {
 
+// "00" to "99", for writing two digits at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text{} {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+
+constexpr DigitPairs Pairs;
+
 // The decimal digits of v, with a minus sign when negative, written straight
 // into place: the length is known before the first digit.
 char* write_decimal(char* out, Value v) {
@@ -19,10 +32,13 @@ char* write_decimal(char* out, Value v) {
     }
     const int digits = wide < 10 ? 1 : wide < 100 ? 2 : wide < 1000 ? 3 : wide < 10000 ? 4 : 5;
     char* end = out + digits;
-    do {
-        *--end = static_cast<char>('0' + wide % 10);
-        wide /= 10;
-    } while (wide != 0);
+    while (wide >= 10) {
+        const int pair = wide % 100;
+        wide /= 100;
+        *--end = Pairs.text[2 * pair + 1];
+        *--end = Pairs.text[2 * pair];
+    }
+    if (end != out) *--end = static_cast<char>('0' + wide);
     return out + digits;
 }
 
@@ -129,10 +145,9 @@ std::size_t format_trace_line(const Event& event, char* out) {
             ++next_value;
         } else if (piece.field == 's') {
             // Stored names come from tokens: at most 15 characters.
-            const char* name = event.name != nullptr ? event.name : "";
-            const std::size_t length = strnlen(name, 17);
-            std::memcpy(out, name, length);
-            out += length;
+            if (const char* name = event.name) {
+                for (int i = 0; i < 17 && name[i] != '\0'; ++i) *out++ = name[i];
+            }
         }
     }
     return static_cast<std::size_t>(out - begin);
