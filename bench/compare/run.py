@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Runs the same three pieces of work in kospel's programs and in the two
+programs a user would pick instead, UCBLogo and Python's turtle module, and
+prints a markdown table of times, peak memory and ratios.
+
+    bench/compare/run.py [--build DIR] [--runs N] [--work count,steps,circles]
+
+The work: a counting loop of 1,000,000 iterations with arithmetic (count),
+100,000 line-and-turn steps drawn (steps), 10,000 circles drawn (circles);
+each is written once for every program here (NAME.kos, NAME.lg, NAME.py), with
+the same loops and the same operations. The peers draw into a window on an
+Xvfb server that this script starts and stops; kospelpng draws into memory and
+writes a PNG; kospeltr writes its trace to /dev/null, so it runs only the
+counting loop, the one piece of work that draws nothing. Each time is the best
+of N runs (one run for anything slower than ten seconds), wall clock, process
+start to exit; peak memory is the process's maximum resident set.
+"""
+
+import argparse
+import datetime
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SLOW_SECONDS = 10.0
+# The turtle module as Debian's python3-tk gives it, not whatever python3 is
+# first on the path.
+PEER_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+TIMEOUT_SECONDS = 600
+
+WORK = [
+    ("count", "(a) counting loop, 1,000,000 iterations"),
+    ("steps", "(b) 100,000 FORWARD/TURN steps drawn"),
+    ("circles", "(c) 10,000 circles drawn"),
+]
+
+
+class Xvfb:
+    """An X server of our own, on a display number it picks itself."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        )
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.wait(timeout=10)
+
+
+def press_keys_until_done(process, title, env):
+    """kospel waits for a key when its picture is done: a key is pressed in
+    its window from the moment the window shows until the process ends, and
+    one pressed early is kept for the end."""
+    while process.poll() is None:
+        found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=env,
+                               capture_output=True, text=True)
+        if found.returncode == 0 and found.stdout.strip():
+            subprocess.run(["xdotool", "key", "space"], env=env, capture_output=True)
+        time.sleep(0.02)
+
+
+def run_once(command, folder, env, window_title):
+    """Wall-clock seconds and peak resident KiB of one run; fails loudly."""
+    rss_file = os.path.join(folder, "rss.txt")
+    timed = ["/usr/bin/time", "-f", "%M", "-o", rss_file] + command
+    with open(os.path.join(folder, "stdout.txt"), "wb") as out, open(os.path.join(folder, "stderr.txt"), "wb") as err:
+        start = time.perf_counter()
+        process = subprocess.Popen(timed, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        presser = None
+        if window_title is not None:
+            presser = threading.Thread(target=press_keys_until_done, args=(process, window_title, env))
+            presser.start()
+        try:
+            process.wait(timeout=TIMEOUT_SECONDS)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            if presser is not None:
+                presser.join()
+        elapsed = time.perf_counter() - start
+    if process.returncode != 0:
+        message = open(os.path.join(folder, "stderr.txt"), "rb").read().decode("latin-1")[-500:]
+        raise RuntimeError(f"{' '.join(command)} ended with status {process.returncode}: {message}")
+    return elapsed, int(open(rss_file).read().split()[-1])
+
+
+def measure(program, work, runs):
+    best = None
+    peak = 0
+    with tempfile.TemporaryDirectory(prefix="kospel-compare-") as folder:
+        for _ in range(runs):
+            title = work + ".kos" if program.window else None
+            elapsed, rss = run_once(program.command(work, folder), folder, program.env, title)
+            best = elapsed if best is None else min(best, elapsed)
+            peak = max(peak, rss)
+            if elapsed > SLOW_SECONDS:
+                break
+        result = None
+        path = os.path.join(folder, "result.txt")
+        if os.path.exists(path):
+            result = open(path).read().strip()
+        trace_path = os.path.join(folder, "stdout.txt")
+        tail = open(trace_path, "rb").read()[-2000:].decode("latin-1")
+    return best, peak, result, tail
+
+
+class Program:
+    def __init__(self, name, command, env, ours=False, window=False, works=None):
+        self.name = name
+        self.make = command      # (source path, folder) -> argument vector
+        self.env = env
+        self.ours = ours
+        self.window = window     # a kospel window that waits for a key at the end
+        self.works = works       # the pieces of work it runs; None: all
+
+    def runs(self, work):
+        return self.works is None or work in self.works
+
+    def command(self, work, folder):
+        suffix = ".kos" if self.ours else ".lg" if self.name == "UCBLogo" else ".py"
+        return self.make(os.path.join(HERE, work + suffix), folder)
+
+
+def programs(build, display):
+    x_env = dict(os.environ, DISPLAY=display)
+    found = []
+    png = os.path.join(build, "kospelpng")
+    if os.path.exists(png):
+        found.append(Program("kospelpng", lambda src, d: [png, src, os.path.join(d, "out.png")], os.environ, ours=True))
+    window = os.path.join(build, "kospel")
+    if os.path.exists(window) and shutil.which("xdotool"):
+        # Drawing shown in a window, which the dummy audio driver keeps quiet.
+        env = dict(x_env, SDL_AUDIODRIVER="dummy")
+        found.append(Program("kospel (window)", lambda src, d: [window, src], env, ours=True, window=True))
+    tracer = os.path.join(build, "kospeltr")
+    if os.path.exists(tracer):
+        # The trace draws nothing, so it runs only the work that draws nothing.
+        found.append(Program("kospeltr", lambda src, d: [tracer, src], os.environ, ours=True, works=("count",)))
+    found.append(Program("UCBLogo", lambda src, d: ["ucblogo", src], x_env))
+    found.append(Program("Python turtle", lambda src, d: [PEER_PYTHON, src], x_env))
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"), help="folder holding kospeltr and kospelpng")
+    parser.add_argument("--runs", type=int, default=3, help="runs of each program, the best counted")
+    parser.add_argument("--work", default=",".join(w for w, _ in WORK), help="pieces of work to run, comma-separated")
+    options = parser.parse_args()
+    chosen = options.work.split(",")
+    for tool in ("Xvfb", "ucblogo"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is missing: install Debian's xvfb, ucblogo and python3-tk")
+
+    rows = []
+    with Xvfb() as x:
+        progs = programs(os.path.abspath(options.build), x.display)
+        ours_names = [p.name for p in progs if p.ours]
+        if not ours_names:
+            sys.exit(f"no kospeltr or kospelpng in {options.build}: build first")
+        for work, title in WORK:
+            if work not in chosen:
+                continue
+            cells = {}
+            results = {}
+            for program in progs:
+                if not program.runs(work):
+                    continue
+                name = program.name
+                print(f"{work}: {name} ...", file=sys.stderr, flush=True)
+                seconds, peak, result, tail = measure(program, work, options.runs)
+                cells[name] = (seconds, peak)
+                if result is not None:
+                    results[name] = result
+                elif name == "kospeltr" and "'S' giving " in tail:
+                    # The counting loop keeps its result in S.
+                    results[name] = tail.rsplit("'S' giving ", 1)[1].split()[0]
+            if len(set(results.values())) > 1:
+                sys.exit(f"{work}: the programs disagree on the result: {results}")
+            rows.append((title, cells))
+
+    names = [p.name for p in progs]
+    print(f"Measured {datetime.date.today().isoformat()} on {os.cpu_count()} cores "
+          f"({platform_name()}); best of {options.runs} runs (one when slower than {SLOW_SECONDS:.0f} s), "
+          f"wall clock; peak resident memory of the program's process. {peer_versions()}.")
+    print()
+    header = ["work"] + names + [f"{peer} / ours" for peer in ("UCBLogo", "Python turtle")]
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join("---" for _ in header) + "|")
+    for title, cells in rows:
+        line = [title]
+        for name in names:
+            if name in cells:
+                seconds, peak = cells[name]
+                line.append(f"{seconds:.3f} s, {peak / 1024:.1f} MiB")
+            else:
+                line.append("n/a")
+        ours = min(cells[n][0] for n in ours_names if n in cells)
+        for peer in ("UCBLogo", "Python turtle"):
+            line.append(f"{cells[peer][0] / ours:.1f}x" if peer in cells else "n/a")
+        print("| " + " | ".join(line) + " |")
+    print()
+    print("Ours is the faster of our programs on that row; a ratio above 1 means the peer is slower.")
+
+
+def peer_versions():
+    found = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "ucblogo"], capture_output=True, text=True)
+    logo = found.stdout.strip() if found.returncode == 0 else "unknown"
+    found = subprocess.run([PEER_PYTHON, "-c", "import sys, tkinter; print(sys.version.split()[0], tkinter.TkVersion)"],
+                           capture_output=True, text=True)
+    python, tk = (found.stdout.split() + ["unknown", "unknown"])[:2]
+    return f"UCBLogo {logo}, Python {python} with Tk {tk}"
+
+
+def platform_name():
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown processor"
+
+
+if __name__ == "__main__":
+    main()
