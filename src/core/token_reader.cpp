@@ -1,14 +1,25 @@
 // The token reader, working in place on the SourceBuffer.
 #include "core/token_reader.h"
 
+#include <cstring>
+
 #include "core/run_state.h"
 #include "frame/fatal_error.h"
 
 namespace {
 
-// Copies a token known to fit, and moves behind it.
+// Copies a token known to fit, and moves behind it. A whole block of the
+// text is copied where the buffer has one left, which is quicker than
+// copying just the token's few characters.
+constexpr int CopyBlock = 16;
+static_assert(CopyBlock > MaxTokenLength && CopyBlock < TokenCapacity);
+
 bool take_token(const char* text, int start, int length) {
-    for (int i = 0; i < length; ++i) State.TokenBuffer[i] = text[start + i];
+    if (start <= static_cast<int>(SourceCapacity) - CopyBlock) {
+        std::memcpy(State.TokenBuffer, text + start, CopyBlock);
+    } else {
+        for (int i = 0; i < length; ++i) State.TokenBuffer[i] = text[start + i];
+    }
     State.TokenBuffer[length] = '\0';
     State.position = static_cast<int16_t>(start + length);
     State.token_start = static_cast<int16_t>(start);
