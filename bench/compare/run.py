@@ -80,7 +80,7 @@ def run_once(command, folder, env, window_title):
     """Wall-clock seconds and peak resident KiB of one run; fails loudly."""
     rss_file = os.path.join(folder, "rss.txt")
     timed = ["/usr/bin/time", "-f", "%M", "-o", rss_file] + command
-    with open(os.path.join(folder, "stdout.txt"), "wb") as out, open(os.path.join(folder, "stderr.txt"), "wb") as err:
+    with open(os.devnull, "wb") as out, open(os.path.join(folder, "stderr.txt"), "wb") as err:
         start = time.perf_counter()
         process = subprocess.Popen(timed, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         presser = None
@@ -116,19 +116,26 @@ def measure(program, work, runs):
         path = os.path.join(folder, "result.txt")
         if os.path.exists(path):
             result = open(path).read().strip()
-        trace_path = os.path.join(folder, "stdout.txt")
-        tail = open(trace_path, "rb").read()[-2000:].decode("latin-1")
-    return best, peak, result, tail
+        elif program.traces:
+            # The counting loop keeps its result in S; the trace shows it.
+            # Timed runs write to /dev/null, so this run is not timed.
+            done = subprocess.run(program.command(work, folder), cwd=folder, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
+            tail = done.stdout[-2000:].decode("latin-1")
+            if "'S' giving " in tail:
+                result = tail.rsplit("'S' giving ", 1)[1].split()[0]
+    return best, peak, result
 
 
 class Program:
-    def __init__(self, name, command, env, ours=False, window=False, works=None):
+    def __init__(self, name, command, env, ours=False, window=False, works=None, traces=False):
         self.name = name
         self.make = command      # (source path, folder) -> argument vector
         self.env = env
         self.ours = ours
         self.window = window     # a kospel window that waits for a key at the end
         self.works = works       # the pieces of work it runs; None: all
+        self.traces = traces     # writes a trace that shows the work's result
 
     def runs(self, work):
         return self.works is None or work in self.works
@@ -152,7 +159,8 @@ def programs(build, display):
     tracer = os.path.join(build, "kospeltr")
     if os.path.exists(tracer):
         # The trace draws nothing, so it runs only the work that draws nothing.
-        found.append(Program("kospeltr", lambda src, d: [tracer, src], os.environ, ours=True, works=("count",)))
+        found.append(Program("kospeltr", lambda src, d: [tracer, src], os.environ, ours=True, works=("count",),
+                             traces=True))
     found.append(Program("UCBLogo", lambda src, d: ["ucblogo", src], x_env))
     found.append(Program("Python turtle", lambda src, d: [PEER_PYTHON, src], x_env))
     return found
@@ -185,13 +193,10 @@ def main():
                     continue
                 name = program.name
                 print(f"{work}: {name} ...", file=sys.stderr, flush=True)
-                seconds, peak, result, tail = measure(program, work, options.runs)
+                seconds, peak, result = measure(program, work, options.runs)
                 cells[name] = (seconds, peak)
                 if result is not None:
                     results[name] = result
-                elif name == "kospeltr" and "'S' giving " in tail:
-                    # The counting loop keeps its result in S.
-                    results[name] = tail.rsplit("'S' giving ", 1)[1].split()[0]
             if len(set(results.values())) > 1:
                 sys.exit(f"{work}: the programs disagree on the result: {results}")
             rows.append((title, cells))
