@@ -87,14 +87,19 @@ def run_once(command, folder, env, window_title):
         if window_title is not None:
             presser = threading.Thread(target=press_keys_until_done, args=(process, window_title, env))
             presser.start()
+        # A blocking wait, since a wait with a time-out polls and would round
+        # every time up to its polling step; a timer ends a run that hangs.
+        limit = threading.Timer(TIMEOUT_SECONDS, process.kill)
+        limit.start()
         try:
-            process.wait(timeout=TIMEOUT_SECONDS)
+            process.wait()
+            elapsed = time.perf_counter() - start
         finally:
+            limit.cancel()
             if process.poll() is None:
                 process.kill()
             if presser is not None:
                 presser.join()
-        elapsed = time.perf_counter() - start
     if process.returncode != 0:
         message = open(os.path.join(folder, "stderr.txt"), "rb").read().decode("latin-1")[-500:]
         raise RuntimeError(f"{' '.join(command)} ended with status {process.returncode}: {message}")
