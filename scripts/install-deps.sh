@@ -10,6 +10,7 @@ PACKAGES="
   xvfb xauth xdotool imagemagick x11-apps
   clang libclang-rt-14-dev
   emscripten chromium
+  ucblogo python3-tk
 "
 
 missing=""

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs every test: the unit and end-to-end suites in a normal build and again
 # in an address- and undefined-behaviour-sanitizer build; the window tests
-# under Xvfb and the browser tests where they are built; a short fuzzing run.
+# under Xvfb and the browser tests of the playground; a short fuzzing run.
 # Usage: scripts/test.sh        (after scripts/setup.sh)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,3 +21,6 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "=== browser tests of the playground"
 sh web/test.sh "$root/build"
+
+echo "=== a short fuzzing run (address and undefined-behaviour sanitizers)"
+sh fuzz/fuzz.sh 60
