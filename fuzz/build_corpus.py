@@ -10,7 +10,6 @@ named by the hash of its bytes, so building again adds nothing twice.
 """
 
 import hashlib
-import importlib.util
 import os
 import sys
 
@@ -18,10 +17,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def load_case_parser():
-    spec = importlib.util.spec_from_file_location("run_e2e", os.path.join(ROOT, "tests", "run_e2e.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The case format has one parser: the end-to-end runner's.
+    sys.path.insert(0, os.path.join(ROOT, "tests"))
+    import run_e2e
+
+    return run_e2e
 
 
 def files_under(folder, suffixes):
