@@ -48,13 +48,15 @@ bool read_token() {
         return false;
     }
     const int start = position;
-    std::size_t length = 0;
-    while (position <= last && length <= MaxTokenLength &&
-           !is_white_space(static_cast<unsigned char>(text[position]))) {
-        State.TokenBuffer[length++] = text[position++];
+    while (position <= last && position - start <= static_cast<int>(MaxTokenLength) &&
+           !is_white_space(static_cast<unsigned char>(text[position])))
+        ++position;
+    const int length = position - start;
+    if (length > static_cast<int>(MaxTokenLength)) {
+        std::memcpy(State.TokenBuffer, text + start, length);
+        State.TokenBuffer[length] = '\0';
+        fatal_error_with_name("Token '%s' too long", State.TokenBuffer);
     }
-    State.TokenBuffer[length] = '\0';
-    if (length > MaxTokenLength) fatal_error_with_name("Token '%s' too long", State.TokenBuffer);
     State.TokenAt[from] = TokenSpan{static_cast<int16_t>(start), static_cast<uint8_t>(length)};
-    return take_token(text, start, static_cast<int>(length));
+    return take_token(text, start, length);
 }

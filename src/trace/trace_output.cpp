@@ -146,7 +146,7 @@ std::size_t format_trace_line(const Event& event, char* out) {
         } else if (piece.field == 's') {
             // Stored names come from tokens: at most 15 characters.
             if (const char* name = event.name) {
-                for (int i = 0; i < 17 && name[i] != '\0'; ++i) *out++ = name[i];
+                for (int c = 0; c < 17 && name[c] != '\0'; ++c) *out++ = name[c];
             }
         }
     }

@@ -8,6 +8,7 @@ terminal from the other side. Usage: wait_terminal.py --bin-dir FOLDER
 """
 
 import argparse
+import contextlib
 import fcntl
 import os
 import select
@@ -60,7 +61,11 @@ def drain(master, seen, process):
         seen += chunk
 
 
-def start(kospeltr, program, stdout=None):
+@contextlib.contextmanager
+def on_terminal(kospeltr, program, stdout=None):
+    """Runs kospeltr on a new pseudo-terminal; yields the terminal's two sides,
+    its settings before the run, and the process, which is ended if it is
+    still running on the way out."""
     master, slave = os.openpty()
     # Line mode with echo, as a shell leaves it; output post-processing off so
     # that the trace reads back byte for byte.
@@ -77,7 +82,14 @@ def start(kospeltr, program, stdout=None):
         [kospeltr, program], stdin=slave, stdout=slave if stdout is None else stdout, stderr=slave,
         start_new_session=True, preexec_fn=take_terminal,
     )
-    return master, slave, before, process
+    try:
+        yield master, slave, before, process
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(master)
+        os.close(slave)
 
 
 def raw_during_wait(slave):
@@ -92,8 +104,7 @@ def raw_during_wait(slave):
 
 
 def one_key_without_echo(kospeltr, program):
-    master, slave, before, process = start(kospeltr, program)
-    try:
+    with on_terminal(kospeltr, program) as (master, slave, before, process):
         seen = read_until(master, b"\nWaiting for key", b"")
         raw_during_wait(slave)
         os.write(master, b"q")
@@ -109,17 +120,10 @@ def one_key_without_echo(kospeltr, program):
             raise Failure(f"exit status {process.returncode}")
         if termios.tcgetattr(slave) != before:
             raise Failure("the terminal's settings were not restored after the wait")
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        os.close(master)
-        os.close(slave)
 
 
 def ctrl_c_restores(kospeltr, program):
-    master, slave, before, process = start(kospeltr, program)
-    try:
+    with on_terminal(kospeltr, program) as (master, slave, before, process):
         seen = read_until(master, b"\nWaiting for key", b"")
         raw_during_wait(slave)
         os.write(master, b"\x03")
@@ -128,43 +132,32 @@ def ctrl_c_restores(kospeltr, program):
             raise Failure(f"Ctrl-C during the wait gave exit status {process.returncode}")
         if termios.tcgetattr(slave) != before:
             raise Failure("the terminal's settings were not restored after Ctrl-C")
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        os.close(master)
-        os.close(slave)
 
 
 def waits_with_trace_to_a_pipe(kospeltr, program):
     """The keyboard is the terminal even when the trace goes elsewhere."""
     reader, writer = os.pipe()
-    master, slave, before, process = start(kospeltr, program, stdout=writer)
-    os.close(writer)
     try:
-        raw_during_wait(slave)
-        time.sleep(0.3)
-        if process.poll() is not None:
-            raise Failure("WAIT did not wait for a key with the trace going to a pipe")
-        os.write(master, b"k")
-        process.wait(timeout=TIMEOUT_SECONDS)
-        trace = b""
-        while chunk := os.read(reader, 4096):
-            trace += chunk
-        expected = b"\nCLS\nWaiting for key\nWait ended\nForward 1"
-        if trace != expected:
-            raise Failure(f"the trace is {trace!r}, expected {expected!r}")
-        if process.returncode != 0:
-            raise Failure(f"exit status {process.returncode}")
-        if termios.tcgetattr(slave) != before:
-            raise Failure("the terminal's settings were not restored after the wait")
+        with on_terminal(kospeltr, program, stdout=writer) as (master, slave, before, process):
+            os.close(writer)
+            raw_during_wait(slave)
+            time.sleep(0.3)
+            if process.poll() is not None:
+                raise Failure("WAIT did not wait for a key with the trace going to a pipe")
+            os.write(master, b"k")
+            process.wait(timeout=TIMEOUT_SECONDS)
+            trace = b""
+            while chunk := os.read(reader, 4096):
+                trace += chunk
+            expected = b"\nCLS\nWaiting for key\nWait ended\nForward 1"
+            if trace != expected:
+                raise Failure(f"the trace is {trace!r}, expected {expected!r}")
+            if process.returncode != 0:
+                raise Failure(f"exit status {process.returncode}")
+            if termios.tcgetattr(slave) != before:
+                raise Failure("the terminal's settings were not restored after the wait")
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
         os.close(reader)
-        os.close(master)
-        os.close(slave)
 
 
 def main():
