@@ -1,15 +1,19 @@
 // Private to the core: what the token reader, the lookups and the loops'
-// backward searches found at each index of the loaded text, so that a loop's
-// tokens are read and looked up once, not at every turn.
+// backward searches found at each index of the loaded text, and what the
+// tokens read there decode to, so that a loop's tokens are read, looked up
+// and decoded once, not at every turn.
 //
 // The rule that makes this sound: the text never changes once loaded, and
 // only read_token fills the TokenBuffer and token_start, always with the token
 // that starts at token_start. So a lookup keyed by token_start is a lookup of
-// the TokenBuffer. A variable found stays found, since the VariableTable only
-// grows; a variable not found is not remembered, since a later ASSIGN may
-// create it. Everything here is forgotten when a new text is loaded
-// (take_loaded_text). Debug builds check each remembered answer against a
-// fresh search (KOSPEL_CHECK_MEMO).
+// the TokenBuffer, and a read from the same index finds the same token. What
+// a token decodes to depends on its text alone (a number's value, a
+// comparison) or on a lookup that never changes its answer once it has found
+// something: a variable or a subroutine found stays found, since their tables
+// only grow and the first match wins; a name not found is not remembered,
+// since a later ASSIGN may create it. Everything here is forgotten when a new
+// text is loaded (take_loaded_text). Debug builds check each remembered
+// answer against a fresh search or decoding (KOSPEL_CHECK_MEMO).
 #pragma once
 
 #include <cassert>
@@ -19,25 +23,42 @@
 
 namespace kospel {
 
-// Where the token read from some index lies: its first character and its
-// length, 0 until it has been read once.
-struct TokenSpan {
+// What a token has been decoded to, once something has used it as that.
+enum class Decoded : uint8_t {
+    Unknown,   // read, not decoded
+    Number,    // an operand's literal; value is its value
+    Variable,  // an operand's variable, found; value is its VariableTable entry
+    Operator,  // a condition's comparison; value is a Comparison
+};
+
+enum class Comparison : int16_t { Less, Greater, Equal, NotEqual };
+
+// What a read from some index found: the token's first character and its
+// length (0 until it has been read once), and what it decodes to.
+struct TokenRead {
     int16_t start;
     uint8_t length;
+    Decoded as;
+    int16_t value;
 };
 
 struct TextMemo {
     // Each entry is the answer plus 1; 0 until searched.
     uint8_t CommandAt[SourceCapacity];     // by token_start: find_command's entry
     uint8_t VariableAt[SourceCapacity];    // by token_start: find_variable's entry, once found
+    uint8_t SubroutineAt[SourceCapacity];  // by token_start: find_subroutine's entry, once found
     int16_t LoopHeaderAt[SourceCapacity];  // by the index behind a '}': its '{'
-    TokenSpan TokenAt[SourceCapacity];     // by the index a read starts at: its token
+    TokenRead ReadAt[SourceCapacity];      // by the index a read starts at: its token
 };
 
 extern TextMemo Memo;
 
 // Forgets what was remembered about a text of this many characters.
 void forget_text_memo(int length);
+
+// read_token, returning what the memo holds about the token read (nullptr
+// at the end of the text), for a caller that decodes it.
+TokenRead* read_token_entry();
 
 #ifdef NDEBUG
 #define KOSPEL_CHECK_MEMO(condition) ((void)0)

@@ -34,28 +34,17 @@ void take_token(const char* text, int start, int length) {
     if (TokenBudget != 0 && --TokenBudget == 0) fatal_error(TokenBudgetMessage);
 }
 
-}  // namespace
-
-void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
-
-bool read_token() {
+// The first read from an index: scans for the token and remembers where it
+// lies. Kept out of line, since a loop's reads all find their token known.
+[[gnu::noinline]] TokenRead* scan_token() {
     const char* text = State.SourceBuffer;
     int position = State.position;
-    // The text never changes, so a read from the same index finds the same
-    // token: loops read their tokens again without scanning them again.
-    if (position >= 0 && position < static_cast<int>(SourceCapacity)) {
-        const TokenSpan known = Memo.TokenAt[position];
-        if (known.length != 0) {
-            take_token(text, known.start, known.length);
-            return true;
-        }
-    }
     const int from = position;
     const int last = State.last_index;
     while (position <= last && is_white_space(static_cast<unsigned char>(text[position]))) ++position;
     if (position > last) {
         State.position = static_cast<int16_t>(position);
-        return false;
+        return nullptr;
     }
     const int start = position;
     while (position <= last && position - start <= static_cast<int>(MaxTokenLength) &&
@@ -70,9 +59,31 @@ bool read_token() {
         State.position = static_cast<int16_t>(position);
         fatal_error_with_name(Messages::TokenTooLong, State.TokenBuffer);
     }
-    Memo.TokenAt[from] = TokenSpan{static_cast<int16_t>(start), static_cast<uint8_t>(length)};
+    TokenRead& read = Memo.ReadAt[from];
+    read = TokenRead{static_cast<int16_t>(start), static_cast<uint8_t>(length), Decoded::Unknown, 0};
     take_token(text, start, length);
-    return true;
+    return &read;
 }
+
+}  // namespace
+
+void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
+
+TokenRead* read_token_entry() {
+    // The text never changes, so a read from the same index finds the same
+    // token: loops read their tokens again without scanning them again. A
+    // read always starts inside the text or just behind it.
+    const int position = State.position;
+    if (position >= 0 && position <= State.last_index) {
+        TokenRead& known = Memo.ReadAt[position];
+        if (known.length != 0) {
+            take_token(State.SourceBuffer, known.start, known.length);
+            return &known;
+        }
+    }
+    return scan_token();
+}
+
+bool read_token() { return read_token_entry() != nullptr; }
 
 }  // namespace kospel

@@ -16,6 +16,8 @@ public:
     void write(const char* text, std::size_t length) override;
     char* room(std::size_t length) override;
     void wrote(std::size_t length) override { used_ += length; }
+    std::size_t room_left() const override { return Capacity - used_; }
+    bool delivers_lines() const override { return line_buffered_; }
     bool line_done() override;
     bool flush() override;
     bool healthy() const override { return !failed_; }

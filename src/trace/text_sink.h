@@ -17,6 +17,14 @@ public:
     virtual char* room(std::size_t) { return nullptr; }
     virtual void wrote(std::size_t) {}
 
+    // How many characters the room last given holds, at least the length
+    // asked for; 0 when the sink promises no more than that length.
+    virtual std::size_t room_left() const { return 0; }
+
+    // Whether line_done delivers each line as it comes (a terminal). A sink
+    // that holds lines back may be given many at once, filled into its room.
+    virtual bool delivers_lines() const { return true; }
+
     // A whole trace line has been written; false once any delivery has
     // failed.
     virtual bool line_done() { return true; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/fatal_error.h"
 #include "core/messages.h"
@@ -108,58 +109,106 @@ struct CutFormat {
     int count;
 };
 
-struct CutFormats {
-    CutFormat formats[EventKindCount];
-    CutFormats() {
-        for (int kind = 0; kind < EventKindCount; ++kind) {
-            CutFormat& cut = formats[kind];
-            cut.count = 0;
-            FormatPiece* piece = &cut.pieces[0];
-            *piece = {};
-            for (const char* f = EventFormats[kind]; *f != '\0'; ++f) {
-                if (is_field(f)) {
-                    piece->field = *++f;
-                    piece = &cut.pieces[++cut.count];
-                    *piece = {};
-                    continue;
-                }
-                if (piece->length == PieceText) {
-                    piece = &cut.pieces[++cut.count];
-                    *piece = {};
-                }
-                piece->text[piece->length++] = *f;
-            }
-            ++cut.count;
+// Cuts a format into its pieces; done while compiling, so a line's pieces
+// and the number its fields are filled from are constants of its code.
+constexpr CutFormat cut_format(const char* f) {
+    CutFormat cut{};
+    FormatPiece* piece = &cut.pieces[0];
+    for (; *f != '\0'; ++f) {
+        if (is_field(f)) {
+            piece->field = *++f;
+            piece = &cut.pieces[++cut.count];
+            continue;
         }
+        if (piece->length == PieceText) piece = &cut.pieces[++cut.count];
+        piece->text[piece->length++] = *f;
     }
+    ++cut.count;
+    return cut;
+}
+
+constexpr CutFormat Cuts[EventKindCount] = {
+#define KOSPEL_CUT_FORMAT(kind, member, format, fields) cut_format(format),
+    KOSPEL_EVENTS(KOSPEL_CUT_FORMAT, KOSPEL_NO_FIELD, KOSPEL_NO_FIELD)
+#undef KOSPEL_CUT_FORMAT
 };
 
-const CutFormats Formats;
+// An event's fields as its line takes them: the numbers in their order, and
+// the name.
+struct LineFields {
+    Value numbers[MaxEventNumbers];
+    const char* name;
+    int count;
+};
+
+struct NameField {
+    const char* text;
+};
+struct FieldsEnd {};
+
+constexpr void put(LineFields& line, Value number) { line.numbers[line.count++] = number; }
+constexpr void put(LineFields& line, NameField name) { line.name = name.text; }
+constexpr void put(LineFields&, FieldsEnd) {}
+
+template <class... Fields>
+constexpr LineFields collect(Fields... fields) {
+    LineFields line{};
+    (put(line, fields), ...);
+    return line;
+}
+
+// One piece of a line: its literal run copied whole, then its field.
+template <int Kind, int Index>
+char* write_piece(char* out, const LineFields& line) {
+    constexpr const FormatPiece& piece = Cuts[Kind].pieces[Index];
+    std::memcpy(out, piece.text, PieceText);
+    out += piece.length;
+    if constexpr (piece.field == 'd') {
+        constexpr int number = [] {
+            int before = 0;
+            for (int i = 0; i < Index; ++i) before += Cuts[Kind].pieces[i].field == 'd' ? 1 : 0;
+            return before;
+        }();
+        out = write_decimal(out, number < line.count ? line.numbers[number] : Value{0});
+    } else if constexpr (piece.field == 's') {
+        // Stored names come from tokens: at most 15 characters.
+        if (line.name != nullptr) {
+            for (int c = 0; c < 17 && line.name[c] != '\0'; ++c) *out++ = line.name[c];
+        }
+    }
+    return out;
+}
+
+template <int Kind, int... Index>
+char* write_pieces(char* out, const LineFields& line, std::integer_sequence<int, Index...>) {
+    ((out = write_piece<Kind, Index>(out, line)), ...);
+    return out;
+}
+
+template <int Kind>
+char* write_line(char* out, const LineFields& line) {
+    return write_pieces<Kind>(out, line, std::make_integer_sequence<int, Cuts[Kind].count>{});
+}
 
 }  // namespace
 
 std::size_t format_trace_line(const Event& event, char* out) {
-    char* const begin = out;
-    Value values[MaxEventNumbers];
-    const int count = event_numbers(event, values);
-    const char* const name = event_name(event);
-    int next_value = 0;
-    const CutFormat& cut = Formats.formats[static_cast<int>(event.kind)];
-    for (int i = 0; i < cut.count; ++i) {
-        const FormatPiece& piece = cut.pieces[i];
-        std::memcpy(out, piece.text, PieceText);
-        out += piece.length;
-        if (piece.field == 'd') {
-            out = write_decimal(out, next_value < count ? values[next_value] : Value{0});
-            ++next_value;
-        } else if (piece.field == 's') {
-            // Stored names come from tokens: at most 15 characters.
-            if (name != nullptr) {
-                for (int c = 0; c < 17 && name[c] != '\0'; ++c) *out++ = name[c];
-            }
-        }
+    char* end = out;
+    switch (event.kind) {
+#define KOSPEL_NUMBER_FIELD(field) fields.field,
+#define KOSPEL_NAME_FIELD(field) NameField{fields.field},
+#define KOSPEL_WRITE_LINE(kind, member, format, field_list)                                        \
+    case EventKind::kind: {                                                                        \
+        [[maybe_unused]] const auto& fields = event.member;                                        \
+        end = write_line<static_cast<int>(EventKind::kind)>(out, collect(field_list FieldsEnd{})); \
+        break;                                                                                     \
     }
-    return static_cast<std::size_t>(out - begin);
+        KOSPEL_EVENTS(KOSPEL_WRITE_LINE, KOSPEL_NUMBER_FIELD, KOSPEL_NAME_FIELD)
+#undef KOSPEL_WRITE_LINE
+#undef KOSPEL_NAME_FIELD
+#undef KOSPEL_NUMBER_FIELD
+    }
+    return static_cast<std::size_t>(end - out);
 }
 
 namespace {
@@ -169,9 +218,29 @@ namespace {
 
 }  // namespace
 
+void TraceOutput::hand_over() {
+    if (next_ != room_) sink_.wrote(static_cast<std::size_t>(next_ - room_));
+    room_ = next_ = end_ = nullptr;
+}
+
 void TraceOutput::report(const Event& event) {
+    if (static_cast<std::size_t>(end_ - next_) >= TraceLineCapacity) {
+        next_ += format_trace_line(event, next_);
+        return;
+    }
+    // The room is used up (or there was none): the sink takes the lines in
+    // it and gives new room, flushing when it must, just as it would have
+    // for a line given on its own.
+    hand_over();
     if (char* place = sink_.room(TraceLineCapacity)) {
-        sink_.wrote(format_trace_line(event, place));
+        const std::size_t length = format_trace_line(event, place);
+        if (!sink_.delivers_lines() && sink_.room_left() >= TraceLineCapacity) {
+            room_ = place;
+            next_ = place + length;
+            end_ = place + sink_.room_left();
+            return;
+        }
+        sink_.wrote(length);
     } else {
         char line[TraceLineCapacity];
         sink_.write(line, format_trace_line(event, line));
@@ -183,12 +252,14 @@ void TraceOutput::report(const Event& event) {
 void TraceOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
 
 void TraceOutput::wait_for_key() {
+    hand_over();
     // The waiting line must be seen before the wait, wherever it goes.
     if (!sink_.flush()) trace_lost();
     if (keyboard_ != nullptr) keyboard_->wait_for_key();
 }
 
 void TraceOutput::close_output() {
+    hand_over();
     if (!sink_.flush()) trace_lost();
 }
 
