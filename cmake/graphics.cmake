@@ -16,9 +16,11 @@ target_link_libraries(kospel_window PRIVATE kospel_draw SDL2::SDL2)
 # Both build into the top-level build folder, beside kospeltr.
 add_executable(kospel src/programs/kospel.cpp)
 target_link_libraries(kospel PRIVATE kospel_frame kospel_window kospel_draw kospel_core)
+target_link_options(kospel PRIVATE ${KOSPEL_RUNTIME_LINK})
 
 add_executable(kospelpng src/programs/kospelpng.cpp)
 target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
+target_link_options(kospelpng PRIVATE ${KOSPEL_RUNTIME_LINK})
 
 if(KOSPEL_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

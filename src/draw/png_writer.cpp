@@ -3,6 +3,7 @@
 #include "draw/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -43,6 +44,10 @@ bool write_to(std::FILE* file, const Screen& screen) {
     png_init_io(png, file);
     png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A picture of a few colours is mostly runs of one byte: run lengths
+    // alone pack it nearly as tightly as a full search, in a fraction of the
+    // time.
+    png_set_compression_strategy(png, Z_RLE);
     png_color palette[ScreenColours];
     for (int i = 0; i < ScreenColours; ++i) {
         const Rgb rgb = screen.palette_rgb(i);
