@@ -85,9 +85,31 @@ void call_subroutine() {
     ++State.call_depth;
 }
 
-void run_name() {
+// After a command of a variable and an operand has run from its tokens read
+// at from: remembers it as a step when the three reads it made are each
+// remembered, the variable found and the operand decoded, so that the next
+// run from there needs no reading at all.
+void remember_step(int from) {
+    const TokenRead& name = Memo.ReadAt[from];
+    const TokenRead& variable = Memo.ReadAt[name.start + name.length];
+    if (variable.length == 0 || variable.as != Decoded::Name) return;
+    const TokenRead& operand = Memo.ReadAt[variable.start + variable.length];
+    if (operand.length == 0 || (operand.as != Decoded::Number && operand.as != Decoded::Variable)) return;
+    if (State.position != operand.start + operand.length) return;
+    Memo.StepAt[from] = CommandStep{static_cast<uint8_t>(State.command_index + 1),
+                                    operand.length,
+                                    operand.start,
+                                    name.start,
+                                    variable.value,
+                                    operand.as,
+                                    operand.value};
+}
+
+void run_name(int from) {
     if (find_command()) {
-        found_command().handler();
+        const CommandEntry& command = found_command();
+        command.handler();
+        if (command.decoded != nullptr) remember_step(from);
     } else if (find_subroutine()) {
         call_subroutine();
     } else {
@@ -95,10 +117,35 @@ void run_name() {
     }
 }
 
+// A remembered step: the state its three reads would leave, then the
+// command on its decoded operands.
+void run_step(const CommandStep& step) {
+    KOSPEL_CHECK_MEMO(Memo.ReadAt[State.position].start == step.name_start);
+    State.action_start = step.name_start;
+    State.command_index = static_cast<int16_t>(step.row - 1);
+    take_token_at(step.last_start, step.last_length);
+    Value operand = step.operand;
+    State.variable_index = step.variable;
+    if (step.operand_as == Decoded::Variable) {
+        State.variable_index = step.operand;
+        operand = State.VariableTable[step.operand].value;
+    }
+    found_command().decoded(step.variable, operand);
+}
+
 }  // namespace
 
 void run_program() {
-    while (read_token()) {
+    for (;;) {
+        const int from = State.position;
+        if (from >= 0 && from <= State.last_index) {
+            const CommandStep& step = Memo.StepAt[from];
+            if (step.row != 0 && spend_tokens(StepTokens)) {
+                run_step(step);
+                continue;
+            }
+        }
+        if (!read_token()) return;
         State.action_start = State.token_start;
         switch (token_first_char()) {
         case ';':
@@ -133,7 +180,7 @@ void run_program() {
             report_event(EventKind::LoopBodyEnded);
             return_to_loop_header();
             break;
-        default: run_name(); break;
+        default: run_name(from); break;
         }
     }
 }

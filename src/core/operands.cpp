@@ -54,6 +54,19 @@ Value read_operand() {
     return State.VariableTable[State.variable_index].value;
 }
 
+NameRead read_variable_name() {
+    TokenRead* read = read_token_entry();
+    if (read == nullptr) return NameRead::TextEnded;
+    if (read->as == Decoded::Name) {
+        KOSPEL_CHECK_MEMO(find_variable() && State.variable_index == read->value);
+        State.variable_index = read->value;
+        return NameRead::Found;
+    }
+    if (!find_variable()) return NameRead::NotFound;
+    *read = TokenRead{read->start, read->length, Decoded::Name, State.variable_index};
+    return NameRead::Found;
+}
+
 namespace {
 
 // The comparison a condition's operator token names; false for none.

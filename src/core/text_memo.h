@@ -28,6 +28,7 @@ enum class Decoded : uint8_t {
     Unknown,   // read, not decoded
     Number,    // an operand's literal; value is its value
     Variable,  // an operand's variable, found; value is its VariableTable entry
+    Name,      // a command's variable name, found; value is its VariableTable entry
     Operator,  // a condition's comparison; value is a Comparison
 };
 
@@ -42,6 +43,22 @@ struct TokenRead {
     int16_t value;
 };
 
+// A command of a variable and an operand, decoded whole once it has run
+// from its three tokens: the name's row, the variable found, the operand
+// decoded. The reading it stands for ends at the operand token.
+struct CommandStep {
+    uint8_t row;          // the command row plus 1; 0: no step here
+    uint8_t last_length;  // the operand token
+    int16_t last_start;
+    int16_t name_start;  // where the command's action starts
+    int16_t variable;    // the variable's VariableTable entry
+    Decoded operand_as;  // Number or Variable
+    int16_t operand;     // its value or its VariableTable entry
+};
+
+// Tokens a step stands for, as the token budget counts them.
+constexpr int StepTokens = 3;
+
 struct TextMemo {
     // Each entry is the answer plus 1; 0 until searched.
     uint8_t CommandAt[SourceCapacity];     // by token_start: find_command's entry
@@ -49,6 +66,7 @@ struct TextMemo {
     uint8_t SubroutineAt[SourceCapacity];  // by token_start: find_subroutine's entry, once found
     int16_t LoopHeaderAt[SourceCapacity];  // by the index behind a '}': its '{'
     TokenRead ReadAt[SourceCapacity];      // by the index a read starts at: its token
+    CommandStep StepAt[SourceCapacity];    // by the index a command's name is read from
 };
 
 extern TextMemo Memo;
@@ -59,6 +77,16 @@ void forget_text_memo(int length);
 // read_token, returning what the memo holds about the token read (nullptr
 // at the end of the text), for a caller that decodes it.
 TokenRead* read_token_entry();
+
+// Leaves the reading where a read of the token at start would: the token in
+// the TokenBuffer, token_start on it, position just behind it. Counts no
+// token against the budget.
+void take_token_at(int start, int length);
+
+// Takes count tokens from the token budget and returns true, unless the
+// budget would run out within them: then takes none and returns false, and
+// the tokens must be read one by one, for the run to stop at the right one.
+bool spend_tokens(int count);
 
 #ifdef NDEBUG
 #define KOSPEL_CHECK_MEMO(condition) ((void)0)

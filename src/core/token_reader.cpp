@@ -20,7 +20,7 @@ uint64_t TokenBudget = 0;  // see set_token_budget
 constexpr int CopyBlock = 16;
 static_assert(CopyBlock > MaxTokenLength && CopyBlock < TokenCapacity);
 
-void take_token(const char* text, int start, int length) {
+void copy_token(const char* text, int start, int length) {
     if (start <= static_cast<int>(SourceCapacity) - CopyBlock) {
         std::memcpy(State.TokenBuffer, text + start, CopyBlock);
     } else {
@@ -29,6 +29,10 @@ void take_token(const char* text, int start, int length) {
     State.TokenBuffer[length] = '\0';
     State.position = static_cast<int16_t>(start + length);
     State.token_start = static_cast<int16_t>(start);
+}
+
+void take_token(const char* text, int start, int length) {
+    copy_token(text, start, length);
     // Counted here rather than per action, since passing over a long
     // conditional or loop body is a single action that reads many tokens.
     if (TokenBudget != 0 && --TokenBudget == 0) fatal_error(TokenBudgetMessage);
@@ -68,6 +72,15 @@ void take_token(const char* text, int start, int length) {
 }  // namespace
 
 void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
+
+void take_token_at(int start, int length) { copy_token(State.SourceBuffer, start, length); }
+
+bool spend_tokens(int count) {
+    if (TokenBudget == 0) return true;
+    if (TokenBudget <= static_cast<uint64_t>(count)) return false;
+    TokenBudget -= static_cast<uint64_t>(count);
+    return true;
+}
 
 TokenRead* read_token_entry() {
     // The text never changes, so a read from the same index finds the same
