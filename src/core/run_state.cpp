@@ -26,6 +26,7 @@ void forget_text_memo(int length) {
     std::memset(Memo.LoopHeaderAt, 0, used * sizeof Memo.LoopHeaderAt[0]);
     std::memset(Memo.ReadAt, 0, used * sizeof Memo.ReadAt[0]);
     std::memset(Memo.StepAt, 0, used * sizeof Memo.StepAt[0]);
+    std::memset(Memo.ConditionAt, 0, used * sizeof Memo.ConditionAt[0]);
 }
 
 void reset_run_state(Output& output, const CommandRows& commands) {

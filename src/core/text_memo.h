@@ -18,8 +18,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "core/limits.h"
+#include "core/run_state.h"
 
 namespace kospel {
 
@@ -43,30 +45,57 @@ struct TokenRead {
     int16_t value;
 };
 
-// A command of a variable and an operand, decoded whole once it has run
-// from its three tokens: the name's row, the variable found, the operand
-// decoded. The reading it stands for ends at the operand token.
+// What the executor does at an index where it reads a command's name or a
+// loop's brace, once it has done it from the tokens there.
+enum class StepKind : uint8_t {
+    None,        // nothing remembered
+    Command,     // a command of a variable and an operand, decoded whole
+    LoopHeader,  // a '{'
+    LoopEnd,     // a '}'
+};
+
+// A command of a variable and an operand is remembered once it has run from
+// its three tokens: the name's row, the variable found, the operand decoded.
+// A brace is just its token. The reading a step stands for ends at its last
+// token.
 struct CommandStep {
-    uint8_t row;          // the command row plus 1; 0: no step here
-    uint8_t last_length;  // the operand token
+    StepKind kind;
+    uint8_t row;          // Command: the command row
+    uint8_t last_length;  // the step's last token
     int16_t last_start;
-    int16_t name_start;  // where the command's action starts
-    int16_t variable;    // the variable's VariableTable entry
-    Decoded operand_as;  // Number or Variable
-    int16_t operand;     // its value or its VariableTable entry
+    int16_t name_start;  // the step's first token, where its action starts
+    int16_t variable;    // Command: the variable's VariableTable entry
+    Decoded operand_as;  // Command: Number or Variable
+    int16_t operand;     // Command: its value or its VariableTable entry
 };
 
 // Tokens a step stands for, as the token budget counts them.
 constexpr int StepTokens = 3;
 
+// A condition that has held, decoded whole: its two operands, its
+// comparison, and the '?' token read right behind it, where the body starts.
+struct ConditionStep {
+    Decoded first_as;  // Number or Variable; Unknown: no step here
+    Decoded second_as;
+    Comparison comparison;
+    int16_t first;  // a value or a VariableTable entry, as decoded
+    int16_t second;
+    int16_t question_start;
+    uint8_t question_length;
+};
+
+// Tokens a condition step stands for: operand, operator, operand, '?'.
+constexpr int ConditionTokens = 4;
+
 struct TextMemo {
     // Each entry is the answer plus 1; 0 until searched.
-    uint8_t CommandAt[SourceCapacity];     // by token_start: find_command's entry
-    uint8_t VariableAt[SourceCapacity];    // by token_start: find_variable's entry, once found
-    uint8_t SubroutineAt[SourceCapacity];  // by token_start: find_subroutine's entry, once found
-    int16_t LoopHeaderAt[SourceCapacity];  // by the index behind a '}': its '{'
-    TokenRead ReadAt[SourceCapacity];      // by the index a read starts at: its token
-    CommandStep StepAt[SourceCapacity];    // by the index a command's name is read from
+    uint8_t CommandAt[SourceCapacity];          // by token_start: find_command's entry
+    uint8_t VariableAt[SourceCapacity];         // by token_start: find_variable's entry, once found
+    uint8_t SubroutineAt[SourceCapacity];       // by token_start: find_subroutine's entry, once found
+    int16_t LoopHeaderAt[SourceCapacity];       // by the index behind a '}': its '{'
+    TokenRead ReadAt[SourceCapacity];           // by the index a read starts at: its token
+    CommandStep StepAt[SourceCapacity];         // by the index a command's name is read from
+    ConditionStep ConditionAt[SourceCapacity];  // by the index a condition's first operand is read from
 };
 
 extern TextMemo Memo;
@@ -80,8 +109,23 @@ TokenRead* read_token_entry();
 
 // Leaves the reading where a read of the token at start would: the token in
 // the TokenBuffer, token_start on it, position just behind it. Counts no
-// token against the budget.
-void take_token_at(int start, int length);
+// token against the budget. A whole block of the text is copied where the
+// buffer has one left, which is quicker than copying just the token's few
+// characters.
+constexpr int CopyBlock = 16;
+static_assert(CopyBlock > MaxTokenLength && CopyBlock < TokenCapacity);
+
+inline void take_token_at(int start, int length) {
+    const char* text = State.SourceBuffer;
+    if (start <= static_cast<int>(SourceCapacity) - CopyBlock) {
+        std::memcpy(State.TokenBuffer, text + start, CopyBlock);
+    } else {
+        for (int i = 0; i < length; ++i) State.TokenBuffer[i] = text[start + i];
+    }
+    State.TokenBuffer[length] = '\0';
+    State.position = static_cast<int16_t>(start + length);
+    State.token_start = static_cast<int16_t>(start);
+}
 
 // Takes count tokens from the token budget and returns true, unless the
 // budget would run out within them: then takes none and returns false, and

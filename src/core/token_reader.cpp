@@ -14,25 +14,8 @@ namespace {
 
 uint64_t TokenBudget = 0;  // see set_token_budget
 
-// Copies a token known to fit, and moves behind it. A whole block of the
-// text is copied where the buffer has one left, which is quicker than
-// copying just the token's few characters.
-constexpr int CopyBlock = 16;
-static_assert(CopyBlock > MaxTokenLength && CopyBlock < TokenCapacity);
-
-void copy_token(const char* text, int start, int length) {
-    if (start <= static_cast<int>(SourceCapacity) - CopyBlock) {
-        std::memcpy(State.TokenBuffer, text + start, CopyBlock);
-    } else {
-        for (int i = 0; i < length; ++i) State.TokenBuffer[i] = text[start + i];
-    }
-    State.TokenBuffer[length] = '\0';
-    State.position = static_cast<int16_t>(start + length);
-    State.token_start = static_cast<int16_t>(start);
-}
-
-void take_token(const char* text, int start, int length) {
-    copy_token(text, start, length);
+void take_token(int start, int length) {
+    take_token_at(start, length);
     // Counted here rather than per action, since passing over a long
     // conditional or loop body is a single action that reads many tokens.
     if (TokenBudget != 0 && --TokenBudget == 0) fatal_error(TokenBudgetMessage);
@@ -65,15 +48,13 @@ void take_token(const char* text, int start, int length) {
     }
     TokenRead& read = Memo.ReadAt[from];
     read = TokenRead{static_cast<int16_t>(start), static_cast<uint8_t>(length), Decoded::Unknown, 0};
-    take_token(text, start, length);
+    take_token(start, length);
     return &read;
 }
 
 }  // namespace
 
 void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
-
-void take_token_at(int start, int length) { copy_token(State.SourceBuffer, start, length); }
 
 bool spend_tokens(int count) {
     if (TokenBudget == 0) return true;
@@ -90,7 +71,7 @@ TokenRead* read_token_entry() {
     if (position >= 0 && position <= State.last_index) {
         TokenRead& known = Memo.ReadAt[position];
         if (known.length != 0) {
-            take_token(State.SourceBuffer, known.start, known.length);
+            take_token(known.start, known.length);
             return &known;
         }
     }
