@@ -13,12 +13,14 @@ are medians of interleaved runs, every exit status checked.
 """
 
 import os
-import select
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
+from xvfb import Xvfb, XvfbError  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -28,21 +30,10 @@ import timing  # noqa: E402  (bench/timing.py)
 
 
 def start_xvfb():
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
-                                "-nolisten", "tcp"], pass_fds=(write_end,),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], 10)
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            process.terminate()
-            raise SystemExit("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return process, ":" + number.decode().strip()
+    try:
+        return Xvfb(640, 480, 10)
+    except XvfbError as error:
+        raise SystemExit(str(error)) from error
 
 
 def build_window_timer(folder):
@@ -110,9 +101,9 @@ def main():
         if not (os.access(kospel, os.X_OK) and timer):
             print("kospel in a window: skipped (no kospel, Xvfb, or a C compiler with Xlib)")
             return 0
-        xvfb, display = start_xvfb()
         runs = {"mixed": [], "empty": [], "png": []}
-        try:
+        with start_xvfb() as xvfb:
+            display = xvfb.display
             # Interleaved with kospelpng on the same program, so that both
             # see the same load.
             for round_index in range(ROUNDS + 1):
@@ -123,9 +114,6 @@ def main():
                     runs["mixed"].append(mixed)
                     runs["empty"].append(empty_run)
                     runs["png"].append(png)
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
         shown = statistics.median(m for m, _ in runs["mixed"] + runs["empty"])
         w_mixed = statistics.median(total for _, total in runs["mixed"])
         w_empty = statistics.median(total for _, total in runs["empty"])

@@ -41,7 +41,8 @@ void take_token(int start, int length) {
     if (length > static_cast<int>(MaxTokenLength)) {
         std::memcpy(State.TokenBuffer, text + start, static_cast<std::size_t>(length));
         State.TokenBuffer[length] = '\0';
-        // The error is placed on the long token itself.
+        // The error is placed on the whole of the long token.
+        while (position <= last && !is_white_space(static_cast<unsigned char>(text[position]))) ++position;
         State.token_start = static_cast<int16_t>(start);
         State.position = static_cast<int16_t>(position);
         fatal_error_with_name(Messages::TokenTooLong, State.TokenBuffer);

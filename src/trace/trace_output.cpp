@@ -218,9 +218,10 @@ namespace {
 
 }  // namespace
 
-void TraceOutput::hand_over() {
-    if (next_ != room_) sink_.wrote(static_cast<std::size_t>(next_ - room_));
+bool TraceOutput::hand_over() {
+    const bool delivered = next_ == room_ || sink_.wrote_line(static_cast<std::size_t>(next_ - room_));
     room_ = next_ = end_ = nullptr;
+    return delivered;
 }
 
 void TraceOutput::report(const Event& event) {
@@ -231,7 +232,8 @@ void TraceOutput::report(const Event& event) {
     // The room is used up (or there was none): the sink takes the lines in
     // it and gives new room, flushing when it must, just as it would have
     // for a line given on its own.
-    hand_over();
+    if (!hand_over()) trace_lost();
+    bool delivered;
     if (char* place = sink_.room(TraceLineCapacity)) {
         const std::size_t length = format_trace_line(event, place);
         if (!sink_.delivers_lines() && sink_.room_left() >= TraceLineCapacity) {
@@ -240,27 +242,24 @@ void TraceOutput::report(const Event& event) {
             end_ = place + sink_.room_left();
             return;
         }
-        sink_.wrote(length);
+        delivered = sink_.wrote_line(length);
     } else {
         char line[TraceLineCapacity];
-        sink_.write(line, format_trace_line(event, line));
-        if (!sink_.healthy()) trace_lost();
+        delivered = sink_.write_line(line, format_trace_line(event, line));
     }
-    if (!sink_.line_done()) trace_lost();
+    if (!delivered) trace_lost();
 }
 
 void TraceOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
 
 void TraceOutput::wait_for_key() {
-    hand_over();
     // The waiting line must be seen before the wait, wherever it goes.
-    if (!sink_.flush()) trace_lost();
+    if (!hand_over() || !sink_.flush()) trace_lost();
     if (keyboard_ != nullptr) keyboard_->wait_for_key();
 }
 
 void TraceOutput::close_output() {
-    hand_over();
-    if (!sink_.flush()) trace_lost();
+    if (!hand_over() || !sink_.flush()) trace_lost();
 }
 
 }  // namespace kospel

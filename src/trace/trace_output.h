@@ -24,8 +24,9 @@ public:
     void close_output() override;
 
 private:
-    // Hands the lines written into the sink's room over to it.
-    void hand_over();
+    // Hands the lines written into the sink's room over to it; false when
+    // the sink has failed.
+    bool hand_over();
 
     TextSink& sink_;
     Keyboard* keyboard_;  // nullptr: WAIT goes on at once
