@@ -4,9 +4,22 @@
 find_package(SDL2 REQUIRED)
 find_package(PNG REQUIRED)
 
-# Image files: the drawing layer's writer on libpng.
+# Image files: the drawing layer's writer on libpng. Where the archives are
+# there, libpng and zlib go inside the programs and kospelpng links whole, so
+# that it starts without the dynamic loader (see KOSPEL_STATIC).
 target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp)
-target_link_libraries(kospel_draw PRIVATE PNG::PNG)
+if(KOSPEL_WHOLE_LINK)
+  find_library(KOSPEL_PNG_ARCHIVE NAMES libpng16.a libpng.a)
+  find_library(KOSPEL_Z_ARCHIVE NAMES libz.a)
+endif()
+if(KOSPEL_WHOLE_LINK AND KOSPEL_PNG_ARCHIVE AND KOSPEL_Z_ARCHIVE)
+  target_include_directories(kospel_draw PRIVATE ${PNG_INCLUDE_DIRS})
+  target_link_libraries(kospel_draw PRIVATE ${KOSPEL_PNG_ARCHIVE} ${KOSPEL_Z_ARCHIVE} m)
+  set(KOSPELPNG_LINK ${KOSPEL_WHOLE_LINK})
+else()
+  target_link_libraries(kospel_draw PRIVATE PNG::PNG)
+  set(KOSPELPNG_LINK ${KOSPEL_RUNTIME_LINK})
+endif()
 
 # The window: the platform's adapter on SDL2, a library of its own so that
 # kospeltr never links SDL.
@@ -20,7 +33,7 @@ target_link_options(kospel PRIVATE ${KOSPEL_RUNTIME_LINK})
 
 add_executable(kospelpng src/programs/kospelpng.cpp)
 target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
-target_link_options(kospelpng PRIVATE ${KOSPEL_RUNTIME_LINK})
+target_link_options(kospelpng PRIVATE ${KOSPELPNG_LINK})
 
 if(KOSPEL_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
