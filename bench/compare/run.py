@@ -179,6 +179,20 @@ class Program:
         return self.make(os.path.join(HERE, work + suffix), folder)
 
 
+TIMER_FOLDER = tempfile.mkdtemp(prefix="kospel-timer-")
+
+
+def window_timer():
+    """bench/draw/window_timer.c built, or None without a C compiler and Xlib."""
+    timer = os.path.join(TIMER_FOLDER, "window_timer")
+    if not os.path.exists(timer):
+        source = os.path.join(os.path.dirname(HERE), "draw", "window_timer.c")
+        done = subprocess.run(["cc", "-O2", "-o", timer, source, "-lX11"], capture_output=True)
+        if done.returncode != 0:
+            return None
+    return timer
+
+
 def programs(build, display):
     x_env = dict(os.environ, DISPLAY=display)
     found = []
@@ -186,10 +200,16 @@ def programs(build, display):
     if os.path.exists(png):
         found.append(Program("kospelpng", lambda src, d: [png, src, os.path.join(d, "out.png")], os.environ, ours=True))
     window = os.path.join(build, "kospel")
-    if os.path.exists(window) and shutil.which("xdotool"):
+    timer = window_timer()
+    if os.path.exists(window) and (timer or shutil.which("xdotool")):
         # Drawing shown in a window, which the dummy audio driver keeps quiet.
+        # The window timer sends the final key the moment the window is
+        # mapped; without it, a script presses keys every 20 ms.
         env = dict(x_env, SDL_AUDIODRIVER="dummy")
-        found.append(Program("kospel (window)", lambda src, d: [window, src], env, ours=True, window=True))
+        if timer:
+            found.append(Program("kospel (window)", lambda src, d: [timer, window, src], env, ours=True))
+        else:
+            found.append(Program("kospel (window)", lambda src, d: [window, src], env, ours=True, window=True))
     tracer = os.path.join(build, "kospeltr")
     if os.path.exists(tracer):
         # The trace draws nothing, so it runs only the work that draws nothing.
@@ -273,4 +293,7 @@ def platform_name():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    finally:
+        shutil.rmtree(TIMER_FOLDER, ignore_errors=True)
