@@ -4,16 +4,17 @@
    notes when the process exits. Prints "MAP_MS TOTAL_MS"; exits 1 when the
    program fails or shows no window within 60 seconds.
    Usage: window_timer PROGRAM [ARGS...]   (DISPLAY must be set) */
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdio.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 static double now_ms(void) {
     struct timespec t;
@@ -21,7 +22,7 @@ static double now_ms(void) {
     return (double)t.tv_sec * 1e3 + (double)t.tv_nsec * 1e-6;
 }
 
-static void send_key(Display *display, Window window, int type) {
+static void send_key(Display* display, Window window, int type) {
     XKeyEvent key = {0};
     key.type = type;
     key.display = display;
@@ -31,12 +32,12 @@ static void send_key(Display *display, Window window, int type) {
     key.time = CurrentTime;
     key.same_screen = True;
     key.keycode = XKeysymToKeycode(display, XK_space);
-    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent *)&key);
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, (XEvent*)&key);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    Display *display = XOpenDisplay(NULL);
+    Display* display = XOpenDisplay(NULL);
     if (display == NULL) {
         fprintf(stderr, "no X display\n");
         return 1;

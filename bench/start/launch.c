@@ -8,11 +8,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+#include <sys/wait.h>
+
+extern char** environ;
 
 enum { MaxCommands = 8, MaxRounds = 1000 };
 
@@ -22,21 +23,21 @@ static double now(void) {
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-static int compare(const void *a, const void *b) {
-    const double x = *(const double *)a, y = *(const double *)b;
+static int compare(const void* a, const void* b) {
+    const double x = *(const double*)a, y = *(const double*)b;
     return x < y ? -1 : x > y;
 }
 
 static double times[MaxCommands][MaxRounds];
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: launch ROUNDS COMMAND... [-- COMMAND...]...\n");
         return 2;
     }
     const int rounds = atoi(argv[1]);
     if (rounds < 1 || rounds > MaxRounds) return 2;
-    char **commands[MaxCommands];
+    char** commands[MaxCommands];
     int count = 0;
     commands[count++] = &argv[2];
     for (int i = 2; i < argc; ++i) {

@@ -19,18 +19,18 @@ static void drain(void) {
 }
 
 /* Room for one line of at most 128 characters. */
-static char *room(void) {
+static char* room(void) {
     if (sizeof buffer - used < 128) drain();
     return buffer + used;
 }
 
-static char *text(char *out, const char *s, size_t n) {
+static char* text(char* out, const char* s, size_t n) {
     memcpy(out, s, n);
     return out + n;
 }
 #define TEXT(out, s) text(out, s, sizeof s - 1)
 
-static char *number(char *out, int v) {
+static char* number(char* out, int v) {
     char digits[8];
     int n = 0;
     if (v < 0) {
@@ -45,17 +45,17 @@ static char *number(char *out, int v) {
     return out;
 }
 
-static void line(char *end) { used = (size_t)(end - buffer); }
+static void line(char* end) { used = (size_t)(end - buffer); }
 
-static void assigned(const char *name, int v) {
-    char *o = TEXT(room(), "\nAssigned '");
+static void assigned(const char* name, int v) {
+    char* o = TEXT(room(), "\nAssigned '");
     *o++ = name[0];
     o = TEXT(o, "' ");
     line(number(o, v));
 }
 
-static void added(const char *name, int operand, int v) {
-    char *o = TEXT(room(), "\nAdded ");
+static void added(const char* name, int operand, int v) {
+    char* o = TEXT(room(), "\nAdded ");
     o = number(o, operand);
     o = TEXT(o, " to '");
     *o++ = name[0];
@@ -63,7 +63,7 @@ static void added(const char *name, int operand, int v) {
     line(number(o, v));
 }
 
-static void plain(const char *s, size_t n) { line(text(room(), s, n)); }
+static void plain(const char* s, size_t n) { line(text(room(), s, n)); }
 #define PLAIN(s) plain(s, sizeof s - 1)
 
 int main(void) {
@@ -86,7 +86,7 @@ int main(void) {
             k = j + 1;
             assigned("K", k);
             k *= 3;
-            char *o = TEXT(room(), "\nMultiplied 'K' by 3 giving ");
+            char* o = TEXT(room(), "\nMultiplied 'K' by 3 giving ");
             line(number(o, k));
             k %= 7;
             o = TEXT(room(), "\nTook mod 7 of 'K' giving ");
