@@ -1,12 +1,16 @@
-# The drawing programs: kospel in a window (SDL2) and kospelpng into an image
-# (libpng).
+# The drawing programs: kospel in a window (SDL2), kospelpng into an image
+# (libpng), kospelsvg into a vector picture and kospelgif into an animation
+# (giflib).
 
 find_package(SDL2 REQUIRED)
 find_package(PNG REQUIRED)
+find_package(GIF REQUIRED)
 
-# Image files: the drawing layer's writer on libpng.
-target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp)
-target_link_libraries(kospel_draw PRIVATE PNG::PNG)
+# Image files: the drawing layer's writers on libpng and giflib, and the SVG
+# writer, which needs no library.
+target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp src/draw/atomic_file.cpp src/draw/image_name.cpp
+                                   src/draw/svg_output.cpp src/draw/gif_output.cpp)
+target_link_libraries(kospel_draw PRIVATE PNG::PNG GIF::GIF)
 
 # The window: the platform's adapter on SDL2, a library of its own so that
 # kospeltr never links SDL.
@@ -19,6 +23,12 @@ target_link_libraries(kospel PRIVATE kospel_frame kospel_window kospel_draw kosp
 
 add_executable(kospelpng src/programs/kospelpng.cpp)
 target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
+
+add_executable(kospelsvg src/programs/kospelsvg.cpp)
+target_link_libraries(kospelsvg PRIVATE kospel_frame kospel_draw kospel_core)
+
+add_executable(kospelgif src/programs/kospelgif.cpp)
+target_link_libraries(kospelgif PRIVATE kospel_frame kospel_draw kospel_core)
 
 if(KOSPEL_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

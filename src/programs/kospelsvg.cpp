@@ -1,0 +1,23 @@
+// kospelsvg: the interpreter with no window, writing the drawing as an SVG
+// picture. `kospelsvg SOURCE [IMAGE]` runs the program without waiting for
+// keys and writes IMAGE, or the source's name with its extension replaced by
+// .svg, or kospel.svg when no source is named (kospel.dat is then read).
+#include <string>
+
+#include "draw/image_name.h"
+#include "draw/svg_output.h"
+#include "frame/run_sequence.h"
+
+namespace kospel {
+namespace {
+
+int run(int argc, char** argv) {
+    const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".svg") : "kospel.svg";
+    SvgOutput output(image.c_str());
+    return run_sequence(argc, argv, output);
+}
+
+}  // namespace
+}  // namespace kospel
+
+int main(int argc, char** argv) { return kospel::run(argc, argv); }
