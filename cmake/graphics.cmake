@@ -42,6 +42,12 @@ if(KOSPEL_TESTS)
   add_test(NAME kospelpng/images
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/run_image_tests.py
             --bin-dir $<TARGET_FILE_DIR:kospelpng>)
+  # kospelsvg and kospelgif against kospelpng's picture; skipped (77) where
+  # rsvg-convert is missing.
+  add_test(NAME pictures/svg_gif
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/pictures/run_picture_tests.py
+            --bin-dir $<TARGET_FILE_DIR:kospelsvg>)
+  set_tests_properties(pictures/svg_gif PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
   # Every deterministic example still draws its committed picture.
   add_test(NAME examples/pictures
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/check_examples.py

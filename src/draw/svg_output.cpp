@@ -24,9 +24,11 @@ constexpr const char* Header =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"640\" height=\"480\" "
     "viewBox=\"0 0 640 480\">\n";
 
-// Where the screen's edges lie for the centres of its pixels.
-constexpr double LastColumn = ScreenWidth - 1;
-constexpr double LastRow = ScreenHeight - 1;
+// The screen's edges, measured from the centre of its first pixel: a line
+// is cut there, where the screen's last pixels on it end.
+constexpr double FirstEdge = -0.5;
+constexpr double RightEdge = ScreenWidth - 0.5;
+constexpr double BottomEdge = ScreenHeight - 0.5;
 
 // A screen coordinate in hundredths of a pixel, at the pixel's centre.
 int64_t centre(int v) { return int64_t{v} * 100 + 50; }
@@ -182,12 +184,12 @@ void SvgOutput::line(int x0, int y0, int x1, int y1) {
         to_x = centre(x1);
         to_y = centre(y1);
     } else {
-        // Cut to the part between the screen's outer pixel centres: the
-        // parameters t of the line where it enters and leaves each slab.
+        // Cut to the part on the screen: the parameters t of the line where
+        // it enters and leaves each slab between two edges.
         const double dx = x1 - x0, dy = y1 - y0;
         double enter = 0, leave = 1;
         const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {x0 - 0.0, LastColumn - x0, y0 - 0.0, LastRow - y0};
+        const double q[4] = {x0 - FirstEdge, RightEdge - x0, y0 - FirstEdge, BottomEdge - y0};
         for (int i = 0; i < 4; ++i) {
             if (p[i] == 0) {
                 if (q[i] < 0) return;
