@@ -19,8 +19,11 @@ namespace kospel {
 
 namespace {
 
-// Sixteen colours need four bits a pixel.
-constexpr int ColourBits = 4;
+// Sixteen colours and one more, which marks a pixel a frame leaves as the
+// frames before showed it: five bits a pixel, 32 entries in a colour map.
+constexpr int ColourBits = 5;
+constexpr int MapSize = 1 << ColourBits;
+constexpr int Unchanged = ScreenColours;
 
 // What a WAIT holds, in hundredths of a second; the last frame holds as long
 // before a looping animation starts again.
@@ -47,9 +50,9 @@ bool draws(const Event& event) {
     }
 }
 
-void fill_map(GifColorType colours[ScreenColours], const uint32_t palette[ScreenColours]) {
-    for (int i = 0; i < ScreenColours; ++i) {
-        const Rgb rgb = colour_rgb(palette[i]);
+void fill_map(GifColorType colours[MapSize], const uint32_t palette[ScreenColours]) {
+    for (int i = 0; i < MapSize; ++i) {
+        const Rgb rgb = colour_rgb(palette[i < ScreenColours ? i : 0]);
         colours[i] = GifColorType{rgb.red, rgb.green, rgb.blue};
     }
 }
@@ -88,9 +91,9 @@ bool GifOutput::set_up_display() {
     // The global colours are the screen's at the start; a frame shown in
     // others carries its own.
     for (int i = 0; i < ScreenColours; ++i) shown_palette_[i] = screen_.palette_entry(i);
-    GifColorType colours[ScreenColours];
+    GifColorType colours[MapSize];
     fill_map(colours, shown_palette_);
-    ColorMapObject map{ScreenColours, ColourBits, false, colours};
+    ColorMapObject map{MapSize, ColourBits, false, colours};
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, ColourBits, 0, &map) == GIF_ERROR) {
         gif_failed(gif_->Error);
@@ -155,7 +158,8 @@ void GifOutput::make_frame(Frame kind) {
         global_palette = global_palette && screen_.palette_entry(i) == (i == 0 ? StartBackground : PaletteTable[i]);
     }
     int left = 0, top = 0, right = ScreenWidth - 1, bottom = ScreenHeight - 1;
-    if (frames_ > 0 && same_palette) {
+    const bool partial = frames_ > 0 && same_palette;
+    if (partial) {
         top = -1;
         if (screen_.generation() != shown_generation_) {
             for (int y = 0; y < ScreenHeight; ++y) {
@@ -183,13 +187,16 @@ void GifOutput::make_frame(Frame kind) {
     shown_generation_ = screen_.generation();
     for (int i = 0; i < ScreenColours; ++i) shown_palette_[i] = screen_.palette_entry(i);
 
+    // Within the rectangle of a partial frame, the pixels that did not
+    // change are left out (transparent), which the compression makes
+    // almost free.
     const int delay = kind == Frame::Step ? (settings_.delay_ms + 5) / 10 : HoldDelay;
-    const GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
+    const GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, partial ? Unchanged : NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    GifColorType colours[ScreenColours];
+    GifColorType colours[MapSize];
     fill_map(colours, shown_palette_);
-    ColorMapObject map{ScreenColours, ColourBits, false, colours};
+    ColorMapObject map{MapSize, ColourBits, false, colours};
     const int width = right - left + 1;
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR ||
         EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, global_palette ? nullptr : &map) ==
@@ -197,10 +204,17 @@ void GifOutput::make_frame(Frame kind) {
         gif_failed(gif_->Error);
         return;
     }
+    GifPixelType line[ScreenWidth];
     for (int y = top; y <= bottom; ++y) {
-        uint8_t* row = shown_ + y * ScreenWidth + left;
-        std::memcpy(row, screen_.pixels() + y * ScreenWidth + left, static_cast<std::size_t>(width));
-        if (EGifPutLine(gif_, row, width) == GIF_ERROR) {
+        uint8_t* shown = shown_ + y * ScreenWidth + left;
+        const uint8_t* now = screen_.pixels() + y * ScreenWidth + left;
+        if (partial) {
+            for (int x = 0; x < width; ++x) line[x] = now[x] == shown[x] ? GifPixelType{Unchanged} : now[x];
+        } else {
+            std::memcpy(line, now, static_cast<std::size_t>(width));
+        }
+        std::memcpy(shown, now, static_cast<std::size_t>(width));
+        if (EGifPutLine(gif_, line, width) == GIF_ERROR) {
             gif_failed(gif_->Error);
             return;
         }

@@ -120,7 +120,7 @@ def read_gif(path, decode=True, every_canvas=True):
         global_table, pos = _colour_table(data, pos, flags)
     canvas = bytearray(bytes(global_table[background]) * (width * height)) if global_table else \
         bytearray(width * height * 3)
-    frames, loops, delay = [], None, None
+    frames, loops, delay, transparent = [], None, None, None
     while True:
         kind = data[pos]
         if kind == 0x3B:
@@ -130,6 +130,7 @@ def read_gif(path, decode=True, every_canvas=True):
             body, pos = _sub_blocks(data, pos + 2)
             if label == 0xF9:
                 delay = struct.unpack("<H", body[1:3])[0]
+                transparent = body[3] if body[0] & 1 else None
             elif label == 0xFF and body[:11] == b"NETSCAPE2.0":
                 loops = struct.unpack("<H", body[12:14])[0]
             continue
@@ -153,11 +154,17 @@ def read_gif(path, decode=True, every_canvas=True):
                 raise ImageError(f"{path}: frame of {len(indices)} pixels, {w * h} expected")
             for y in range(h):
                 start = ((top + y) * width + left) * 3
-                canvas[start : start + w * 3] = b"".join(table[i] for i in indices[y * w : (y + 1) * w])
+                row = indices[y * w : (y + 1) * w]
+                if transparent is None or transparent not in row:
+                    canvas[start : start + w * 3] = b"".join(table[i] for i in row)
+                    continue
+                for x, i in enumerate(row):
+                    if i != transparent:
+                        canvas[start + 3 * x : start + 3 * x + 3] = table[i]
             if every_canvas:
                 frame.canvas = bytes(canvas)
         frames.append(frame)
-        delay = None
+        delay = transparent = None
     if decode and frames:
         frames[-1].canvas = bytes(canvas)
     return Gif(width, height, frames, loops)
