@@ -258,6 +258,19 @@ def test_gif_frames_stay_bounded(bin_dir, folder):
         raise Failure(f"{frames} frames for 6000 WAITs")
 
 
+def test_example_animations(bin_dir, folder):
+    # Each animation in examples/ ends on its example's committed picture.
+    examples = os.path.join(os.path.dirname(os.path.dirname(HERE)), "examples")
+    animations = sorted(name for name in os.listdir(examples) if name.endswith(".gif"))
+    if not animations:
+        raise Failure("no animation in examples/")
+    for name in animations:
+        gif = read_gif(os.path.join(examples, name), every_canvas=False)
+        picture = read_png(os.path.join(examples, name[:-4] + ".png"))
+        if gif.frames[-1].canvas != picture.rgb():
+            raise Failure(f"{name} does not end on {name[:-4]}.png")
+
+
 def test_names_errors_and_old_files(bin_dir, folder):
     for program, extension in [("kospelsvg", ".svg"), ("kospelgif", ".gif")]:
         write(folder, "prog.kos", "FORWARD 10")
@@ -306,7 +319,8 @@ def test_names_errors_and_old_files(bin_dir, folder):
 
 
 TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form, test_gif_last_frame_is_the_png,
-         test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_names_errors_and_old_files]
+         test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_example_animations,
+         test_names_errors_and_old_files]
 
 
 def main():
