@@ -57,10 +57,10 @@ char* put_number(char* out, int64_t hundredths) {
     return out;
 }
 
+// Appends a text without its terminating zero: the line is written by length.
 char* put_text(char* out, const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(out, text, length);
-    return out + length;
+    while (*text != '\0') *out++ = *text++;
+    return out;
 }
 
 void put_hex(char out[6], uint32_t colour_value) {
