@@ -152,11 +152,9 @@ void GifOutput::make_frame(Frame kind) {
     // The rectangle to send: all of it for the first frame or new colours;
     // else where the pixels differ; for a held frame with nothing new, one
     // pixel sent again as it is, which carries the hold.
-    bool same_palette = true, global_palette = true;
-    for (int i = 0; i < ScreenColours; ++i) {
+    bool same_palette = true;
+    for (int i = 0; i < ScreenColours; ++i)
         same_palette = same_palette && screen_.palette_entry(i) == shown_palette_[i];
-        global_palette = global_palette && screen_.palette_entry(i) == (i == 0 ? StartBackground : PaletteTable[i]);
-    }
     int left = 0, top = 0, right = ScreenWidth - 1, bottom = ScreenHeight - 1;
     const bool partial = frames_ > 0 && same_palette;
     if (partial) {
@@ -189,7 +187,8 @@ void GifOutput::make_frame(Frame kind) {
 
     // Within the rectangle of a partial frame, the pixels that did not
     // change are left out (transparent), which the compression makes
-    // almost free.
+    // almost free. Every frame carries the palette it is shown in: giflib
+    // loses the map of a frame that has one when the next frame has none.
     const int delay = kind == Frame::Step ? (settings_.delay_ms + 5) / 10 : HoldDelay;
     const GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, partial ? Unchanged : NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
@@ -199,8 +198,7 @@ void GifOutput::make_frame(Frame kind) {
     ColorMapObject map{MapSize, ColourBits, false, colours};
     const int width = right - left + 1;
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, global_palette ? nullptr : &map) ==
-            GIF_ERROR) {
+        EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, &map) == GIF_ERROR) {
         gif_failed(gif_->Error);
         return;
     }

@@ -214,12 +214,11 @@ def test_gif_frames_and_delays(bin_dir, folder):
     source = write(folder, "w.kos", program)
     expect(run(bin_dir, "kospelgif", ["--step", "3", "--delay", "70", source, "w.gif"], folder), 0)
     gif = read_gif(os.path.join(folder, "w.gif"))
-    got = [(f.delay, f.width, f.height, f.local_colours) for f in gif.frames]
+    got = [(f.delay, f.width, f.height) for f in gif.frames]
     # The run's own CLS and 2 lines; 2 more and the WAIT; the empty WAIT;
     # 3 lines (pen-up moves do not draw); a line, BG and a line, the whole
     # screen in the new colours; the last line, held at the end.
-    want = [(7, 640, 480, False), (100, 1, 20, False), (100, 1, 1, False), (7, 31, 1, False),
-            (7, 640, 480, True), (100, 10, 1, True)]
+    want = [(7, 640, 480), (100, 1, 20), (100, 1, 1), (7, 31, 1), (7, 640, 480), (100, 10, 1)]
     if got != want:
         raise Failure(f"frames {got}, expected {want}")
     png, _ = reference(bin_dir, folder, source)
@@ -228,6 +227,19 @@ def test_gif_frames_and_delays(bin_dir, folder):
     # The held frame shows the screen as it was at the WAIT.
     if gif.frames[1].canvas != gif.frames[2].canvas:
         raise Failure("the empty WAIT changed the picture")
+    if not all(f.local_colours for f in gif.frames):
+        raise Failure("a frame without the palette it is shown in")
+
+    # BG and back: the frames after each show the screen in its colours then.
+    source = write(folder, "bg.kos", "FORWARD 10 BG 2 FORWARD 10 BG 1 FORWARD 10 FORWARD 10")
+    expect(run(bin_dir, "kospelgif", ["--step", "1", source, "bg.gif"], folder), 0)
+    gif = read_gif(os.path.join(folder, "bg.gif"))
+    sizes = [(f.width, f.height) for f in gif.frames]
+    if sizes != [(640, 480), (1, 11), (640, 480), (1, 10), (640, 480), (1, 10), (1, 10)]:
+        raise Failure(f"frames {sizes} after BG and back")
+    for frame, colour in [(1, (0, 0, 170)), (2, (0, 170, 0)), (3, (0, 170, 0)), (4, (0, 0, 170))]:
+        if gif.frames[frame].canvas[:3] != bytes(colour):
+            raise Failure(f"frame {frame} shows the background as {tuple(gif.frames[frame].canvas[:3])}")
 
     expect(run(bin_dir, "kospelgif", ["--loop", source, "l.gif"], folder), 0)
     if read_gif(os.path.join(folder, "l.gif"), decode=False).loops != 0:
