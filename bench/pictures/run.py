@@ -7,12 +7,15 @@ bench/draw/lines.kos (and the 10,000 figures of bench/draw/figures.kos),
 their runs interleaved, so that a slower moment of the machine falls on all
 three alike. Times are wall clock from start to exit, the median of the
 rounds; the ratios are to kospelpng's median (the aims: kospelsvg within 2x,
-kospelgif within 3x).
+kospelgif within 3x). Then, where Debian's chromium is installed, how long
+it takes headless to open the 100,000-line SVG and save a screenshot of it,
+beside the same for an empty SVG (the browser's own start).
 
     bench/pictures/run.py [BUILD_DIR] [ROUNDS]     (defaults: build, 11)
 """
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -57,6 +60,23 @@ def main():
                   f"{median['kospelgif'] * 1000:.1f} ms | {median['kospelsvg'] / median['kospelpng']:.2f}x | "
                   f"{median['kospelgif'] / median['kospelpng']:.2f}x | {sizes['svg'] / 1e6:.2f} MB | "
                   f"{sizes['gif'] / 1e3:.0f} kB |")
+        browser = shutil.which("chromium")
+        if browser is None:
+            print("chromium: skipped (not installed)")
+            return 0
+        svg = os.path.join(work, "lines.svg")
+        subprocess.run([os.path.join(build, "kospelsvg"), WORK[0][1], svg], check=True)
+        empty = os.path.join(work, "empty.svg")
+        with open(empty, "w") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" width="640" height="480"/>\n')
+        shot = "--screenshot=" + os.path.join(work, "shot.png")
+        opened = {svg: [], empty: []}
+        for _ in range(5):
+            for picture in opened:
+                opened[picture].append(timed([browser, "--headless=new", "--no-sandbox", "--disable-gpu", shot,
+                                              "--window-size=640,480", "file://" + picture]))
+        print(f"chromium, headless, opening and saving a screenshot (median of 5): the 100,000-line SVG "
+              f"{statistics.median(opened[svg]):.2f} s, an empty SVG {statistics.median(opened[empty]):.2f} s")
     return 0
 
 

@@ -30,6 +30,11 @@ constexpr double FirstEdge = -0.5;
 constexpr double RightEdge = ScreenWidth - 0.5;
 constexpr double BottomEdge = ScreenHeight - 0.5;
 
+// Lines a path takes before another begins. Browsers draw a path of crisp
+// edges in time that grows faster than its length: Chromium took 18 s over
+// one path of 100,000 lines, and under a second over paths of 1,000.
+constexpr int MaxPathLines = 1000;
+
 // A screen coordinate in hundredths of a pixel, at the pixel's centre.
 int64_t centre(int v) { return int64_t{v} * 100 + 50; }
 int64_t centre(double v) { return std::llround((v + 0.5) * 100); }
@@ -208,10 +213,12 @@ void SvgOutput::line(int x0, int y0, int x1, int y1) {
 
     char text[96];
     char* out = text;
+    if (path_open_ && path_lines_ == MaxPathLines) end_path();
     if (!path_open_) {
         start_element("path");
         out = put_text(out, " d=\"M");
         path_open_ = true;
+        path_lines_ = 0;
     } else if (from_x != path_end_x_ || from_y != path_end_y_) {
         out = put_text(out, " M");
     } else {
@@ -227,6 +234,7 @@ void SvgOutput::line(int x0, int y0, int x1, int y1) {
     *out++ = ' ';
     out = put_number(out, to_y);
     file_.write(text, static_cast<std::size_t>(out - text));
+    ++path_lines_;
     path_end_x_ = to_x;
     path_end_y_ = to_y;
 }

@@ -1,6 +1,7 @@
 // The Output that writes the drawing as an SVG picture of 640x480: lines as
-// paths, circles and ellipses as ellipses, arcs as the arc commands of paths,
-// all one pixel wide and clipped to the screen. It draws nothing on a screen;
+// paths (up to a thousand joined moves a path), circles and ellipses as
+// ellipses, arcs as the arc commands of paths, all one pixel wide and clipped
+// to the screen. It draws nothing on a screen;
 // it follows the same events the screen would, with the screen's rules.
 #pragma once
 
@@ -37,6 +38,7 @@ private:
     uint32_t background_ = 0;             // palette entry 0, 0x00BBGGRR with 6-bit levels
     int colour_ = 0;                      // the drawing colour, 0 to 15
     bool path_open_ = false;              // a <path> of the drawing colour takes more lines
+    int path_lines_ = 0;                  // lines in it so far
     int64_t path_end_x_ = 0;              // where its last line ended, in hundredths of a pixel
     int64_t path_end_y_ = 0;
 };

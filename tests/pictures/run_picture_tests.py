@@ -180,6 +180,13 @@ def test_svg_form(bin_dir, folder):
     if first_path.count("M") != 1:
         raise Failure(f"the joined moves are not one subpath: {first_path}")
 
+    # A path takes a thousand lines, so that browsers draw it quickly.
+    write(folder, "p.kos", "ASSIGN I 0 { I < 2500 ? FORWARD 100 TURN 179 ADD I 1 }")
+    expect(run(bin_dir, "kospelsvg", [source, "p.svg"], folder), 0)
+    paths = re.findall(r'<path class="c15" d="([^"]*)"', open(os.path.join(folder, "p.svg")).read())
+    if [len(d.split()) // 2 - 1 for d in paths] != [1000, 1000, 500]:
+        raise Failure(f"paths of {[len(d.split()) // 2 - 1 for d in paths]} lines")
+
     # CLS drops what came before it from the file too.
     write(folder, "p.kos", "FG 12 CIRCLE 100 FORWARD 80 CLS FG 10 FORWARD 50")
     expect(run(bin_dir, "kospelsvg", [source, "p.svg"], folder), 0)
