@@ -31,6 +31,13 @@ add_executable(kospelgif src/programs/kospelgif.cpp)
 target_link_libraries(kospelgif PRIVATE kospel_frame kospel_draw kospel_core)
 
 if(KOSPEL_TESTS)
+  # kospelgif with the page's GIF encoder in place of giflib, to show that
+  # the playground's GIFs are kospelgif's, byte for byte.
+  add_executable(kospelgif_page_encoder src/programs/kospelgif.cpp src/draw/gif_output.cpp
+                                        web/src/gif/gif_encoder.cpp)
+  target_include_directories(kospelgif_page_encoder BEFORE PRIVATE web/src/gif)
+  target_link_libraries(kospelgif_page_encoder PRIVATE kospel_frame kospel_draw kospel_core)
+
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # kospel in a real window on an Xvfb screen of its own; skipped (77) where
   # Xvfb or the tools it needs are missing.

@@ -290,6 +290,26 @@ def test_example_animations(bin_dir, folder):
             raise Failure(f"{name} does not end on {name[:-4]}.png")
 
 
+def test_page_encoder_writes_the_same_gif(bin_dir, folder):
+    # The playground makes its GIFs with its own encoder behind giflib's
+    # calls; built natively, it must give kospelgif's bytes exactly.
+    page = os.path.join(bin_dir, "kospelgif_page_encoder")
+    if not os.path.exists(page):
+        raise Failure("no kospelgif_page_encoder in the build")
+    examples = os.path.join(os.path.dirname(os.path.dirname(HERE)), "examples")
+    programs = [program for _, program in PROGRAMS] + [
+        open(os.path.join(examples, name)).read() for name in ["spiral.kos", "colours.kos", "flower.kos"]] + [
+        "ASSIGN I 0 { I < 2000 ? FG I CIRCLE I FORWARD 37 TURN 97 ADD I 1 }"]
+    for program in programs:
+        source = write(folder, "p.kos", program)
+        for options in [[], ["--step", "1", "--loop"]]:
+            expect(run(bin_dir, "kospelgif", options + [source, "giflib.gif"], folder), 0)
+            expect(run(bin_dir, "kospelgif_page_encoder", options + [source, "page.gif"], folder), 0)
+            if open(os.path.join(folder, "giflib.gif"), "rb").read() != open(os.path.join(folder, "page.gif"),
+                                                                              "rb").read():
+                raise Failure(f"the page's encoder differs on {program[:60]!r} {options}")
+
+
 def test_names_errors_and_old_files(bin_dir, folder):
     for program, extension in [("kospelsvg", ".svg"), ("kospelgif", ".gif")]:
         write(folder, "prog.kos", "FORWARD 10")
@@ -339,7 +359,7 @@ def test_names_errors_and_old_files(bin_dir, folder):
 
 TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form, test_gif_last_frame_is_the_png,
          test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_example_animations,
-         test_names_errors_and_old_files]
+         test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files]
 
 
 def main():
