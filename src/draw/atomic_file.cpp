@@ -69,10 +69,12 @@ bool AtomicFile::open(const char* path, const char** reason) {
             return false;
         }
         // mkstemp makes the file readable by its owner only; a picture gets
-        // the permissions any new file gets.
+        // the permissions any new file gets, but always stays the owner's to
+        // read and write (a mask can take that away too: the browser's file
+        // system starts with 0777, and then the file could not be finished).
         const mode_t mask = umask(0);
         umask(mask);
-        fchmod(descriptor, 0666 & ~mask);
+        fchmod(descriptor, (0666 & ~mask) | 0600);
         file_ = fdopen(descriptor, "wb");
         if (file_ == nullptr) {
             *reason = std::strerror(errno);

@@ -14,8 +14,8 @@ namespace {
 
 // Static: the screen and the frame the GIF keeps beside it are large.
 Screen PictureScreen;
-SvgOutput Svg("/kospel.svg");
-GifOutput Gif(PictureScreen, "/kospel.gif", GifSettings{});
+SvgOutput Svg("/tmp/kospel.svg");
+GifOutput Gif(PictureScreen, "/tmp/kospel.gif", GifSettings{});
 RunEnd PictureEnd = {0, nullptr, {0, 0}};
 
 }  // namespace
@@ -25,7 +25,7 @@ using namespace kospel;
 
 extern "C" {
 
-// Runs the program text into /kospel.svg (kind 0) or /kospel.gif (kind 1)
+// Runs the program text into /tmp/kospel.svg (kind 0) or /tmp/kospel.gif (kind 1)
 // and returns the exit status; after status 1 there is no file.
 EMSCRIPTEN_KEEPALIVE int kospel_picture(const unsigned char* bytes, int size, int kind) {
     Output& output = kind == 0 ? static_cast<Output&>(Svg) : static_cast<Output&>(Gif);
