@@ -23,6 +23,19 @@ GifSettings Settings;
 
 constexpr const char* Usage = "Usage: kospelgif [--step N] [--delay MS] [--loop] [SOURCE [IMAGE]]\n";
 
+constexpr const char* Help =
+    "Runs a kospel program without a window and writes an animated GIF of the\n"
+    "drawing as it happens to IMAGE, or to SOURCE with its extension replaced by\n"
+    ".gif (kospel.dat and kospel.gif without a SOURCE). The last frame is the\n"
+    "final screen, as kospelpng draws it.\n"
+    "\n"
+    "  --step N    a frame every N drawing events at first (default 10; the step\n"
+    "              doubles after every 150 frames, so long runs stay short)\n"
+    "  --delay MS  how long each such frame shows (default 20); a WAIT ends a\n"
+    "              frame and holds it for a second\n"
+    "  --loop      play again and again instead of once\n"
+    "  --help      show this and end\n";
+
 // A whole number from low to high, or -1.
 int parse_number(const char* text, int low, int high) {
     char* end = nullptr;
@@ -41,6 +54,11 @@ int run(int argc, char** argv) {
         if (std::strcmp(option, "--") == 0) {
             ++first;
             break;
+        }
+        if (std::strcmp(option, "--help") == 0) {
+            std::fputs(Usage, stdout);
+            std::fputs(Help, stdout);
+            return 0;
         }
         if (std::strcmp(option, "--loop") == 0) {
             Settings.loop = true;

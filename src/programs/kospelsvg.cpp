@@ -2,6 +2,8 @@
 // picture. `kospelsvg SOURCE [IMAGE]` runs the program without waiting for
 // keys and writes IMAGE, or the source's name with its extension replaced by
 // .svg, or kospel.svg when no source is named (kospel.dat is then read).
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "draw/image_name.h"
@@ -12,6 +14,15 @@ namespace kospel {
 namespace {
 
 int run(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(
+            "Usage: kospelsvg [SOURCE [IMAGE]]\n"
+            "Runs a kospel program without a window and writes the drawing as an SVG\n"
+            "picture of 640x480 to IMAGE, or to SOURCE with its extension replaced by\n"
+            ".svg (kospel.dat and kospel.svg without a SOURCE).\n",
+            stdout);
+        return 0;
+    }
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".svg") : "kospel.svg";
     SvgOutput output(image.c_str());
     return run_sequence(argc, argv, output);
