@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,9 @@ namespace {
 
 // One picture is written at a time; a large buffer keeps the writes few.
 char WriteBuffer[1 << 16];
+
+// What a picture written in place is copied through.
+char CopyBuffer[1 << 16];
 
 // Room for a path as long as the system allows, with the reason beside it.
 char FailureMessage[8704];
@@ -43,9 +47,14 @@ bool AtomicFile::open(const char* path, const char** reason) {
     if (!in_place_ && lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && realpath(path, target_) != nullptr)
         path = target_;
     if (in_place_) {
-        file_ = std::fopen(path, "wb");
-        if (file_ == nullptr) {
-            *reason = std::strerror(errno);
+        // Written whole in the folder for temporary files, then copied into
+        // the device or pipe at the end: a picture is written out of order.
+        const char* folder = std::getenv("TMPDIR");
+        if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+        const int length = std::snprintf(temporary_, sizeof temporary_, "%s/kospel-picture%s", folder, TemporarySuffix);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary_) {
+            *reason = std::strerror(ENAMETOOLONG);
+            temporary_[0] = '\0';
             return false;
         }
     } else {
@@ -62,6 +71,8 @@ bool AtomicFile::open(const char* path, const char** reason) {
         temporary_[folder] = '.';
         std::memcpy(temporary_ + folder + 1, path + folder, length - folder);
         std::strcpy(temporary_ + length + 1, TemporarySuffix);
+    }
+    {
         const int descriptor = mkstemp(temporary_);
         if (descriptor < 0) {
             *reason = std::strerror(errno);
@@ -75,7 +86,7 @@ bool AtomicFile::open(const char* path, const char** reason) {
         const mode_t mask = umask(0);
         umask(mask);
         fchmod(descriptor, (0666 & ~mask) | 0600);
-        file_ = fdopen(descriptor, "wb");
+        file_ = fdopen(descriptor, "w+b");
         if (file_ == nullptr) {
             *reason = std::strerror(errno);
             ::close(descriptor);
@@ -104,13 +115,6 @@ void AtomicFile::write_text(const char* text) { write(text, std::strlen(text)); 
 
 void AtomicFile::seek(long position) {
     if (file_ == nullptr || error_ != 0) return;
-    if (in_place_) {
-        // Whatever failed before going back is the reason to give.
-        errno = 0;
-        if (std::fflush(file_) != 0) fail(errno);
-        fail(ESPIPE);
-        return;
-    }
     errno = 0;
     if (std::fseek(file_, position, SEEK_SET) != 0) fail(errno);
     position_ = position;
@@ -124,20 +128,39 @@ bool AtomicFile::commit(const char** reason) {
     // A full disk may show itself only when the last buffer goes out.
     errno = 0;
     if (std::fflush(file_) != 0) fail(errno);
-    if (!in_place_ && error_ == 0 && ftruncate(fileno(file_), end_) != 0) fail(errno);
+    if (error_ == 0 && ftruncate(fileno(file_), end_) != 0) fail(errno);
+    if (in_place_ && error_ == 0) copy_out();
     errno = 0;
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) fail(errno);
     if (!in_place_ && error_ == 0 && std::rename(temporary_, target_[0] != '\0' ? target_ : path_) != 0) fail(errno);
-    if (error_ == 0) {
-        temporary_[0] = '\0';
-        return true;
-    }
-    if (!in_place_) unlink(temporary_);
+    if (in_place_ || error_ != 0) unlink(temporary_);
     temporary_[0] = '\0';
+    if (error_ == 0) return true;
     *reason = std::strerror(error_);
     return false;
+}
+
+void AtomicFile::copy_out() {
+    errno = 0;
+    std::FILE* out = std::fopen(path_, "wb");
+    if (out == nullptr || std::fseek(file_, 0, SEEK_SET) != 0) {
+        fail(errno);
+        if (out != nullptr) std::fclose(out);
+        return;
+    }
+    for (long left = end_; left > 0 && error_ == 0;) {
+        const std::size_t chunk = std::min(static_cast<std::size_t>(left), sizeof CopyBuffer);
+        errno = 0;
+        if (std::fread(CopyBuffer, 1, chunk, file_) != chunk || std::fwrite(CopyBuffer, 1, chunk, out) != chunk)
+            fail(errno);
+        left -= static_cast<long>(chunk);
+    }
+    errno = 0;
+    if (std::fflush(out) != 0) fail(errno);
+    errno = 0;
+    if (std::fclose(out) != 0) fail(errno);
 }
 
 void AtomicFile::discard() {

@@ -19,7 +19,8 @@ public:
     // Starts a new file for the path. False, with the reason in *reason,
     // when not even the temporary file can be made. A path that names
     // something other than a regular file (a device such as /dev/full, a
-    // pipe) is written in place: it cannot be replaced by a rename.
+    // pipe, /dev/stdout) cannot be replaced by a rename: its picture is made
+    // in the folder for temporary files and copied into it at the end.
     bool open(const char* path, const char** reason);
 
     bool is_open() const { return file_ != nullptr; }
@@ -30,7 +31,7 @@ public:
 
     // Where the next byte goes; seek goes back there to write over what was
     // written, and cut makes the file end there (until more is written past
-    // it). A file written in place cannot go back: seek then fails the file.
+    // it).
     long position() const { return position_; }
     void seek(long position);
     void cut() { end_ = position_; }
@@ -44,12 +45,13 @@ public:
 
 private:
     void fail(int error);
+    void copy_out();
 
     std::FILE* file_ = nullptr;
-    bool in_place_ = false;
-    int error_ = 0;      // the errno of the first failed write, or 0
-    long position_ = 0;  // of the next byte, from the file's start
-    long end_ = 0;       // where the file ends: the furthest write since the latest cut
+    bool in_place_ = false;  // the path is a device or a pipe, written by a copy at the end
+    int error_ = 0;          // the errno of the first failed write, or 0
+    long position_ = 0;      // of the next byte, from the file's start
+    long end_ = 0;           // where the file ends: the furthest write since the latest cut
     const char* path_ = nullptr;
     char temporary_[4352] = {};  // room for a path as long as the system allows and a suffix
     char target_[4352] = {};     // the file a link at the path leads to, or empty

@@ -346,6 +346,12 @@ def test_names_errors_and_old_files(bin_dir, folder):
         expect(run(bin_dir, program, ["prog.kos", old], folder), 0)
         if open(old, "rb").read() == b"the old picture":
             raise Failure(f"{program} did not replace the old file")
+        # A pipe cannot be renamed over: the picture is made aside and copied
+        # into it whole, the same bytes as a file gets.
+        piped = run(bin_dir, program, ["prog.kos", "/dev/stdout"], folder)
+        expect(run(bin_dir, program, ["prog.kos", "file" + extension], folder), 0)
+        if piped.returncode != 0 or piped.stdout != open(os.path.join(folder, "file" + extension), "rb").read():
+            raise Failure(f"{program} into a pipe: status {piped.returncode}, {len(piped.stdout)} bytes")
         # Through a link the file it names is replaced, and the link stays.
         os.symlink("target" + extension, os.path.join(folder, "link" + extension))
         expect(run(bin_dir, program, ["prog.kos", "link" + extension], folder), 0)
