@@ -30,6 +30,8 @@ constexpr double FirstEdge = -0.5;
 constexpr double RightEdge = ScreenWidth - 0.5;
 constexpr double BottomEdge = ScreenHeight - 0.5;
 
+constexpr double Turn = 6.283185307179586;
+
 // Lines a path takes before another begins. Browsers draw a path of crisp
 // edges in time that grows faster than its length: Chromium took 18 s over
 // one path of 100,000 lines, and under a second over paths of 1,000.
@@ -257,7 +259,7 @@ void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent*
         sweep.reflex = turn < 0;
     }
 
-    char text[256];
+    char text[1024];
     char* out = text;
     if (a == 0 || b == 0) {
         // A figure one pixel thin is a line through its centre, or a dot;
@@ -266,58 +268,119 @@ void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent*
         const bool forward = arc == nullptr || sweep.contains(ux, uy);
         const bool backward = arc == nullptr || sweep.contains(-ux, -uy);
         const int64_t from = backward ? -reach : 0, to = forward ? reach : 0;
-        start_element("path");
-        out = put_text(out, " d=\"M");
-        out = put_number(out, (cx + ux * from) * 100 + 50);
-        *out++ = ' ';
-        out = put_number(out, (cy + uy * from) * 100 + 50);
-        *out++ = ' ';
-        out = put_number(out, (cx + ux * to) * 100 + 50);
-        *out++ = ' ';
-        out = put_number(out, (cy + uy * to) * 100 + 50);
-        out = put_text(out, "\"/>\n");
-    } else if (arc == nullptr) {
-        start_element("ellipse");
-        out = put_text(out, " cx=\"");
-        out = put_number(out, cx * 100 + 50);
-        out = put_text(out, "\" cy=\"");
-        out = put_number(out, cy * 100 + 50);
-        out = put_text(out, "\" rx=\"");
-        out = put_number(out, a * 100);
-        out = put_text(out, "\" ry=\"");
-        out = put_number(out, b * 100);
-        out = put_text(out, "\"/>\n");
+        end_path();
+        line(static_cast<int>(cx + ux * from), static_cast<int>(cy + uy * from), static_cast<int>(cx + ux * to),
+             static_cast<int>(cy + uy * to));
+        end_path();
+        return;
     } else {
-        // The points of the ellipse x = a cos t, y = b sin t in the vectors'
-        // directions; counter-clockwise on the screen, where y grows
-        // downward, is toward smaller t. Drawn as two halves, neither more
-        // than half a turn, so no arc has to choose between its two ways
-        // round, and one that comes back to its start is drawn too.
+        // The ellipse x = cx + a cos t, y = cy + b sin t. Counter-clockwise on
+        // the screen, where y grows downward, is toward smaller t, so an arc
+        // is the stretch of t from its end vector's up to its start vector's.
         const double da = static_cast<double>(a), db = static_cast<double>(b);
-        const double start = std::atan2(static_cast<double>(sweep.sy) * da, static_cast<double>(sweep.sx) * db);
-        const double end = std::atan2(static_cast<double>(sweep.ey) * da, static_cast<double>(sweep.ex) * db);
-        constexpr double Turn = 6.283185307179586;
-        double span = std::fmod(start - end, Turn);
-        if (span <= 0) span += Turn;
-        start_element("path");
-        out = put_text(out, " d=\"M");
-        for (int i = 0; i <= 2; ++i) {
-            const double t = start - span * i / 2;
-            if (i > 0) {
-                out = put_text(out, " A");
-                out = put_number(out, a * 100);
-                *out++ = ' ';
-                out = put_number(out, b * 100);
-                out = put_text(out, " 0 0 0");
-            }
-            *out++ = ' ';
-            out = put_number(out, std::llround((static_cast<double>(cx) + da * std::cos(t) + 0.5) * 100));
-            *out++ = ' ';
-            out = put_number(out, std::llround((static_cast<double>(cy) + db * std::sin(t) + 0.5) * 100));
+        double low = 0, high = Turn;
+        if (arc != nullptr) {
+            high = std::atan2(static_cast<double>(sweep.sy) * da, static_cast<double>(sweep.sx) * db);
+            const double end = std::atan2(static_cast<double>(sweep.ey) * da, static_cast<double>(sweep.ex) * db);
+            double span = std::fmod(high - end, Turn);
+            if (span <= 0) span += Turn;
+            low = high - span;
         }
-        out = put_text(out, "\"/>\n");
+        out = curve(out, static_cast<double>(cx), static_cast<double>(cy), da, db, low, high, arc == nullptr);
+        if (out == text) return;
     }
     file_.write(text, static_cast<std::size_t>(out - text));
+}
+
+char* SvgOutput::curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole) {
+    // Where the curve crosses the screen's edges cuts it into stretches that
+    // lie wholly on or off the screen; those on it are drawn, so the picture
+    // holds nothing beyond its edges, even where a clip is not honoured.
+    constexpr int MaxCuts = 16;  // two a crossing of each of the four edges, and room for rounding
+    double cuts[MaxCuts + 1];
+    int n = 0;
+    auto cut = [&](double t) {
+        t = std::fmod(t, Turn);
+        while (t > low) t -= Turn;
+        for (t += Turn; t < high; t += Turn)
+            if (t > low && n < MaxCuts) cuts[n++] = t;
+    };
+    for (const double x : {FirstEdge, RightEdge}) {
+        const double c = (x - cx) / a;
+        if (c > -1 && c < 1) {
+            cut(std::acos(c) + Turn);
+            cut(Turn - std::acos(c));
+        }
+    }
+    for (const double y : {FirstEdge, BottomEdge}) {
+        const double c = (y - cy) / b;
+        if (c > -1 && c < 1) {
+            cut(std::asin(c) + Turn);
+            cut(Turn / 2 - std::asin(c));
+        }
+    }
+    auto on_screen = [&](double t) {
+        const double x = cx + a * std::cos(t), y = cy + b * std::sin(t);
+        return x >= FirstEdge && x <= RightEdge && y >= FirstEdge && y <= BottomEdge;
+    };
+    if (n == 0 && whole) {
+        if (!on_screen(0)) return out;
+        start_element("ellipse");
+        out = put_text(out, " cx=\"");
+        out = put_number(out, centre(cx));
+        out = put_text(out, "\" cy=\"");
+        out = put_number(out, centre(cy));
+        out = put_text(out, "\" rx=\"");
+        out = put_number(out, std::llround(a * 100));
+        out = put_text(out, "\" ry=\"");
+        out = put_number(out, std::llround(b * 100));
+        return put_text(out, "\"/>\n");
+    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    cuts[n++] = high;
+    char* const begin = out;
+    double from = low;
+    bool drawing = false;
+    double stretch_start = low;
+    for (int i = 0; i < n; ++i) {
+        const bool shown = on_screen((from + cuts[i]) / 2);
+        if (shown && !drawing) stretch_start = from;
+        if (drawing && !shown) out = stretch(out, begin, cx, cy, a, b, stretch_start, from);
+        drawing = shown;
+        from = cuts[i];
+    }
+    if (drawing) out = stretch(out, begin, cx, cy, a, b, stretch_start, high);
+    return out == begin ? out : put_text(out, "\"/>\n");
+}
+
+// One stretch of the curve from t = low to high, as a subpath of two arcs,
+// neither more than half a turn, so that no arc has to choose between its
+// two ways round and one that comes back to its start is drawn too.
+char* SvgOutput::stretch(char* out, const char* begin, double cx, double cy, double a, double b, double low,
+                         double high) {
+    if (out == begin) {
+        start_element("path");
+        out = put_text(out, " d=\"");
+    } else {
+        *out++ = ' ';
+    }
+    *out++ = 'M';
+    for (int i = 0; i <= 2; ++i) {
+        const double t = low + (high - low) * i / 2;
+        if (i > 0) {
+            out = put_text(out, " A");
+            out = put_number(out, std::llround(a * 100));
+            *out++ = ' ';
+            out = put_number(out, std::llround(b * 100));
+            out = put_text(out, " 0 0 1");
+        }
+        *out++ = ' ';
+        out = put_number(out, centre(cx + a * std::cos(t)));
+        *out++ = ' ';
+        out = put_number(out, centre(cy + b * std::sin(t)));
+    }
+    return out;
 }
 
 void SvgOutput::finish_run() {

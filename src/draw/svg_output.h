@@ -26,6 +26,8 @@ public:
 private:
     void line(int x0, int y0, int x1, int y1);
     void figure(int left, int top, int right, int bottom, const ArcEvent* arc);
+    char* curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole);
+    char* stretch(char* out, const char* begin, double cx, double cy, double a, double b, double low, double high);
     void end_path();
     void start_element(const char* element);
     void point(int64_t x, int64_t y);

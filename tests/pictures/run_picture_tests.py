@@ -43,7 +43,8 @@ PROGRAMS = [
      "FG 14 CIRCLE 50 FG 12 ELLIPSE 80 30 FG 10 ELLIPSE 5 100 FG 11 CIRCLE 1 CIRCLE 2 "
      "FG 13 ELLIPSE 0 20 ELLIPSE 20 0 ELLIPSE 0 0 FG 9 CIRCLE 400 ELLIPSE 700 100 "
      "PENUP GOTO 20 30 FG 15 CIRCLE 60 GOTO 630 470 ELLIPSE 40 90 GOTO 900 900 CIRCLE 100 "
-     "GOTO -5 240 ELLIPSE 3 3 GOTO 320 -100 CIRCLE 101"),
+     "GOTO -5 240 ELLIPSE 3 3 GOTO 320 -100 CIRCLE 101 GOTO 100 200 ELLIPSE 0 300 ELLIPSE 400 0 "
+     "FG 14 ARC 0 90"),
     ("arcs in every quadrant and across them",
      "FG 14 ARC 100 90 TURN 90 FG 12 ARC 110 90 TURN 90 FG 10 ARC 120 90 TURN 90 FG 11 ARC 130 90 "
      "POINT 45 FG 13 ARC 150 90 POINT 300 FG 9 ARC 170 150 FG 15 ARC 190 -60 ARC 60 300 ARC 30 359 "
@@ -193,6 +194,43 @@ def test_svg_form(bin_dir, folder):
     text = open(os.path.join(folder, "p.svg")).read()
     if re.findall(r'<(path|ellipse) class="c(\d+)"', text) != [("path", "10")] or not text.endswith("</svg>\n"):
         raise Failure(f"after CLS: {text[-300:]!r}")
+
+
+def path_points(d):
+    """The end points of a path's moves, lines and arcs."""
+    tokens = re.findall(r"[MA]|-?[0-9.]+", d)
+    points, i, command = [], 0, "M"
+    while i < len(tokens):
+        if tokens[i] in ("M", "A"):
+            command = tokens[i]
+            i += 1
+            continue
+        if command == "A":
+            points.append((float(tokens[i + 5]), float(tokens[i + 6])))
+            i += 7
+        else:
+            points.append((float(tokens[i]), float(tokens[i + 1])))
+            i += 2
+    return points
+
+
+def test_svg_holds_nothing_beyond_the_screen(bin_dir, folder):
+    # Cut by computation, not only by the clip, for a plotter or a cutter
+    # that ignores clips: every point lies on the screen.
+    for name, program in PROGRAMS:
+        source = write(folder, "p.kos", program)
+        expect(run(bin_dir, "kospelsvg", [source, "p.svg"], folder), 0)
+        text = open(os.path.join(folder, "p.svg")).read()
+        drawing = text[text.index("<g "):]
+        for d in re.findall(r' d="([^"]*)"', drawing):
+            for x, y in path_points(d):
+                if not (0 <= x <= 640 and 0 <= y <= 480):
+                    raise Failure(f"{name}: point ({x}, {y}) beyond the screen in {d[:80]}")
+        for cx, cy, rx, ry in re.findall(r'<ellipse class="c\d+" cx="([^"]*)" cy="([^"]*)" rx="([^"]*)" '
+                                         r'ry="([^"]*)"', drawing):
+            cx, cy, rx, ry = float(cx), float(cy), float(rx), float(ry)
+            if cx - rx < 0 or cx + rx > 640 or cy - ry < 0 or cy + ry > 480:
+                raise Failure(f"{name}: an ellipse at ({cx}, {cy}) of {rx} by {ry} beyond the screen")
 
 
 def test_gif_last_frame_is_the_png(bin_dir, folder):
@@ -367,7 +405,8 @@ def test_names_errors_and_old_files(bin_dir, folder):
                 os.remove(path)
 
 
-TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form, test_gif_last_frame_is_the_png,
+TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form,
+         test_svg_holds_nothing_beyond_the_screen, test_gif_last_frame_is_the_png,
          test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_example_animations,
          test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files]
 
