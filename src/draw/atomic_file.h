@@ -18,10 +18,10 @@ public:
 
     // Starts a new file for the path, which is kept, not copied. False,
     // with the reason in *reason, when not even the temporary file can be
-    // made. A path that names
-    // something other than a regular file (a device such as /dev/full, a
-    // pipe, /dev/stdout) cannot be replaced by a rename: its picture is made
-    // in the folder for temporary files and copied into it at the end.
+    // made. A path that names something other than a regular file (a device
+    // such as /dev/full, a pipe, /dev/stdout) cannot be replaced by a rename:
+    // its picture is made in the folder for temporary files and copied into
+    // it at the end.
     bool open(const char* path, const char** reason);
 
     bool is_open() const { return file_ != nullptr; }
