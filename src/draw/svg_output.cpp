@@ -259,8 +259,6 @@ void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent*
         sweep.reflex = turn < 0;
     }
 
-    char text[1024];
-    char* out = text;
     if (a == 0 || b == 0) {
         // A figure one pixel thin is a line through its centre, or a dot;
         // an arc keeps the halves its sweep holds.
@@ -273,22 +271,22 @@ void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent*
              static_cast<int>(cy + uy * to));
         end_path();
         return;
-    } else {
-        // The ellipse x = cx + a cos t, y = cy + b sin t. Counter-clockwise on
-        // the screen, where y grows downward, is toward smaller t, so an arc
-        // is the stretch of t from its end vector's up to its start vector's.
-        const double da = static_cast<double>(a), db = static_cast<double>(b);
-        double low = 0, high = Turn;
-        if (arc != nullptr) {
-            high = std::atan2(static_cast<double>(sweep.sy) * da, static_cast<double>(sweep.sx) * db);
-            const double end = std::atan2(static_cast<double>(sweep.ey) * da, static_cast<double>(sweep.ex) * db);
-            double span = std::fmod(high - end, Turn);
-            if (span <= 0) span += Turn;
-            low = high - span;
-        }
-        out = curve(out, static_cast<double>(cx), static_cast<double>(cy), da, db, low, high, arc == nullptr);
-        if (out == text) return;
     }
+
+    // The ellipse x = cx + a cos t, y = cy + b sin t. Counter-clockwise on
+    // the screen, where y grows downward, is toward smaller t, so an arc
+    // is the stretch of t from its end vector's up to its start vector's.
+    const double da = static_cast<double>(a), db = static_cast<double>(b);
+    double low = 0, high = Turn;
+    if (arc != nullptr) {
+        high = std::atan2(static_cast<double>(sweep.sy) * da, static_cast<double>(sweep.sx) * db);
+        const double end = std::atan2(static_cast<double>(sweep.ey) * da, static_cast<double>(sweep.ex) * db);
+        double span = std::fmod(high - end, Turn);
+        if (span <= 0) span += Turn;
+        low = high - span;
+    }
+    char text[1024];
+    char* const out = curve(text, static_cast<double>(cx), static_cast<double>(cy), da, db, low, high, arc == nullptr);
     file_.write(text, static_cast<std::size_t>(out - text));
 }
 
