@@ -229,7 +229,8 @@ def children_of(pid):
 
 
 def test_crash_touches_only_its_program(bin_dir):
-    """A worker that dies of a signal is that program's failure alone."""
+    """A worker that dies of a signal is that program's failure alone. The
+    signal is SIGKILL, which no sanitizer's handler turns into an exit."""
     if not os.path.exists(f"/proc/{os.getpid()}/task/{os.getpid()}/children"):
         print("skipped the crash test: no /proc children list")
         return
@@ -250,7 +251,7 @@ def test_crash_touches_only_its_program(bin_dir):
                     victim = workers[0]
         if victim is None:
             raise Failure("the endless program's worker was never alone")
-        os.kill(victim, signal.SIGSEGV)
+        os.kill(victim, signal.SIGKILL)
         out, err = process.communicate(timeout=RUN_LIMIT)
     finally:
         if process.poll() is None:
@@ -258,8 +259,10 @@ def test_crash_touches_only_its_program(bin_dir):
             process.wait()
     records = json_lines(out.decode())
     got = [(r["file"], r["result"], r["signal"]) for r in records]
-    if got != [("endless.kos", "error", signal.SIGSEGV), ("square_other_way.kos", "pass", None)]:
+    if got != [("endless.kos", "error", signal.SIGKILL), ("square_other_way.kos", "pass", None)]:
         raise Failure(f"after a worker's crash: {got}")
+    if not records[0]["reason"].startswith(f"the check ended with signal {int(signal.SIGKILL)} "):
+        raise Failure(f"the crash is given as {records[0]['reason']!r}")
     if process.returncode != 1:
         raise Failure(f"exit status {process.returncode}")
 
