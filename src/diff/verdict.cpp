@@ -163,9 +163,9 @@ std::string describe(const Verdict& verdict, const Judging& judging) {
     if (picture_fails(verdict, judging)) {
         const PictureComparison& p = verdict.picture;
         if (p.missing + p.extra != 0 || p.background_matches) {
-            add(format("%lld of %lld drawn pixels unmatched ", static_cast<long long>(p.missing + p.extra),
-                       static_cast<long long>(p.expected_drawn + p.actual_drawn)) +
-                "(" + percent_text(p) + ")");
+            const long long unmatched = p.missing + p.extra;
+            const long long drawn = p.expected_drawn + p.actual_drawn;
+            add(format("%lld of %lld drawn pixels unmatched (", unmatched, drawn) + percent_text(p) + ")");
         }
         if (!p.background_matches) add("the background has another colour");
     }

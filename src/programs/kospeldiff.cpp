@@ -92,7 +92,9 @@ std::vector<std::string> programs_in(const std::string& folder) {
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() <= 4 || name[0] == '.' || name.compare(name.size() - 4, 4, ".kos") != 0) continue;
-        const std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+        std::string path = folder;
+        if (folder.back() != '/') path += '/';
+        path += name;
         if (!is_folder(path)) found.push_back(path);
     }
     closedir(dir);
