@@ -28,7 +28,7 @@ public:
 // Stands in for the trace's sink when no trace is wanted; never written to.
 class NoSink : public TextSink {
 public:
-    void write(const char*, std::size_t) override {}
+    bool write_line(const char*, std::size_t) override { return true; }
 };
 
 class CheckOutput : public Output {

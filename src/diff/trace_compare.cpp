@@ -3,8 +3,9 @@
 
 namespace kospel {
 
-void TraceComparer::write(const char* text, std::size_t length) {
+bool TraceComparer::write_line(const char* text, std::size_t length) {
     for (std::size_t i = 0; i < length && !done_; ++i) take(text[i]);
+    return true;
 }
 
 void TraceComparer::take(char c) {

@@ -31,9 +31,9 @@ public:
     // The reference's trace must outlive the comparer.
     TraceComparer(const char* reference, std::size_t length) : reference_(reference), length_(length) {}
 
-    void write(const char* text, std::size_t length) override;
+    bool write_line(const char* text, std::size_t length) override;
     char* room(std::size_t length) override { return length <= sizeof room_ ? room_ : nullptr; }
-    void wrote(std::size_t length) override { write(room_, length); }
+    bool wrote_line(std::size_t length) override { return write_line(room_, length); }
 
     // The trace has ended: gives the first difference, if any.
     void finish(TraceDifference& out);

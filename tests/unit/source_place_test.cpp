@@ -18,7 +18,10 @@ namespace {
 
 struct StringSink : TextSink {
     std::string text;
-    void write(const char* from, std::size_t length) override { text.append(from, length); }
+    bool write_line(const char* from, std::size_t length) override {
+        text.append(from, length);
+        return true;
+    }
 };
 
 struct Ran {
