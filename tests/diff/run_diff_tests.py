@@ -199,8 +199,8 @@ def test_steps_are_events(bin_dir):
 
 
 def test_folder_with_jobs(bin_dir):
-    """A folder stands for its .kos files in name order; they run at once, so
-    the endless one costs its time limit once, and the others still report."""
+    """A folder stands for its .kos files in name order; the endless one is
+    stopped at its time limit, and the others still report."""
     status, out, err, seconds = kospeldiff(bin_dir, ["--jobs", "3", "--timeout", "2", "--json", "square.kos",
                                                      "class"])
     records = json_lines(out)
@@ -265,6 +265,26 @@ def test_crash_touches_only_its_program(bin_dir):
         raise Failure(f"the crash is given as {records[0]['reason']!r}")
     if process.returncode != 1:
         raise Failure(f"exit status {process.returncode}")
+
+
+def test_jobs_bound_the_workers(bin_dir):
+    """--jobs N runs N programs at once, no more: three endless programs with
+    --jobs 2 have two workers alive together, and never three."""
+    if not os.path.exists(f"/proc/{os.getpid()}/task/{os.getpid()}/children"):
+        print("skipped the jobs test: no /proc children list")
+        return
+    process = subprocess.Popen([os.path.join(bin_dir, "kospeldiff"), "--jobs", "2", "--timeout", "1.5",
+                                "square.kos", "endless.kos", "endless.kos", "endless.kos"], cwd=PROGRAMS,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    most = 0
+    while process.poll() is None:
+        most = max(most, len(children_of(process.pid)))
+        time.sleep(0.05)
+    out, _ = process.communicate()
+    if most != 2:
+        raise Failure(f"--jobs 2 had at most {most} workers at once")
+    if out.decode().count("did not finish within 1.5 s") != 3 or process.returncode != 1:
+        raise Failure(f"three endless programs gave {out!r}, exit status {process.returncode}")
 
 
 def count_colour(rgb, colour):
@@ -349,7 +369,7 @@ def test_exit_statuses(bin_dir):
 
 
 TESTS = [test_table, test_seed_is_given_to_rand, test_steps_are_events, test_folder_with_jobs,
-         test_crash_touches_only_its_program, test_difference_image, test_error_place_in_the_file_as_written,
+         test_jobs_bound_the_workers, test_crash_touches_only_its_program, test_difference_image, test_error_place_in_the_file_as_written,
          test_exit_statuses]
 
 
