@@ -70,6 +70,36 @@ void run_into(const std::vector<unsigned char>& bytes, TextSink* trace, const Ch
     }
 }
 
+// The reference's trace is kept in memory for every worker to compare with;
+// a reference that loops while it traces would fill the memory before its
+// time limit stops it, so its trace is bounded.
+constexpr uint64_t MaxReferenceTrace = uint64_t{256} << 20;
+
+class BoundedSink : public TextSink {
+public:
+    explicit BoundedSink(TextSink& sink) : sink_(sink) {}
+
+    bool write_line(const char* text, std::size_t length) override {
+        return count(length) && sink_.write_line(text, length);
+    }
+    char* room(std::size_t length) override { return sink_.room(length); }
+    bool wrote_line(std::size_t length) override { return count(length) && sink_.wrote_line(length); }
+    bool flush() override { return sink_.flush(); }
+
+    bool too_long() const { return too_long_; }
+
+private:
+    bool count(std::size_t length) {
+        written_ += length;
+        too_long_ = too_long_ || written_ > MaxReferenceTrace;
+        return !too_long_;
+    }
+
+    TextSink& sink_;
+    uint64_t written_ = 0;
+    bool too_long_ = false;
+};
+
 bool write_all(int descriptor, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -87,7 +117,12 @@ void check_reference(const CheckerSettings& settings, const std::string& path, i
     std::vector<unsigned char> bytes;
     if (!read_program(path, bytes, verdict)) return;
     auto sink = std::make_unique<StdoutSink>(memory);
-    run_into(bytes, settings.judging.trace ? sink.get() : nullptr, settings, verdict);
+    BoundedSink bounded(*sink);
+    run_into(bytes, settings.judging.trace ? &bounded : nullptr, settings, verdict);
+    if (bounded.too_long()) {
+        copy_text(verdict.message, sizeof verdict.message, "its trace is longer than 256 MB, too long to compare");
+        verdict.has_place = false;
+    }
     if (verdict.status != 0) return;
     const off_t length = lseek(memory, 0, SEEK_CUR);
     take_picture(RunScreen, ReferencePicture);
