@@ -54,6 +54,10 @@ constexpr const char* Help =
     "Exit status: 0 when every program passes, 1 when any fails, 2 for a usage\n"
     "error or a reference that cannot be read or run.\n";
 
+// Each worker holds a pipe open in the checker: well below the usual limit
+// of 1024 open files.
+constexpr int MaxJobs = 256;
+
 [[noreturn]] void usage_error(const std::string& message) {
     std::fprintf(stderr, "kospeldiff: %s\n%sTry 'kospeldiff --help' for more.\n", message.c_str(), Usage);
     std::exit(CannotCheck);
@@ -112,7 +116,7 @@ int run(int argc, char** argv) {
     settings.tolerance = 1;
     settings.seed = 1;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    settings.jobs = processors > 0 ? static_cast<int>(std::min(processors, 1024L)) : 1;
+    settings.jobs = processors > 0 ? static_cast<int>(std::min<long>(processors, MaxJobs)) : 1;
     settings.json = false;
 
     std::vector<std::string> operands;
@@ -170,7 +174,7 @@ int run(int argc, char** argv) {
         } else if (argument == "--max-steps") {
             settings.judging.max_steps = static_cast<uint64_t>(whole_number(argument, take_value(), 0, 1LL << 62));
         } else if (argument == "--jobs") {
-            settings.jobs = static_cast<int>(whole_number(argument, take_value(), 1, 1024));
+            settings.jobs = static_cast<int>(whole_number(argument, take_value(), 1, MaxJobs));
         } else if (argument == "--json") {
             no_value();
             settings.json = true;
