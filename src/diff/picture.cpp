@@ -50,7 +50,48 @@ void key_both(const Picture& expected, const Picture& actual) {
     key_pixels(actual, colours, colour_count, Work.actual);
 }
 
-// Whether other has the colour within tolerance of (x, y).
+// Marks in near each pixel that has a pixel of the colour in picture within
+// tolerance of it, across, down or diagonally: a window of counts slid along
+// each row, then along each column of the rows' marks. The cost is the same
+// for any tolerance, so a wide one on a full picture stays cheap.
+uint8_t RowNear[PixelCount];  // static: large
+
+void spread(const uint8_t* picture, uint8_t colour, int tolerance, uint8_t* near) {
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const uint8_t* row = picture + y * ScreenWidth;
+        uint8_t* out = RowNear + y * ScreenWidth;
+        int count = 0;  // pixels of the colour in [x - tolerance, x + tolerance]
+        for (int x = 0; x <= tolerance && x < ScreenWidth; ++x) count += row[x] == colour;
+        for (int x = 0; x < ScreenWidth; ++x) {
+            out[x] = count > 0;
+            if (x + tolerance + 1 < ScreenWidth) count += row[x + tolerance + 1] == colour;
+            if (x - tolerance >= 0) count -= row[x - tolerance] == colour;
+        }
+    }
+    // The columns' windows slide down all columns at once, row by row, so
+    // the pass reads memory in its order.
+    int16_t counts[ScreenWidth] = {};
+    for (int y = 0; y <= tolerance && y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            counts[x] = static_cast<int16_t>(counts[x] + RowNear[y * ScreenWidth + x]);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        uint8_t* out = near + y * ScreenWidth;
+        for (int x = 0; x < ScreenWidth; ++x) out[x] = counts[x] > 0;
+        if (y + tolerance + 1 < ScreenHeight) {
+            const uint8_t* entering = RowNear + (y + tolerance + 1) * ScreenWidth;
+            for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] + entering[x]);
+        }
+        if (y - tolerance >= 0) {
+            const uint8_t* leaving = RowNear + (y - tolerance) * ScreenWidth;
+            for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] - leaving[x]);
+        }
+    }
+}
+
+uint8_t Near[PixelCount];  // static: the marks of one colour
+
+// Whether other has the colour within tolerance of (x, y), searched around
+// the pixel: quick where drawings are thin, as they mostly are.
 bool matched(const uint8_t* other, int x, int y, uint8_t colour, int tolerance) {
     if (other[y * ScreenWidth + x] == colour) return true;
     const int top = y - tolerance < 0 ? 0 : y - tolerance;
@@ -66,17 +107,36 @@ bool matched(const uint8_t* other, int x, int y, uint8_t colour, int tolerance) 
 }
 
 // Calls on_unmatched(p) for every drawn pixel p of one that other leaves
-// unmatched, and returns the count of drawn pixels.
+// unmatched, and returns the count of drawn pixels. A colour whose pixels
+// are few for the tolerance is searched for around each of them; any other
+// is spread in other once, so that no picture and tolerance cost more than a
+// few passes over the screen a colour.
 template <typename OnUnmatched>
 int64_t walk_drawn(const uint8_t* one, const uint8_t* other, int tolerance, OnUnmatched on_unmatched) {
+    constexpr int Colours = 2 * ScreenColours;
+    int64_t pixels_of[Colours] = {};
     int64_t drawn = 0;
+    for (int p = 0; p < PixelCount; ++p) {
+        if (one[p] == Undrawn) continue;
+        ++pixels_of[one[p]];
+        ++drawn;
+    }
+    const int64_t window = static_cast<int64_t>(2 * tolerance + 1) * (2 * tolerance + 1);
+    bool spread_colour[Colours] = {};
+    for (int colour = 0; colour < Colours; ++colour)
+        spread_colour[colour] = pixels_of[colour] * window > 4 * PixelCount;
     for (int y = 0; y < ScreenHeight; ++y) {
         for (int x = 0; x < ScreenWidth; ++x) {
             const uint8_t colour = one[y * ScreenWidth + x];
-            if (colour == Undrawn) continue;
-            ++drawn;
+            if (colour == Undrawn || spread_colour[colour]) continue;
             if (!matched(other, x, y, colour, tolerance)) on_unmatched(y * ScreenWidth + x);
         }
+    }
+    for (int colour = 0; colour < Colours; ++colour) {
+        if (!spread_colour[colour]) continue;
+        spread(other, static_cast<uint8_t>(colour), tolerance, Near);
+        for (int p = 0; p < PixelCount; ++p)
+            if (one[p] == colour && Near[p] == 0) on_unmatched(p);
     }
     return drawn;
 }

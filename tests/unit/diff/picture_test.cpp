@@ -55,6 +55,33 @@ TEST(ComparePictures, ToleranceIsAChebyshevDistance) {
     }
 }
 
+// A full picture at a wide tolerance, where matches are found by spreading
+// each colour over the screen rather than by searching around each pixel.
+TEST(ComparePictures, AFullPictureAtAWideTolerance) {
+    clear(Expected);
+    clear(Actual);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        for (int x = 0; x < ScreenWidth; ++x) {
+            set(Expected, x, y, 14);
+            // The centres of 7 by 7 blocks: 91 across, the last at x = 633,
+            // and 69 down, the last at y = 479. Every pixel lies within 3 of
+            // one but for the last 3 columns.
+            if (x % 7 == 3 && y % 7 == 3) set(Actual, x, y, 14);
+        }
+    }
+    PictureComparison result = compare_pictures(Expected, Actual, 3);
+    EXPECT_EQ(result.expected_drawn, ScreenWidth * ScreenHeight);
+    EXPECT_EQ(result.actual_drawn, 91 * 69);
+    EXPECT_EQ(result.missing, 3 * ScreenHeight);
+    EXPECT_EQ(result.extra, 0);
+    // At 2 the pixels between the blocks' squares of 5 by 5 are left too: 5
+    // columns a centre, and 5 rows a centre but the last, cut to 3.
+    result = compare_pictures(Expected, Actual, 2);
+    const int64_t covered = int64_t{91} * 5 * (68 * 5 + 3);
+    EXPECT_EQ(result.missing, ScreenWidth * ScreenHeight - covered);
+    EXPECT_EQ(result.extra, 0);
+}
+
 TEST(ComparePictures, ColoursAreComparedAsTheyLook) {
     clear(Expected);
     clear(Actual);
