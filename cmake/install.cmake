@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # at hand.
 find_program(KOSPEL_GZIP gzip)
 set(KOSPEL_MAN_PAGES)
-foreach(program kospeltr kospel kospelpng kospelsvg kospelgif)
+foreach(program kospeltr kospel kospelpng kospelsvg kospelgif kospeldiff)
   if(NOT TARGET ${program})
     continue()
   endif()
@@ -42,8 +42,9 @@ endif()
 if(TARGET kospel AND TARGET kospelpng)
   set(KOSPEL_PACKAGE_PROGRAMS "The package holds kospel, which draws in a window, kospelpng, which draws
 into a PNG image, kospelsvg, which draws into an SVG picture, kospelgif,
-which animates the drawing as a GIF, and kospeltr, which writes a
-step-by-step trace instead of drawing,")
+which animates the drawing as a GIF, kospeltr, which writes a step-by-step
+trace instead of drawing, and kospeldiff, which checks many programs at once
+against a reference by what they draw,")
 else()
   set(KOSPEL_PACKAGE_PROGRAMS "The package holds kospeltr, which runs programs and writes a step-by-step
 trace instead of drawing,")
