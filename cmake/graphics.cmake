@@ -29,6 +29,8 @@ target_link_libraries(kospelsvg PRIVATE kospel_frame kospel_draw kospel_core)
 
 add_executable(kospelgif src/programs/kospelgif.cpp)
 target_link_libraries(kospelgif PRIVATE kospel_frame kospel_draw kospel_core)
+target_compile_definitions(kospelsvg PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(kospelgif PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
 
 if(KOSPEL_TESTS)
   # kospelgif with the page's GIF encoder in place of giflib, to show that
@@ -37,6 +39,7 @@ if(KOSPEL_TESTS)
                                         web/src/gif/gif_encoder.cpp)
   target_include_directories(kospelgif_page_encoder BEFORE PRIVATE web/src/gif)
   target_link_libraries(kospelgif_page_encoder PRIVATE kospel_frame kospel_draw kospel_core)
+  target_compile_definitions(kospelgif_page_encoder PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
 
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # kospel in a real window on an Xvfb screen of its own; skipped (77) where

@@ -34,7 +34,8 @@ constexpr const char* Help =
     "  --delay MS  how long each such frame shows (default 20); a WAIT ends a\n"
     "              frame and holds it for a second\n"
     "  --loop      play again and again instead of once\n"
-    "  --help      show this and end\n";
+    "  --help      show this and end\n"
+    "  --version   show the version and end\n";
 
 // A whole number from low to high, or -1.
 int parse_number(const char* text, int low, int high) {
@@ -60,6 +61,10 @@ int run(int argc, char** argv) {
             std::fputs(Help, stdout);
             return 0;
         }
+        if (std::strcmp(option, "--version") == 0) {
+            std::puts("kospelgif " KOSPEL_VERSION);
+            return 0;
+        }
         if (std::strcmp(option, "--loop") == 0) {
             Settings.loop = true;
             ++first;
@@ -67,12 +72,12 @@ int run(int argc, char** argv) {
         }
         const bool step = std::strcmp(option, "--step") == 0;
         if (!step && std::strcmp(option, "--delay") != 0) {
-            std::fprintf(stderr, "kospelgif: unknown option '%s'\n%s", option, Usage);
+            std::fprintf(stderr, "kospelgif: unknown option '%s'\n%sTry 'kospelgif --help' for more.\n", option, Usage);
             return 2;
         }
         const int value = first + 1 < argc ? parse_number(argv[first + 1], step ? 1 : 0, 655350) : -1;
         if (value < 0) {
-            std::fprintf(stderr, "kospelgif: %s needs %s\n%s", option,
+            std::fprintf(stderr, "kospelgif: %s needs %s\n%sTry 'kospelgif --help' for more.\n", option,
                          step ? "a number of drawing events from 1" : "milliseconds from 0 to 655350", Usage);
             return 2;
         }

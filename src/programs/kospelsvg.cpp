@@ -19,8 +19,15 @@ int run(int argc, char** argv) {
             "Usage: kospelsvg [SOURCE [IMAGE]]\n"
             "Runs a kospel program without a window and writes the drawing as an SVG\n"
             "picture of 640x480 to IMAGE, or to SOURCE with its extension replaced by\n"
-            ".svg (kospel.dat and kospel.svg without a SOURCE).\n",
+            ".svg (kospel.dat and kospel.svg without a SOURCE).\n"
+            "\n"
+            "  --help      show this and end\n"
+            "  --version   show the version and end\n",
             stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("kospelsvg " KOSPEL_VERSION);
         return 0;
     }
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".svg") : "kospel.svg";

@@ -290,9 +290,10 @@ def test_gif_frames_and_delays(bin_dir, folder):
     if read_gif(os.path.join(folder, "l.gif"), decode=False).loops != 0:
         raise Failure("--loop does not repeat for ever")
     for program in ["kospelgif", "kospelsvg"]:
-        done = run(bin_dir, program, ["--help", source], folder)
-        if done.returncode != 0 or not done.stdout.startswith(f"Usage: {program} ".encode()) or done.stderr:
-            raise Failure(f"{program} --help: status {done.returncode}, {done.stdout[:80]!r} {done.stderr!r}")
+        for option, start in [("--help", f"Usage: {program} "), ("--version", f"{program} 1.")]:
+            done = run(bin_dir, program, [option, source], folder)
+            if done.returncode != 0 or not done.stdout.startswith(start.encode()) or done.stderr:
+                raise Failure(f"{program} {option}: status {done.returncode}, {done.stdout[:80]!r} {done.stderr!r}")
     for args, message in [(["--step", "0", source], b"--step needs"), (["--delay", "x", source], b"--delay needs"),
                           (["--fast", source], b"unknown option")]:
         done = run(bin_dir, "kospelgif", args, folder)
