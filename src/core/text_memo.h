@@ -4,16 +4,23 @@
 // and decoded once, not at every turn.
 //
 // The rule that makes this sound: the text never changes once loaded, and
-// only read_token fills the TokenBuffer and token_start, always with the token
-// that starts at token_start. So a lookup keyed by token_start is a lookup of
-// the TokenBuffer, and a read from the same index finds the same token. What
-// a token decodes to depends on its text alone (a number's value, a
-// comparison) or on a lookup that never changes its answer once it has found
-// something: a variable or a subroutine found stays found, since their tables
-// only grow and the first match wins; a name not found is not remembered,
-// since a later ASSIGN may create it. Everything here is forgotten when a new
-// text is loaded (take_loaded_text). Debug builds check each remembered
-// answer against a fresh search or decoding (KOSPEL_CHECK_MEMO).
+// only the token reader fills the TokenBuffer and token_start (read_token, or
+// take_token_at for a step, which leaves what the step's last read would),
+// always with the token that starts at token_start. So a lookup keyed by
+// token_start is a lookup of the TokenBuffer, and a read from the same index
+// finds the same token. What a token decodes to depends on its text alone (a
+// number's value, a comparison) or on a lookup that never changes its answer
+// once it has found something: a variable or a subroutine found stays found,
+// since their tables only grow and the first match wins; a name not found is
+// not remembered, since a later ASSIGN may create it. A token may be decoded
+// differently where it is read differently (an operand "5" is a number, the
+// variable of ADD 5 1 a name), so each reader takes only its own kind of
+// answer. A step stands for reads that are each remembered, so running it
+// leaves the state they would: the same reading position, token and
+// variable_index, the same events, the same token budget. Everything here is
+// forgotten when a new text is loaded (take_loaded_text). Debug builds check
+// each remembered answer against a fresh search or decoding
+// (KOSPEL_CHECK_MEMO).
 #pragma once
 
 #include <cassert>
