@@ -45,7 +45,7 @@ echo "      ... $(wc -l <build/first.trace) trace lines in all: build/first.trac
 cat <<EOF
 
 Set up. Next steps:
-  scripts/test.sh                                      run every test (a few minutes)   
+  scripts/test.sh                                      run every test (a few minutes)
   build/kospel examples/spiral.kos                     see a picture in a window (a key closes it)
   build/kospelpng examples/spiral.kos /tmp/spiral.png  without a display: write it as a PNG
   web/serve.sh                                         the playground, on http://127.0.0.1:8000/
