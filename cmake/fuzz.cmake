@@ -10,11 +10,16 @@ endif()
 
 set(KOSPEL_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
 
-get_target_property(kospel_fuzz_sources kospel_interpreter SOURCES)
+set(kospel_fuzz_sources)
+foreach(layer kospel_core kospel_commands kospel_frame kospel_platform kospel_trace)
+  get_target_property(layer_sources ${layer} SOURCES)
+  list(APPEND kospel_fuzz_sources ${layer_sources})
+endforeach()
 list(REMOVE_ITEM kospel_fuzz_sources src/platform/clock.cpp)
 list(APPEND kospel_fuzz_sources
-  src/trace/trace_output.cpp
-  src/commands/draw_output.cpp
+  src/draw/draw_output.cpp
+  src/draw/image_display.cpp
+  src/draw/palette.cpp
   fuzz/fixed_clock.cpp
 )
 
@@ -24,7 +29,7 @@ target_compile_options(kospel_fuzz_interpreter PRIVATE -fsanitize=fuzzer-no-link
 
 # The screen's pixel loops keep their edge coverage but not the tracing of
 # every comparison, which would cost more than all the rest of a run.
-add_library(kospel_fuzz_screen STATIC src/platform/screen.cpp src/platform/screen_ellipse.cpp)
+add_library(kospel_fuzz_screen STATIC src/draw/screen.cpp src/draw/screen_ellipse.cpp)
 target_include_directories(kospel_fuzz_screen PUBLIC src)
 target_compile_options(kospel_fuzz_screen PRIVATE
   -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp ${KOSPEL_FUZZ_FLAGS})

@@ -1,22 +1,24 @@
-# The drawing side: the screen of our own, the drawing output on it, and the
-# programs that show it (kospel in a window, kospelpng into an image).
-
-add_library(kospel_screen STATIC
-  src/platform/screen.cpp
-  src/platform/screen_ellipse.cpp
-)
-target_link_libraries(kospel_screen PUBLIC kospel_interpreter)
-target_sources(kospel_screen PRIVATE src/commands/draw_output.cpp)
+# The drawing programs: kospel in a window (SDL2) and kospelpng into an image
+# (libpng).
 
 find_package(SDL2 REQUIRED)
 find_package(PNG REQUIRED)
 
-# Both build into the top-level build folder, beside kospeltr.
-add_executable(kospel src/programs/kospel.cpp src/platform/sdl_display.cpp)
-target_link_libraries(kospel PRIVATE kospel_screen SDL2::SDL2)
+# Image files: the drawing layer's writer on libpng.
+target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp)
+target_link_libraries(kospel_draw PRIVATE PNG::PNG)
 
-add_executable(kospelpng src/programs/kospelpng.cpp src/platform/png_writer.cpp)
-target_link_libraries(kospelpng PRIVATE kospel_screen PNG::PNG)
+# The window: the platform's adapter on SDL2, a library of its own so that
+# kospeltr never links SDL.
+add_library(kospel_window STATIC src/platform/sdl_display.cpp)
+target_link_libraries(kospel_window PRIVATE kospel_draw SDL2::SDL2)
+
+# Both build into the top-level build folder, beside kospeltr.
+add_executable(kospel src/programs/kospel.cpp)
+target_link_libraries(kospel PRIVATE kospel_frame kospel_window kospel_draw kospel_core)
+
+add_executable(kospelpng src/programs/kospelpng.cpp)
+target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
 
 if(KOSPEL_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

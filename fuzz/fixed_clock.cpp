@@ -2,4 +2,8 @@
 // RAND repeats exactly and every finding reproduces.
 #include "platform/clock.h"
 
+namespace kospel {
+
 int64_t clock_seconds() { return 1234567890; }
+
+}  // namespace kospel

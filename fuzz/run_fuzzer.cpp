@@ -7,20 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/draw_output.h"
 #include "core/limits.h"
 #include "core/output.h"
+#include "draw/display.h"
+#include "draw/draw_output.h"
+#include "draw/screen.h"
 #include "frame/run_sequence.h"
-#include "platform/display.h"
-#include "platform/screen.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
+
+using namespace kospel;
 
 namespace {
 
 // Tokens a run may read: enough for loops that wrap a counter round, few
 // enough that an endless loop ends within milliseconds.
-constexpr uint64_t ActionBudget = 50000;
+constexpr uint64_t TokenBudget = 50000;
 
 // Keeps no text, but checks that every line stays within the line buffer.
 // Every other line is formatted in place, into room of exactly the promised
@@ -53,18 +55,25 @@ public:
     bool set_up_display() override { return inner_.set_up_display(); }
     void restore_display() override { inner_.restore_display(); }
     void report(const Event& event) override {
+        Value numbers[MaxEventNumbers];
+        const int count = event_numbers(event, numbers);
         mix(static_cast<uint64_t>(event.kind));
-        mix(static_cast<uint64_t>(event.count));
-        if (event.count < 0 || event.count > MaxEventValues) std::abort();
-        for (int i = 0; i < event.count; ++i) mix(static_cast<uint16_t>(event.values[i]));
-        if (event.name != nullptr) {
-            const std::size_t length = strnlen(event.name, NameCapacity);
+        mix(static_cast<uint64_t>(count));
+        if (count < 0 || count > MaxEventNumbers) std::abort();
+        for (int i = 0; i < count; ++i) mix(static_cast<uint16_t>(numbers[i]));
+        mix(static_cast<uint16_t>(event.where.start));
+        mix(static_cast<uint16_t>(event.where.end));
+        if (event.where.start < 0 || event.where.start > event.where.end) std::abort();
+        mix(static_cast<uint16_t>(event.turtle.x) | uint64_t{static_cast<uint16_t>(event.turtle.y)} << 16);
+        if (const char* name = event_name(event)) {
+            const std::size_t length = strnlen(name, NameCapacity);
             if (length == NameCapacity) std::abort();
-            for (std::size_t i = 0; i < length; ++i) mix(static_cast<unsigned char>(event.name[i]));
+            for (std::size_t i = 0; i < length; ++i) mix(static_cast<unsigned char>(name[i]));
         }
         ++events_;
         inner_.report(event);
     }
+    void report_maths(MathsReport report) override { mix(static_cast<uint64_t>(report) + 1000); }
     void wait_for_key() override { inner_.wait_for_key(); }
     void finish_run() override { inner_.finish_run(); }
     void close_output() override { inner_.close_output(); }
@@ -87,11 +96,10 @@ struct RunResult {
 
 RunResult run_once(const uint8_t* data, std::size_t size, Output& output) {
     DigestOutput digest(output);
-    const char* message = nullptr;
-    const int status = run_source_text(data, size, digest, &message, ActionBudget);
-    if (status != 0 && status != 1) std::abort();
-    if ((status == 1) != (message != nullptr)) std::abort();
-    return {status, message, digest.digest()};
+    const RunEnd end = run_source_text(data, size, digest, TokenBudget);
+    if (end.status != 0 && end.status != 1) std::abort();
+    if ((end.status == 1) != (end.message != nullptr)) std::abort();
+    return {end.status, end.message, digest.digest()};
 }
 
 // A display that shows nothing and never waits, as kospelpng's, without the
@@ -100,13 +108,14 @@ class SilentDisplay : public Display {
 public:
     bool open() override { return true; }
     void close() override {}
-    void update(const Screen& screen) override { check(screen); }
-    void wait_for_key(const Screen& screen) override { check(screen); }
-    void finish(const Screen& screen) override { check(screen); }
+    bool update(const Screen& screen) override { return check(screen); }
+    bool wait_for_key(const Screen& screen) override { return check(screen); }
+    bool finish(const Screen& screen) override { return check(screen); }
 
 private:
-    static void check(const Screen& screen) {
+    static bool check(const Screen& screen) {
         if (screen.colour() < 0 || screen.colour() >= ScreenColours) std::abort();
+        return true;
     }
 };
 

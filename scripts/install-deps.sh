@@ -21,7 +21,7 @@ PACKAGES="
   libgtest-dev
   libsdl2-dev libpng-dev
   xvfb xauth xdotool imagemagick x11-apps
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   emscripten chromium
   ucblogo python3-tk
 "

@@ -2,8 +2,9 @@
 # Runs every test, phase after phase, and goes on past a failing phase so that
 # one run tells everything: the unit and end-to-end suites in a normal build
 # and again in an address- and undefined-behaviour-sanitizer build (the window
-# tests under an Xvfb of their own among them); the browser tests of the
-# playground; a short fuzzing run. Each phase prints one line, and its output
+# tests under an Xvfb of their own among them), both built with warnings as
+# errors; the browser tests of the playground; the style checks; a short
+# fuzzing run. Each phase prints one line, and its output
 # is kept in build/test-logs/; the last line counts the phases as
 # "N passed, M failed", and the status is non-zero when any failed.
 # Usage: scripts/test.sh        (after scripts/setup.sh)
@@ -54,10 +55,10 @@ not_run() {
 }
 
 normal_build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j "$jobs"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKOSPEL_WERROR=ON && cmake --build build -j "$jobs"
 }
 sanitize_build() {
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOSPEL_SANITIZE=ON &&
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOSPEL_SANITIZE=ON -DKOSPEL_WERROR=ON &&
     cmake --build build-sanitize -j "$jobs"
 }
 
@@ -78,6 +79,8 @@ if phase "build (address and undefined-behaviour sanitizers)" "$logs/build-sanit
 else
   not_run "the same tests under the sanitizers" "the build failed"
 fi
+
+phase "style: clang-format and clang-tidy" "$logs/style.log" sh scripts/check-style.sh
 
 # Fuzzing feeds the interpreter programs made by mutating the test cases, for
 # a minute, under the sanitizers, and fails on a crash, a hang, a leak or a

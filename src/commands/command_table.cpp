@@ -3,33 +3,37 @@
 
 #include "commands/handlers.h"
 
+namespace kospel {
+
 // ORDER COMMANDS: the row numbers are part of the language (command_index 0 is
 // quoted as TURN before any command has run), so rows may not be reordered.
-const CommandEntry CommandTable[CommandCount + 1] = {
-    {"TURN", command_turn},       // 0
-    {"POINT", command_point},     // 1
-    {"PENUP", command_penup},     // 2
-    {"PENDN", command_pendn},     // 3
-    {"FORWARD", command_forward}, // 4
-    {"FG", command_fg},           // 5
-    {"BG", command_bg},           // 6
-    {"CLS", command_cls},         // 7
-    {"CIRCLE", command_circle},   // 8
-    {"ARC", command_arc},         // 9
-    {"WAIT", command_wait},       // 10
-    {"ELLIPSE", command_ellipse}, // 11
-    {"ASSIGN", command_assign},   // 12
-    {"GOTO", command_goto},       // 13
-    {"GETX", command_getx},       // 14
-    {"GETY", command_gety},       // 15
-    {"GETANG", command_getang},   // 16
-    {"ADD", command_add},         // 17
-    {"SUB", command_sub},         // 18
-    {"MUL", command_mul},         // 19
-    {"DIV", command_div},         // 20
-    {"MOD", command_mod},         // 21
-    {"POWN", command_pown},       // 22
-    {"ROOTN", command_rootn},     // 23
-    {"RAND", command_rand},       // 24
-    {"", nullptr},                // 25: terminator
+const CommandRows CommandTable = {
+    {"TURN", command_turn, "n"},         // 0
+    {"POINT", command_point, "n"},       // 1
+    {"PENUP", command_penup, ""},        // 2
+    {"PENDN", command_pendn, ""},        // 3
+    {"FORWARD", command_forward, "n"},   // 4
+    {"FG", command_fg, "n"},             // 5
+    {"BG", command_bg, "n"},             // 6
+    {"CLS", command_cls, ""},            // 7
+    {"CIRCLE", command_circle, "n"},     // 8
+    {"ARC", command_arc, "nn"},          // 9
+    {"WAIT", command_wait, ""},          // 10
+    {"ELLIPSE", command_ellipse, "nn"},  // 11
+    {"ASSIGN", command_assign, "vn"},    // 12
+    {"GOTO", command_goto, "nn"},        // 13
+    {"GETX", command_getx, "v"},         // 14
+    {"GETY", command_gety, "v"},         // 15
+    {"GETANG", command_getang, "v"},     // 16
+    {"ADD", command_add, "vn"},          // 17
+    {"SUB", command_sub, "vn"},          // 18
+    {"MUL", command_mul, "vn"},          // 19
+    {"DIV", command_div, "vn"},          // 20
+    {"MOD", command_mod, "vn"},          // 21
+    {"POWN", command_pown, "vn"},        // 22
+    {"ROOTN", command_rootn, "vn"},      // 23
+    {"RAND", command_rand, "vn"},        // 24
+    {"", nullptr, ""},                   // 25: terminator
 };
+
+}  // namespace kospel

@@ -1,18 +1,11 @@
-// The CommandTable: the 25 command names in their fixed order, each with its
-// handler, then an empty terminator entry that ends every lookup.
+// The rows of the CommandTable: the 25 commands in their fixed order, each
+// with its handler, then an empty terminator entry that ends every lookup.
 #pragma once
 
-#include "core/limits.h"
+#include "core/command_table.h"
 
-using CommandHandler = void (*)();
+namespace kospel {
 
-struct CommandEntry {
-    char name[NameCapacity];  // capital letters, NUL-padded; empty for the terminator
-    CommandHandler handler;   // reads its own operands; nullptr for the terminator
-};
+extern const CommandRows CommandTable;
 
-constexpr int CommandCount = 25;
-
-// Row numbers are command_index values: 0 is TURN, the index quoted before any
-// name has been looked up, and CommandCount the terminator.
-extern const CommandEntry CommandTable[CommandCount + 1];
+}  // namespace kospel

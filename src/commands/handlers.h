@@ -2,6 +2,8 @@
 // token stream and leaves position just behind the last of them.
 #pragma once
 
+namespace kospel {
+
 // Turtle motion.
 void command_turn();
 void command_point();
@@ -32,3 +34,5 @@ void command_mod();
 void command_pown();
 void command_rootn();
 void command_rand();
+
+}  // namespace kospel

@@ -3,10 +3,12 @@
 
 #include <cmath>
 
-#include "core/events.h"
 #include "commands/handlers.h"
+#include "core/events.h"
 #include "core/operands.h"
 #include "core/run_state.h"
+
+namespace kospel {
 
 namespace {
 
@@ -21,42 +23,58 @@ double sin_degrees(Value angle) { return std::sin(degrees_to_radians(angle)); }
 double cos_degrees(Value angle) { return std::cos(degrees_to_radians(angle)); }
 
 Value round_to_value(double v) {
+    if (!std::isfinite(v)) return 0;
     // fmod is exact, so the low 16 bits come out right for any finite size;
     // past 2^68 every double is a multiple of 65536 and gives 0.
     const double low = std::fmod(std::floor(v + 0.5), 65536.0);
     return wrap16(static_cast<int64_t>(low));
 }
 
+void start_turtle() {
+    State.turtle = TurtleState{320, 240, 0, 1};
+    command_cls();
+}
+
 void command_turn() {
     const Value amount = read_operand();
-    report_event(EventKind::Turn, {amount});
+    Event event = make_event(EventKind::Turn);
+    event.turn.amount = amount;
     State.turtle.heading = rem16(add16(State.turtle.heading, amount), 360);
+    report(event);
 }
 
 void command_point() {
     const Value angle = read_operand();
-    report_event(EventKind::Point, {angle});
+    Event event = make_event(EventKind::Point);
+    event.point.angle = angle;
     State.turtle.heading = rem16(angle, 360);
+    report(event);
 }
 
 void command_penup() {
     State.turtle.pen_down = 0;
-    report_event(EventKind::PenUp, {});
+    report_event(EventKind::PenUp);
 }
 
 void command_pendn() {
     State.turtle.pen_down = 1;
-    report_event(EventKind::PenDown, {});
+    report_event(EventKind::PenDown);
 }
 
 void command_forward() {
     const Value distance = read_operand();
     TurtleState& turtle = State.turtle;
-    const Value new_x = round_to_value(sin_degrees(turtle.heading) * distance + turtle.x);
-    const Value new_y = round_to_value(cos_degrees(turtle.heading) * distance + turtle.y);
-    report_event(EventKind::Forward, {distance, turtle.x, turtle.y, new_x, new_y, turtle.pen_down});
-    turtle.x = new_x;
-    turtle.y = new_y;
+    Event event = make_event(EventKind::Forward);
+    ForwardEvent& forward = event.forward;
+    forward.distance = distance;
+    forward.from_x = turtle.x;
+    forward.from_y = turtle.y;
+    forward.to_x = round_to_value(sin_degrees(turtle.heading) * distance + turtle.x);
+    forward.to_y = round_to_value(cos_degrees(turtle.heading) * distance + turtle.y);
+    forward.pen_down = turtle.pen_down;
+    turtle.x = forward.to_x;
+    turtle.y = forward.to_y;
+    report(event);
 }
 
 void command_goto() {
@@ -65,9 +83,11 @@ void command_goto() {
     Value gy = read_operand();
     if (gy > MaxRow) gy = MaxRow;
     TurtleState& turtle = State.turtle;
-    const Value old_x = turtle.x;
-    const Value old_y = turtle.y;
+    Event event = make_event(EventKind::GoTo);
+    event.go_to = GoToEvent{gx, gy, turtle.x, turtle.y, turtle.pen_down};
     turtle.x = gx;
     turtle.y = gy;
-    report_event(EventKind::GoTo, {gx, gy, old_x, old_y, turtle.pen_down});
+    report(event);
 }
+
+}  // namespace kospel

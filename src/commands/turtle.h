@@ -4,10 +4,20 @@
 
 #include "core/values.h"
 
+namespace kospel {
+
 // Sine and cosine of an angle in degrees, converted as a / 360 * 710 / 113:
-// the ratio 710/113 stands for two pi, as the language always has.
+// the language takes 710/113 for two pi.
 double sin_degrees(Value angle);
 double cos_degrees(Value angle);
 
-// floor(v + 0.5), its low 16 bits as two's complement. v must be finite.
+// floor(v + 0.5), its low 16 bits as two's complement. A value that is not
+// finite has no such bits and gives 0; the commands that can make one stop
+// the run before they round it.
 Value round_to_value(double v);
+
+// The turtle of a new run at the centre of the screen, facing down with the
+// pen down, on a cleared screen.
+void start_turtle();
+
+}  // namespace kospel

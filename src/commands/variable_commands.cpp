@@ -1,24 +1,30 @@
 // The commands that work on a named variable: ASSIGN, GETX, GETY, GETANG, ADD,
-// SUB, MUL, DIV, MOD, POWN, ROOTN and RAND.
+// SUB, MUL, DIV, MOD, POWN, ROOTN and RAND. All but ASSIGN and RAND share one
+// of two shapes: a variable set from the turtle, or a variable combined with
+// an operand; each command is a row of its shape.
 #include <cmath>
-#include <cstdio>
 
 #include "commands/handlers.h"
 #include "commands/random.h"
 #include "commands/turtle.h"
 #include "core/events.h"
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "core/name_tables.h"
 #include "core/operands.h"
+#include "core/output.h"
 #include "core/run_state.h"
 #include "core/token_reader.h"
-#include "frame/fatal_error.h"
+
+namespace kospel {
 
 namespace {
 
-// Reads the variable's name and finds it (ASSIGN creates it). Returns the
-// saved index, or -1 when the text has ended where the name is due: the
-// command then does nothing at all. The index is saved because reading a
-// variable operand moves variable_index.
+// Reads the variable's name and finds it (ASSIGN, whose missing message is
+// nullptr, creates it). Returns the found index, or -1 when the text has
+// ended where the name is due: the command then does nothing at all. The
+// index is kept by the caller because reading a variable operand moves
+// variable_index.
 int take_variable(const char* missing_message) {
     if (!read_token()) return -1;
     if (!find_variable()) {
@@ -30,19 +36,63 @@ int take_variable(const char* missing_message) {
 
 VariableEntry& variable(int index) { return State.VariableTable[index]; }
 
-void store(int index, Value v, EventKind kind, std::initializer_list<Value> line) {
-    variable(index).value = v;
-    report_event(kind, line, variable(index).name);
-}
-
 Value read_divisor() {
     const Value divisor = read_operand();
-    if (divisor == 0) fatal_error("Division by zero");
+    if (divisor == 0) fatal_error(Messages::DivisionByZero);
     return divisor;
 }
 
-// Reports of the platform's maths library that leave the run going.
-void report_maths_error(const char* text) { std::fputs(text, stderr); }
+// GETX, GETY, GETANG: the variable takes one of the turtle's values.
+template <EventKind Kind, auto Member>
+void set_from_turtle(const char* missing_message, Value TurtleState::*field) {
+    const int i = take_variable(missing_message);
+    if (i < 0) return;
+    const Value v = State.turtle.*field;
+    variable(i).value = v;
+    Event event = make_event(Kind);
+    event.*Member = {variable(i).name, v};
+    report(event);
+}
+
+enum class OperandRule { Any, NotZero };
+
+// ADD, SUB, MUL, DIV, MOD, POWN, ROOTN: the variable becomes what combine
+// makes of it and the operand.
+template <EventKind Kind, auto Member>
+void combine_with_operand(const char* missing_message, OperandRule rule, Value (*combine)(Value, Value)) {
+    const int i = take_variable(missing_message);
+    if (i < 0) return;
+    const Value operand = rule == OperandRule::NotZero ? read_divisor() : read_operand();
+    const Value v = combine(variable(i).value, operand);
+    variable(i).value = v;
+    Event event = make_event(Kind);
+    event.*Member = {variable(i).name, operand, v};
+    report(event);
+}
+
+Value power(Value base, Value exponent) {
+    if (base == 0 && exponent <= 0) {
+        report_maths(MathsReport::PowerDomain);
+        return 0;
+    }
+    const double result = std::pow(static_cast<double>(base), static_cast<double>(exponent));
+    if (!std::isfinite(result)) fatal_error(Messages::PowerOutOfRange);
+    return round_to_value(result);
+}
+
+Value root(Value radicand, Value degree) {
+    if (radicand == 0 && degree >= 1) {
+        report_maths(MathsReport::LogSingularity);
+        return 0;
+    }
+    // A root of degree 0 has no value; nor has a negative root of 0.
+    if (degree == 0) fatal_error(Messages::RootOutOfRange);
+    // Widened first, so that -32768 has the magnitude 32768.
+    const double magnitude = std::fabs(static_cast<double>(radicand));
+    const double result = std::exp(std::log(magnitude) / static_cast<double>(degree));
+    if (!std::isfinite(result)) fatal_error(Messages::RootOutOfRange);
+    return round_to_value(result);
+}
 
 }  // namespace
 
@@ -50,107 +100,57 @@ void command_assign() {
     const int i = take_variable(nullptr);
     if (i < 0) return;
     const Value v = read_operand();
-    store(i, v, EventKind::Assigned, {v});
+    variable(i).value = v;
+    Event event = make_event(EventKind::Assigned);
+    event.assigned = AssignedEvent{variable(i).name, v};
+    report(event);
 }
 
 void command_getx() {
-    const int i = take_variable("Variable '%s' not found in getx");
-    if (i < 0) return;
-    store(i, State.turtle.x, EventKind::GotX, {State.turtle.x});
+    set_from_turtle<EventKind::GotX, &Event::got_x>(Messages::VariableNotFoundInGetx, &TurtleState::x);
 }
-
 void command_gety() {
-    const int i = take_variable("Variable '%s' not found in gety");
-    if (i < 0) return;
-    store(i, State.turtle.y, EventKind::GotY, {State.turtle.y});
+    set_from_turtle<EventKind::GotY, &Event::got_y>(Messages::VariableNotFoundInGety, &TurtleState::y);
 }
-
 void command_getang() {
-    const int i = take_variable("Variable '%s' not found in getang");
-    if (i < 0) return;
-    store(i, State.turtle.heading, EventKind::GotHeading, {State.turtle.heading});
+    set_from_turtle<EventKind::GotHeading, &Event::got_heading>(Messages::VariableNotFoundInGetang,
+                                                                &TurtleState::heading);
 }
 
 void command_add() {
-    const int i = take_variable("Variable '%s' not found in add");
-    if (i < 0) return;
-    const Value value = read_operand();
-    const Value v = add16(variable(i).value, value);
-    store(i, v, EventKind::Added, {value, v});
+    combine_with_operand<EventKind::Added, &Event::added>(Messages::VariableNotFoundInAdd, OperandRule::Any, add16);
 }
-
 void command_sub() {
-    const int i = take_variable("Variable '%s' not found in sub");
-    if (i < 0) return;
-    const Value value = read_operand();
-    const Value v = sub16(variable(i).value, value);
-    store(i, v, EventKind::Subtracted, {value, v});
+    combine_with_operand<EventKind::Subtracted, &Event::subtracted>(Messages::VariableNotFoundInSub, OperandRule::Any,
+                                                                    sub16);
 }
-
 void command_mul() {
-    const int i = take_variable("Variable '%s' not found in mul");
-    if (i < 0) return;
-    const Value value = read_operand();
-    const Value v = mul16(variable(i).value, value);
-    store(i, v, EventKind::Multiplied, {value, v});
+    combine_with_operand<EventKind::Multiplied, &Event::multiplied>(Messages::VariableNotFoundInMul, OperandRule::Any,
+                                                                    mul16);
 }
-
 void command_div() {
-    const int i = take_variable("Variable '%s' not found in div");
-    if (i < 0) return;
-    const Value divisor = read_divisor();
-    const Value v = div16(variable(i).value, divisor);
-    store(i, v, EventKind::Divided, {divisor, v});
+    combine_with_operand<EventKind::Divided, &Event::divided>(Messages::VariableNotFoundInDiv, OperandRule::NotZero,
+                                                              div16);
 }
-
 void command_mod() {
-    const int i = take_variable("Variable '%s' not found");
-    if (i < 0) return;
-    const Value divisor = read_divisor();
-    const Value v = rem16(variable(i).value, divisor);
-    store(i, v, EventKind::TookMod, {divisor, v});
+    combine_with_operand<EventKind::TookMod, &Event::took_mod>(Messages::VariableNotFound, OperandRule::NotZero, rem16);
 }
-
 void command_pown() {
-    const int i = take_variable("Variable '%s' not found");
-    if (i < 0) return;
-    const Value exponent = read_operand();
-    const Value base = variable(i).value;
-    Value v = 0;
-    if (base == 0 && exponent <= 0) {
-        report_maths_error("pow: DOMAIN error\r\n");
-    } else {
-        const double power = std::pow(static_cast<double>(base), static_cast<double>(exponent));
-        if (!std::isfinite(power)) fatal_error("POWN result out of range");
-        v = round_to_value(power);
-    }
-    store(i, v, EventKind::Raised, {exponent, v});
+    combine_with_operand<EventKind::Raised, &Event::raised>(Messages::VariableNotFound, OperandRule::Any, power);
 }
-
 void command_rootn() {
-    const int i = take_variable("Variable '%s' not found");
-    if (i < 0) return;
-    const Value degree = read_operand();
-    const Value radicand = variable(i).value;
-    Value v = 0;
-    if (radicand == 0 && degree >= 1) {
-        report_maths_error("log: SING error\r\n");
-    } else {
-        // A root of degree 0 has no value; nor has a negative root of 0.
-        if (degree == 0) fatal_error("ROOTN result out of range");
-        // Widened first, so that -32768 has the magnitude 32768.
-        const double magnitude = std::fabs(static_cast<double>(radicand));
-        const double root = std::exp(std::log(magnitude) / static_cast<double>(degree));
-        if (!std::isfinite(root)) fatal_error("ROOTN result out of range");
-        v = round_to_value(root);
-    }
-    store(i, v, EventKind::TookRoot, {degree, v});
+    combine_with_operand<EventKind::TookRoot, &Event::took_root>(Messages::VariableNotFound, OperandRule::Any, root);
 }
 
 void command_rand() {
-    const int i = take_variable("Variable '%s' not found in rand");
+    const int i = take_variable(Messages::VariableNotFoundInRand);
     if (i < 0) return;
     const Value limit = read_divisor();
     const Value v = wrap16(next_random() % int32_t{limit});
-    store(i, v, EventKind::SetRandom, {v, limit});
+    variable(i).value = v;
+    Event event = make_event(EventKind::SetRandom);
+    event.set_random = SetRandomEvent{variable(i).name, v, limit};
+    report(event);
 }
+
+}  // namespace kospel

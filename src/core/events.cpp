@@ -1,19 +1,71 @@
-// Building an Event and handing it to the output.
+// Making events and handing them to the output; the tables generated from the
+// list of events.
 #include "core/events.h"
 
+#include "core/output.h"
+#include "core/run_links.h"
 #include "core/run_state.h"
 
-void report_event(EventKind kind, std::initializer_list<Value> values, const char* name) {
-    Event event{kind, name, 0, {}};
-    for (Value v : values) {
-        if (event.count == MaxEventValues) break;
-        event.values[event.count++] = v;
-    }
-    State.output->report(event);
-}
+namespace kospel {
+
+#define KOSPEL_FIELD_NONE(field)
 
 const char* const EventFormats[EventKindCount] = {
-#define KOSPEL_EVENT_FORMAT(name, format) format,
-    KOSPEL_EVENTS(KOSPEL_EVENT_FORMAT)
+#define KOSPEL_EVENT_FORMAT(kind, member, format, fields) format,
+    KOSPEL_EVENTS(KOSPEL_EVENT_FORMAT, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
 #undef KOSPEL_EVENT_FORMAT
 };
+
+const char* const EventNames[EventKindCount] = {
+#define KOSPEL_EVENT_NAME(kind, member, format, fields) #kind,
+    KOSPEL_EVENTS(KOSPEL_EVENT_NAME, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
+#undef KOSPEL_EVENT_NAME
+};
+
+int event_numbers(const Event& event, Value out[MaxEventNumbers]) {
+    int count = 0;
+    switch (event.kind) {
+#define KOSPEL_NUMBER_OUT(field) out[count++] = fields.field;
+#define KOSPEL_EVENT_NUMBERS(kind, member, format, field_list) \
+    case EventKind::kind: {                                    \
+        [[maybe_unused]] const auto& fields = event.member;    \
+        field_list break;                                      \
+    }
+        KOSPEL_EVENTS(KOSPEL_EVENT_NUMBERS, KOSPEL_NUMBER_OUT, KOSPEL_FIELD_NONE)
+#undef KOSPEL_EVENT_NUMBERS
+#undef KOSPEL_NUMBER_OUT
+    }
+    return count;
+}
+
+const char* event_name(const Event& event) {
+    switch (event.kind) {
+#define KOSPEL_NAME_OUT(field) return fields.field;
+#define KOSPEL_EVENT_NAME_FIELD(kind, member, format, field_list) \
+    case EventKind::kind: {                                       \
+        [[maybe_unused]] const auto& fields = event.member;       \
+        field_list break;                                         \
+    }
+        KOSPEL_EVENTS(KOSPEL_EVENT_NAME_FIELD, KOSPEL_FIELD_NONE, KOSPEL_NAME_OUT)
+#undef KOSPEL_EVENT_NAME_FIELD
+#undef KOSPEL_NAME_OUT
+    }
+    return nullptr;
+}
+
+void report(Event& event) {
+    event.where = SourceSpan{State.action_start, State.position};
+    event.turtle = State.turtle;
+    Links.output->report(event);
+}
+
+Output& current_output() { return *Links.output; }
+
+void report_maths(MathsReport report) { Links.output->report_maths(report); }
+
+void report_event(EventKind kind) {
+    Event event = make_event(kind);
+    report(event);
+}
+
+}  // namespace kospel

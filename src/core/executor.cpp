@@ -5,24 +5,25 @@
 
 #include <cstdint>
 
-#include "commands/command_table.h"
 #include "core/events.h"
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "core/name_tables.h"
 #include "core/operands.h"
 #include "core/run_state.h"
+#include "core/text_memo.h"
 #include "core/token_reader.h"
-#include "frame/fatal_error.h"
+
+namespace kospel {
 
 namespace {
 
 // Whether a pass or search met the end of the text.
 enum class Pass { Done, TextEnded };
 
-char token_class() { return State.TokenBuffer[0]; }
-
 // From the current token on, until a token that begins with '?' has been read.
 Pass search_question_mark() {
-    while (token_class() != '?') {
+    while (token_first_char() != '?') {
         if (!read_token()) return Pass::TextEnded;
     }
     return Pass::Done;
@@ -34,19 +35,19 @@ Pass pass_over_balanced(char open, char close, int16_t& depth) {
     depth = 1;
     while (depth > 0) {
         if (!read_token()) return Pass::TextEnded;
-        if (token_class() == open) ++depth;
-        else if (token_class() == close) --depth;
+        if (token_first_char() == open) ++depth;
+        else if (token_first_char() == close) --depth;
     }
     return Pass::Done;
 }
 
-// A false conditional: from the current token on, until a '!' outside nested
-// conditionals has been read.
-Pass search_else() {
+// A false conditional: reads on from the current token until a '!' outside
+// nested conditionals has been read, passing over those conditionals whole.
+Pass pass_to_else() {
     for (;;) {
-        if (token_class() == '!') return Pass::Done;
-        if (token_class() == '(' && pass_over_balanced('(', ')', State.skip_depth) == Pass::TextEnded)
-            fatal_error("Condition nesting error");
+        if (token_first_char() == '!') return Pass::Done;
+        if (token_first_char() == '(' && pass_over_balanced('(', ')', State.skip_depth) == Pass::TextEnded)
+            fatal_error(Messages::ConditionNesting);
         if (!read_token()) return Pass::TextEnded;
     }
 }
@@ -54,7 +55,7 @@ Pass search_else() {
 // At the end of a loop body: moves position back to the '{' that balances
 // the '}' just read, so that the next read returns the loop's header.
 void return_to_loop_header() {
-    int16_t& known = State.LoopHeaderAt[State.position];
+    int16_t& known = Memo.LoopHeaderAt[State.position];
     if (known != 0) {
         State.position = static_cast<int16_t>(known - 1);
         return;
@@ -65,7 +66,7 @@ void return_to_loop_header() {
     int depth = 1;
     while (depth > 0) {
         --index;
-        if (index < 0) fatal_error("Mismatched closing brace");
+        if (index < 0) fatal_error(Messages::MismatchedClosingBrace);
         if (text[index] == '{') --depth;
         else if (text[index] == '}') ++depth;
     }
@@ -74,21 +75,23 @@ void return_to_loop_header() {
 }
 
 void call_subroutine() {
-    if (State.call_depth == MaxCallDepth) fatal_error("Subroutines nested too deeply");
+    if (State.call_depth == MaxCallDepth) fatal_error(Messages::NestedTooDeeply);
     State.CallStack[State.call_depth] = State.position;
     const SubroutineEntry& entry = State.SubroutineTable[State.subroutine_index];
-    report_event(EventKind::SubroutineStarted, {}, entry.name);
+    Event event = make_event(EventKind::SubroutineStarted);
+    event.subroutine_started.subroutine = entry.name;
+    report(event);
     State.position = entry.start;
     ++State.call_depth;
 }
 
 void run_name() {
     if (find_command()) {
-        CommandTable[State.command_index].handler();
+        found_command().handler();
     } else if (find_subroutine()) {
         call_subroutine();
     } else {
-        fatal_error_with_name("Command '%s' not found", State.TokenBuffer);
+        fatal_error_with_name(Messages::CommandNotFound, State.TokenBuffer);
     }
 }
 
@@ -96,43 +99,43 @@ void run_name() {
 
 void run_program() {
     while (read_token()) {
-        switch (token_class()) {
+        State.action_start = State.token_start;
+        switch (token_first_char()) {
         case ';':
-            if (State.call_depth == 0) fatal_error("';' found outside subroutine");
-            report_event(EventKind::SubroutineEnded, {});
+            if (State.call_depth == 0) fatal_error(Messages::SemicolonOutside);
+            report_event(EventKind::SubroutineEnded);
             --State.call_depth;
             State.position = State.CallStack[State.call_depth];
             break;
         case '(':
             if (evaluate_condition()) {
-                if (search_question_mark() == Pass::TextEnded) fatal_error("Incomplete conditional statement");
+                if (search_question_mark() == Pass::TextEnded) fatal_error(Messages::IncompleteConditionalStatement);
             } else {
-                if (search_else() == Pass::TextEnded) return;
+                if (pass_to_else() == Pass::TextEnded) return;
             }
             break;
-        case ')':
-            break;
+        case ')': break;
         case '!':
             if (pass_over_balanced('(', ')', State.skip_depth) == Pass::TextEnded) return;
             break;
         case '{':
-            report_event(EventKind::LoopHeader, {});
+            report_event(EventKind::LoopHeader);
             if (State.loop_count != UINT32_MAX) ++State.loop_count;
             if (evaluate_condition()) {
                 if (search_question_mark() == Pass::TextEnded) return;
             } else {
                 int16_t depth = 0;
-                if (pass_over_balanced('{', '}', depth) == Pass::TextEnded) fatal_error("Brace mismatch");
+                if (pass_over_balanced('{', '}', depth) == Pass::TextEnded) fatal_error(Messages::BraceMismatch);
             }
             break;
         case '}':
-            if (State.loop_count == 0) fatal_error("Mismatched closing brace");
-            report_event(EventKind::LoopBodyEnded, {});
+            if (State.loop_count == 0) fatal_error(Messages::MismatchedClosingBrace);
+            report_event(EventKind::LoopBodyEnded);
             return_to_loop_header();
             break;
-        default:
-            run_name();
-            break;
+        default: run_name(); break;
         }
     }
 }
+
+}  // namespace kospel

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace kospel {
+
 // The loaded text is at most 31999 characters: the last slot holds the
 // terminator, and storing the 32000th character ends the run.
 constexpr std::size_t SourceCapacity = 32000;
@@ -26,3 +28,5 @@ constexpr int MaxCallDepth = 10;
 // Room for the longest message that quotes a token ("Variable '%s' not found
 // in getang" with 15 characters is 46).
 constexpr std::size_t MessageCapacity = 80;
+
+}  // namespace kospel

@@ -3,11 +3,13 @@
 
 #include <cstring>
 
-#include "commands/command_table.h"
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "core/name_tables.h"
 #include "core/run_state.h"
 #include "core/token_reader.h"
-#include "frame/fatal_error.h"
+
+namespace kospel {
 
 namespace {
 
@@ -28,16 +30,16 @@ Value convert_number(const char* token) {
 }
 
 Value read_operand() {
-    if (!read_token()) fatal_error_with_name("%s requires number", CommandTable[State.command_index].name);
+    if (!read_token()) fatal_error_with_name(Messages::RequiresNumber, found_command().name);
     const char first = State.TokenBuffer[0];
     if (is_digit(first) || first == '-') return convert_number(State.TokenBuffer);
-    if (!find_variable()) fatal_error_with_name("Variable '%s' not found", State.TokenBuffer);
+    if (!find_variable()) fatal_error_with_name(Messages::VariableNotFound, State.TokenBuffer);
     return State.VariableTable[State.variable_index].value;
 }
 
-int evaluate_condition() {
+bool evaluate_condition() {
     const Value a = read_operand();
-    if (!read_token()) fatal_error("Incomplete conditional");
+    if (!read_token()) fatal_error(Messages::IncompleteConditional);
     // Reading the second operand overwrites the TokenBuffer.
     char op[TokenCapacity];
     std::memcpy(op, State.TokenBuffer, sizeof op);
@@ -47,6 +49,8 @@ int evaluate_condition() {
     case '<': return a < b;
     case '>': return a > b;
     case '=': return a == b;
-    default: fatal_error_with_name("Invalid operator '%s'", op);
+    default: fatal_error_with_name(Messages::InvalidOperator, op);
     }
 }
+
+}  // namespace kospel

@@ -4,6 +4,8 @@
 
 #include "core/values.h"
 
+namespace kospel {
+
 // The value of a number token: an optional '-', the longest run of digits,
 // modulo 65536 as two's complement; the rest of the token is ignored.
 Value convert_number(const char* token);
@@ -12,5 +14,7 @@ Value convert_number(const char* token);
 // or the token names no variable.
 Value read_operand();
 
-// Reads operand, operator, operand; returns 1 when the comparison holds.
-int evaluate_condition();
+// Reads operand, operator, operand; true when the comparison holds.
+bool evaluate_condition();
+
+}  // namespace kospel

@@ -4,10 +4,13 @@
 
 #include <cstring>
 
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "core/name_tables.h"
 #include "core/run_state.h"
 #include "core/token_reader.h"
-#include "frame/fatal_error.h"
+
+namespace kospel {
 
 void prescan_subroutines() {
     State.subroutine_count = 0;
@@ -18,18 +21,18 @@ void prescan_subroutines() {
         return;
     }
     for (;;) {
-        if (!read_token()) fatal_error("No actions specified");
-        if (find_subroutine()) fatal_error_with_name("Duplicate subroutine name '%s'", State.TokenBuffer);
-        if (State.subroutine_count == MaxSubroutines) fatal_error("Too many subroutines");
+        if (!read_token()) fatal_error(Messages::NoActions);
+        if (find_subroutine()) fatal_error_with_name(Messages::DuplicateSubroutine, State.TokenBuffer);
+        if (State.subroutine_count == MaxSubroutines) fatal_error(Messages::TooManySubroutines);
         SubroutineEntry& entry = State.SubroutineTable[State.subroutine_count];
         std::memcpy(entry.name, State.TokenBuffer, sizeof entry.name);
         entry.start = State.position;
         ++State.subroutine_count;
         do {
-            if (!read_token()) fatal_error_with_name("Missing ';' in '%s'", entry.name);
+            if (!read_token()) fatal_error_with_name(Messages::MissingSemicolon, entry.name);
         } while (State.TokenBuffer[0] != ';');
         const int16_t main_start = State.position;
-        if (!read_token()) fatal_error("No actions specified");
+        if (!read_token()) fatal_error(Messages::NoActions);
         if (State.TokenBuffer[0] != ':') {
             // The executor reads this token again as the main program's first.
             State.position = main_start;
@@ -37,3 +40,5 @@ void prescan_subroutines() {
         }
     }
 }
+
+}  // namespace kospel

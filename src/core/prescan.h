@@ -2,4 +2,8 @@
 // leaves position at the first token of the main program.
 #pragma once
 
+namespace kospel {
+
 void prescan_subroutines();
+
+}  // namespace kospel

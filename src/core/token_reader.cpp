@@ -3,10 +3,16 @@
 
 #include <cstring>
 
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "core/run_state.h"
-#include "frame/fatal_error.h"
+#include "core/text_memo.h"
+
+namespace kospel {
 
 namespace {
+
+uint64_t TokenBudget = 0;  // see set_token_budget
 
 // Copies a token known to fit, and moves behind it. A whole block of the
 // text is copied where the buffer has one left, which is quicker than
@@ -14,7 +20,7 @@ namespace {
 constexpr int CopyBlock = 16;
 static_assert(CopyBlock > MaxTokenLength && CopyBlock < TokenCapacity);
 
-bool take_token(const char* text, int start, int length) {
+void take_token(const char* text, int start, int length) {
     if (start <= static_cast<int>(SourceCapacity) - CopyBlock) {
         std::memcpy(State.TokenBuffer, text + start, CopyBlock);
     } else {
@@ -25,11 +31,12 @@ bool take_token(const char* text, int start, int length) {
     State.token_start = static_cast<int16_t>(start);
     // Counted here rather than per action, since passing over a long
     // conditional or loop body is a single action that reads many tokens.
-    if (State.action_budget != 0 && --State.action_budget == 0) fatal_error(ActionBudgetMessage);
-    return true;
+    if (TokenBudget != 0 && --TokenBudget == 0) fatal_error(TokenBudgetMessage);
 }
 
 }  // namespace
+
+void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
 
 bool read_token() {
     const char* text = State.SourceBuffer;
@@ -37,8 +44,11 @@ bool read_token() {
     // The text never changes, so a read from the same index finds the same
     // token: loops read their tokens again without scanning them again.
     if (position >= 0 && position < static_cast<int>(SourceCapacity)) {
-        const TokenSpan known = State.TokenAt[position];
-        if (known.length != 0) return take_token(text, known.start, known.length);
+        const TokenSpan known = Memo.TokenAt[position];
+        if (known.length != 0) {
+            take_token(text, known.start, known.length);
+            return true;
+        }
     }
     const int from = position;
     const int last = State.last_index;
@@ -53,10 +63,16 @@ bool read_token() {
         ++position;
     const int length = position - start;
     if (length > static_cast<int>(MaxTokenLength)) {
-        std::memcpy(State.TokenBuffer, text + start, length);
+        std::memcpy(State.TokenBuffer, text + start, static_cast<std::size_t>(length));
         State.TokenBuffer[length] = '\0';
-        fatal_error_with_name("Token '%s' too long", State.TokenBuffer);
+        // The error is placed on the long token itself.
+        State.token_start = static_cast<int16_t>(start);
+        State.position = static_cast<int16_t>(position);
+        fatal_error_with_name(Messages::TokenTooLong, State.TokenBuffer);
     }
-    State.TokenAt[from] = TokenSpan{static_cast<int16_t>(start), static_cast<uint8_t>(length)};
-    return take_token(text, start, length);
+    Memo.TokenAt[from] = TokenSpan{static_cast<int16_t>(start), static_cast<uint8_t>(length)};
+    take_token(text, start, length);
+    return true;
 }
+
+}  // namespace kospel

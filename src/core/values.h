@@ -1,9 +1,11 @@
-// 16-bit value arithmetic: every value of the language is a signed 16-bit
-// two's-complement integer. Results are formed on wider integers and brought
-// back here, so no expression ever overflows a signed type.
+// The language's values: every value is a signed 16-bit two's-complement
+// integer. Results are formed on wider integers and brought back here, so no
+// expression ever overflows a signed type.
 #pragma once
 
 #include <cstdint>
+
+namespace kospel {
 
 using Value = int16_t;
 
@@ -23,3 +25,13 @@ constexpr Value div16(Value a, Value b) { return wrap16(int32_t{a} / int32_t{b})
 // Remainder with the sign of the dividend (-90 remainder 360 is -90); the
 // divisor must not be 0.
 constexpr Value rem16(Value a, Value b) { return wrap16(int32_t{a} % int32_t{b}); }
+
+// The pen: where it is, where it faces, whether it draws.
+struct TurtleState {
+    Value x;         // column; 0 is the left edge, values off screen allowed
+    Value y;         // row; 0 is the top edge, y grows downward
+    Value heading;   // whole degrees, -359..359 after any TURN or POINT
+    Value pen_down;  // 1: moves draw lines; 0: they draw nothing
+};
+
+}  // namespace kospel

@@ -1,15 +1,20 @@
-// The run sequence and the catching of the one error path.
+// The run sequence and the catching of the ways out of a run.
 #include "frame/run_sequence.h"
 
 #include <cstdio>
 #include <string>
 
+#include "commands/command_table.h"
 #include "core/executor.h"
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "core/output.h"
 #include "core/prescan.h"
 #include "core/run_state.h"
-#include "frame/fatal_error.h"
+#include "core/token_reader.h"
 #include "frame/source_loader.h"
+
+namespace kospel {
 
 namespace {
 
@@ -23,12 +28,22 @@ void write_message(const char* message) {
     std::fflush(stderr);
 }
 
-// Opens the named source, if any, and runs the four phases. Every error of
-// the run, the file that cannot be opened included, arrives in the one catch.
-int run_phases(Output& output, const char** message, const char* file_name) {
+// Delivers what the output still holds after a run that has ended otherwise
+// than normally: its own end is the one to report, not a failure to deliver.
+void close_quietly(Output& output) {
     try {
-        if (file_name != nullptr && !text_open_file(State.source_file, file_name)) {
-            FileMessage = std::string("File '") + file_name + "' not found";
+        output.close_output();
+    } catch (const FatalError&) {}
+}
+
+// Opens the named source, if any, and runs the four phases. Every end of the
+// run but the normal one, the file that cannot be opened included, arrives
+// in one of the catches.
+RunEnd run_phases(Output& output, const char* file_name) {
+    try {
+        if (file_name != nullptr && !open_source_file(file_name)) {
+            FileMessage = Messages::FileNotFound;
+            FileMessage.replace(FileMessage.find("%s"), 2, file_name);
             fatal_error(FileMessage.c_str());
         }
         load_source();
@@ -36,32 +51,40 @@ int run_phases(Output& output, const char** message, const char* file_name) {
         run_program();
         output.finish_run();
         output.close_output();
-        return 0;
+        return RunEnd{0, nullptr, SourceSpan{0, 0}};
     } catch (const FatalError& error) {
-        text_close(State.source_file);
+        close_source();
         output.restore_display();
-        try {
-            output.close_output();
-        } catch (const FatalError&) {
-            // The run has already failed; its own message is the one to give.
-        }
-        if (message != nullptr) *message = error.message;
-        else write_message(error.message);
-        return 1;
+        close_quietly(output);
+        return RunEnd{1, error.message, error.where};
+    } catch (const RunClosed&) {
+        close_source();
+        output.restore_display();
+        close_quietly(output);
+        return RunEnd{0, nullptr, SourceSpan{0, 0}};
     }
 }
 
 }  // namespace
 
 int run_sequence(int argc, char** argv, Output& output) {
-    reset_run_state(output);
-    return run_phases(output, nullptr, argc >= 2 ? argv[1] : nullptr);
+    reset_run_state(output, CommandTable);
+    close_source();
+    const RunEnd end = run_phases(output, argc >= 2 ? argv[1] : nullptr);
+    unlink_run();
+    if (end.message != nullptr) write_message(end.message);
+    return end.status;
 }
 
-int run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const char** message,
-                    uint64_t action_budget) {
-    reset_run_state(output);
-    State.action_budget = action_budget;
-    text_open_memory(State.source_file, bytes, size);
-    return run_phases(output, message, nullptr);
+RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, uint64_t token_budget) {
+    reset_run_state(output, CommandTable);
+    set_token_budget(token_budget);
+    open_source_memory(bytes, size);
+    const RunEnd end = run_phases(output, nullptr);
+    unlink_run();
+    return end;
 }
+
+LoadedText loaded_text() { return LoadedText{State.SourceBuffer, State.last_index + 1}; }
+
+}  // namespace kospel

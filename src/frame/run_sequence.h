@@ -5,7 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/events.h"
+
+namespace kospel {
+
 class Output;
+
+// How a run ended.
+struct RunEnd {
+    int status;           // 0 after a normal run or one its user closed, 1 after an error
+    const char* message;  // the error's message when status is 1, otherwise nullptr
+    SourceSpan where;     // where in the loaded text the error was found
+};
 
 // Runs the program named by argv[1], or kospel.dat when there is none, and
 // returns the exit status: 0 after a normal run, 1 after an error, whose
@@ -13,9 +24,17 @@ class Output;
 int run_sequence(int argc, char** argv, Output& output);
 
 // Runs a source text held in memory, read under the same text-mode rules as a
-// file. Returns the exit status; on an error the message is left in *message
-// when it is given, and otherwise written to the standard error stream. A
-// non-zero action budget stops a run once it has read that many tokens, with
-// ActionBudgetMessage, for harnesses that cannot wait for an endless loop.
-int run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const char** message,
-                    uint64_t action_budget = 0);
+// file, and writes nothing itself: the message stays in the result. A
+// non-zero token budget stops a run once it has read that many tokens, with
+// TokenBudgetMessage, for harnesses that cannot wait for an endless loop.
+RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, uint64_t token_budget = 0);
+
+// The text of the latest run as it was loaded: comments removed and white
+// space reduced. Error places and event places index into it.
+struct LoadedText {
+    const char* text;
+    int length;
+};
+LoadedText loaded_text();
+
+}  // namespace kospel

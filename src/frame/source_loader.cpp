@@ -1,15 +1,21 @@
 // The source loader.
 #include "frame/source_loader.h"
 
-#include "commands/handlers.h"
 #include "commands/random.h"
+#include "commands/turtle.h"
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "core/output.h"
 #include "core/run_state.h"
 #include "core/token_reader.h"
-#include "frame/fatal_error.h"
 #include "platform/clock.h"
+#include "platform/text_stream.h"
+
+namespace kospel {
 
 namespace {
+
+TextStream SourceFile;  // the source while it is being loaded
 
 // Reads the text into the SourceBuffer; returns the number of characters
 // stored. Stops as soon as the buffer is full, leaving the rest unread.
@@ -21,8 +27,8 @@ int read_text(TextStream& stream) {
         if (look_ahead == '[') {
             for (;;) {
                 const int c = text_read_char(stream);
-                if (c == EndOfText) fatal_error("Missing ']' in source");
-                if (c == '[') fatal_error("Comments may not be nested - two '['s found");
+                if (c == EndOfText) fatal_error(Messages::MissingCommentEnd);
+                if (c == '[') fatal_error(Messages::NestedComment);
                 if (c == ']') break;
             }
             look_ahead = text_read_char(stream);
@@ -40,20 +46,23 @@ int read_text(TextStream& stream) {
 
 }  // namespace
 
+bool open_source_file(const char* path) { return text_open_file(SourceFile, path); }
+
+void open_source_memory(const unsigned char* bytes, std::size_t size) { text_open_memory(SourceFile, bytes, size); }
+
+void close_source() { text_close(SourceFile); }
+
 void load_source() {
     seed_random(static_cast<uint16_t>(clock_seconds() & 0xFFFF));
-    if (!State.source_file.open && !text_open_file(State.source_file, "kospel.dat"))
-        fatal_error("You must type source into 'kospel.dat' or specify file on command line");
-    const int count = read_text(State.source_file);
-    text_close(State.source_file);
-    if (count == static_cast<int>(SourceCapacity)) fatal_error("Too much source code");
-    State.SourceBuffer[count] = '\0';
-    State.last_index = static_cast<int16_t>(count - 1);
-    State.position = 0;
+    if (!SourceFile.open && !text_open_file(SourceFile, "kospel.dat")) fatal_error(Messages::NoSource);
+    const int count = read_text(SourceFile);
+    text_close(SourceFile);
+    if (count == static_cast<int>(SourceCapacity)) fatal_error(Messages::TooMuchSource);
+    take_loaded_text(count);
     State.variable_count = 0;
     State.variable_index = 0;
-
-    if (!State.output->set_up_display()) fatal_error("Must have a VGA");
-    State.turtle = TurtleState{320, 240, 0, 1};
-    command_cls();
+    if (!current_output().set_up_display()) fatal_error(Messages::NoDisplay);
+    start_turtle();
 }
+
+}  // namespace kospel

@@ -3,5 +3,9 @@
 
 #include <cstdint>
 
+namespace kospel {
+
 // Seconds of calendar time.
 int64_t clock_seconds();
+
+}  // namespace kospel

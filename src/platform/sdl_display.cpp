@@ -13,7 +13,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/screen.h"
+#include "draw/palette.h"
+#include "draw/screen.h"
+
+namespace kospel {
 
 namespace {
 
@@ -44,10 +47,8 @@ bool is_character_key(SDL_Scancode code) {
     case SDL_SCANCODE_NUMLOCKCLEAR:
     case SDL_SCANCODE_SCROLLLOCK:
     case SDL_SCANCODE_MODE:
-    case SDL_SCANCODE_UNKNOWN:
-        return false;
-    default:
-        return true;
+    case SDL_SCANCODE_UNKNOWN: return false;
+    default: return true;
     }
 }
 
@@ -85,12 +86,12 @@ bool SdlDisplay::open() {
     // SDL_FRAMEBUFFER_ACCELERATION) can still choose otherwise.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ = SDL_CreateWindow(title_, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth,
-                               ScreenHeight, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title_, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, ScreenWidth, ScreenHeight,
+                               SDL_WINDOW_RESIZABLE);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ != nullptr)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     ScreenWidth, ScreenHeight);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                     ScreenHeight);
     // The logical size letterboxes the screen in a window of any shape.
     if (texture_ == nullptr || SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight) != 0) {
         close();
@@ -103,12 +104,15 @@ bool SdlDisplay::open() {
     texture_stale_ = true;
     repaint_ = false;
     pending_keys_ = 0;
+    closed_by_user_ = false;
     events_since_check_ = 0;
     last_frame_ms_ = SDL_GetTicks64();
     return true;
 }
 
-void SdlDisplay::close() {
+void SdlDisplay::close() { release(); }
+
+void SdlDisplay::release() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -119,24 +123,28 @@ void SdlDisplay::close() {
     sdl_started_ = false;
 }
 
-void SdlDisplay::update(const Screen& screen) {
-    if (++events_since_check_ < EventsPerCheck) return;
+bool SdlDisplay::update(const Screen& screen) {
+    if (++events_since_check_ < EventsPerCheck) return true;
     events_since_check_ = 0;
     const uint64_t now = SDL_GetTicks64();
-    if (now - last_frame_ms_ < frame_ms_) return;
+    if (now - last_frame_ms_ < frame_ms_) return true;
     last_frame_ms_ = now;
     handle_events();
+    if (closed_by_user_) return false;
     if (repaint_ || screen.generation() != shown_generation_) present(screen);
+    return true;
 }
 
-void SdlDisplay::wait_for_key(const Screen& screen) {
+bool SdlDisplay::wait_for_key(const Screen& screen) {
     // A key pressed earlier ends the wait before it begins, with no picture
     // to show for it: a run of WAITs with keys typed ahead costs nothing.
     handle_events();
+    if (closed_by_user_) return false;
     if (pending_keys_ == 0) {
         present(screen);
         for (;;) {
             handle_events();
+            if (closed_by_user_) return false;
             if (pending_keys_ != 0) break;
             if (repaint_) present(screen);
             SDL_Delay(WaitPollMs);
@@ -144,11 +152,13 @@ void SdlDisplay::wait_for_key(const Screen& screen) {
         last_frame_ms_ = SDL_GetTicks64();
     }
     --pending_keys_;
+    return true;
 }
 
-void SdlDisplay::finish(const Screen& screen) {
-    wait_for_key(screen);
-    close();
+bool SdlDisplay::finish(const Screen& screen) {
+    const bool waited = wait_for_key(screen);
+    release();
+    return waited;
 }
 
 void SdlDisplay::handle_events() {
@@ -159,7 +169,10 @@ void SdlDisplay::handle_events() {
 void SdlDisplay::handle_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        quit();
+        // The user has ended the program: the run stops at the next check,
+        // like a normal end, with status 0.
+        closed_by_user_ = true;
+        break;
     case SDL_KEYDOWN:
         if (is_character_key(event.key.keysym.scancode)) ++pending_keys_;
         break;
@@ -168,15 +181,11 @@ void SdlDisplay::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            repaint_ = true;
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_MAXIMIZED: repaint_ = true; break;
+        default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -184,9 +193,8 @@ void SdlDisplay::present(const Screen& screen) {
     if (texture_stale_ || screen.generation() != shown_generation_) {
         uint32_t colours[ScreenColours];
         for (int i = 0; i < ScreenColours; ++i) {
-            uint8_t rgb[3];
-            screen.palette_rgb(i, rgb);
-            colours[i] = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+            const Rgb rgb = screen.palette_rgb(i);
+            colours[i] = 0xFF000000u | uint32_t{rgb.red} << 16 | uint32_t{rgb.green} << 8 | rgb.blue;
         }
         void* texels;
         int pitch;
@@ -209,9 +217,4 @@ void SdlDisplay::present(const Screen& screen) {
     repaint_ = false;
 }
 
-// The user has ended the program: like a normal end, with status 0, but at
-// once, wherever the run is.
-void SdlDisplay::quit() {
-    close();
-    std::exit(0);
-}
+}  // namespace kospel

@@ -1,11 +1,13 @@
 // Waiting for a key on standard input.
-#include <csignal>
-#include <cerrno>
+#include "platform/stdin_keyboard.h"
 
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/keyboard.h"
+#include <cerrno>
+#include <csignal>
+
+namespace kospel {
 
 namespace {
 
@@ -21,8 +23,7 @@ void restore_and_reraise(int signal_number) {
 
 void read_one_byte() {
     unsigned char key;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ void StdinKeyboard::wait_for_key() {
     struct sigaction action {};
     action.sa_handler = restore_and_reraise;
     sigemptyset(&action.sa_mask);
-    struct sigaction old_int {}, old_term {}, old_hup {};
+    struct sigaction old_int {
+    }, old_term{}, old_hup{};
     sigaction(SIGINT, &action, &old_int);
     sigaction(SIGTERM, &action, &old_term);
     sigaction(SIGHUP, &action, &old_hup);
@@ -54,3 +56,5 @@ void StdinKeyboard::wait_for_key() {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGHUP, &old_hup, nullptr);
 }
+
+}  // namespace kospel

@@ -1,34 +1,38 @@
 // The buffered standard output sink.
 #include "platform/stdout_sink.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
-#include "frame/fatal_error.h"
+namespace kospel {
 
 StdoutSink::StdoutSink(int descriptor) : descriptor_(descriptor), line_buffered_(isatty(descriptor) != 0) {}
 
 void StdoutSink::write(const char* text, std::size_t length) {
-    if (failed_) return;
-    if (length > Capacity - used_) flush();
-    if (length > Capacity) length = Capacity;
-    std::memcpy(buffer_ + used_, text, length);
-    used_ += length;
+    while (!failed_ && length > 0) {
+        if (used_ == Capacity) flush();
+        const std::size_t part = length < Capacity - used_ ? length : Capacity - used_;
+        std::memcpy(buffer_ + used_, text, part);
+        used_ += part;
+        text += part;
+        length -= part;
+    }
 }
 
 char* StdoutSink::room(std::size_t length) {
     if (failed_ || length > Capacity) return nullptr;
     if (length > Capacity - used_) flush();
-    return buffer_ + used_;
+    return failed_ ? nullptr : buffer_ + used_;
 }
 
-void StdoutSink::line_done() {
+bool StdoutSink::line_done() {
     if (line_buffered_) flush();
+    return !failed_;
 }
 
-void StdoutSink::flush() {
+bool StdoutSink::flush() {
     std::size_t done = 0;
     while (!failed_ && done < used_) {
         const ssize_t n = ::write(descriptor_, buffer_ + done, used_ - done);
@@ -37,5 +41,7 @@ void StdoutSink::flush() {
         else done += static_cast<std::size_t>(n);
     }
     used_ = 0;
-    if (failed_) fatal_error("Error writing the trace to standard output");
+    return !failed_;
 }
+
+}  // namespace kospel

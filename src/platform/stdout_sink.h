@@ -1,27 +1,33 @@
 // Standard output for the trace, through a fixed buffer: held back when it
 // goes to a file or a pipe, delivered line by line on a terminal. A failed
-// write stops the run, so a trace that was not all written never ends with
-// exit status 0.
+// write is remembered, and nothing more is written after it.
 #pragma once
 
 #include <cstddef>
 
 #include "trace/text_sink.h"
 
+namespace kospel {
+
 class StdoutSink : public TextSink {
 public:
     explicit StdoutSink(int descriptor);
+
     void write(const char* text, std::size_t length) override;
     char* room(std::size_t length) override;
     void wrote(std::size_t length) override { used_ += length; }
-    void line_done() override;
-    void flush() override;
+    bool line_done() override;
+    bool flush() override;
+    bool healthy() const override { return !failed_; }
 
 private:
     static constexpr std::size_t Capacity = 1 << 16;
+
     int descriptor_;        // where the bytes go
     bool line_buffered_;    // a terminal: deliver every line at once
     bool failed_ = false;   // a write has failed; nothing more is tried
     std::size_t used_ = 0;  // bytes held in buffer_
     char buffer_[Capacity];
 };
+
+}  // namespace kospel

@@ -1,6 +1,8 @@
 // Text-mode reading of a source file or an in-memory text.
 #include "platform/text_stream.h"
 
+namespace kospel {
+
 namespace {
 
 constexpr int CtrlZ = 0x1A;
@@ -70,3 +72,5 @@ void text_close(TextStream& stream) {
     stream.file = nullptr;
     stream.open = false;
 }
+
+}  // namespace kospel

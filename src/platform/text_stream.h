@@ -1,10 +1,13 @@
-// A source text read one character at a time under the DOS text-mode rules the
-// language's files were written for: a CR LF pair reads as one LF, and a Ctrl-Z
-// ends the text whatever follows. Reads from a file or from memory.
+// A source text read one character at a time in text mode: a CR LF pair reads
+// as one LF, and a Ctrl-Z ends the text whatever follows, so a program saved
+// with either kind of line end, or with an end-of-file mark, reads the same.
+// Reads from a file or from memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+
+namespace kospel {
 
 constexpr int EndOfText = -1;
 
@@ -29,3 +32,5 @@ void text_open_memory(TextStream& stream, const unsigned char* bytes, std::size_
 int text_read_char(TextStream& stream);
 
 void text_close(TextStream& stream);
+
+}  // namespace kospel

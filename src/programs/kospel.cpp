@@ -2,11 +2,12 @@
 // program's file name, shows the drawing as it goes, and stays until a key.
 #include <cstring>
 
-#include "commands/draw_output.h"
+#include "draw/draw_output.h"
+#include "draw/screen.h"
 #include "frame/run_sequence.h"
-#include "platform/screen.h"
 #include "platform/sdl_display.h"
 
+namespace kospel {
 namespace {
 
 // Static: the screen's pixels are large, and nothing is allocated for a run.
@@ -17,10 +18,13 @@ const char* file_name_of(const char* path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     SdlDisplay display(file_name_of(argc >= 2 ? argv[1] : "kospel.dat"));
     DrawOutput output(DrawingScreen, display);
     return run_sequence(argc, argv, output);
 }
+
+}  // namespace
+}  // namespace kospel
+
+int main(int argc, char** argv) { return kospel::run(argc, argv); }

@@ -3,44 +3,19 @@
 // without waiting for keys and writes the final screen as a PNG: IMAGE, or
 // the source's name with its extension replaced by .png, or kospel.png when
 // no source is named (kospel.dat is then read).
-#include <cstdio>
 #include <string>
 
-#include "commands/draw_output.h"
-#include "frame/fatal_error.h"
+#include "draw/draw_output.h"
+#include "draw/image_display.h"
+#include "draw/png_writer.h"
+#include "draw/screen.h"
 #include "frame/run_sequence.h"
-#include "platform/display.h"
-#include "platform/png_writer.h"
-#include "platform/screen.h"
 
+namespace kospel {
 namespace {
 
+// Static: the screen's pixels are large, and nothing is allocated for a run.
 Screen DrawingScreen;
-
-// Room for a path as long as the system allows, with the reason beside it.
-char ImageMessage[4352];
-
-// A display that nobody watches: keys are never waited for, and the end of
-// the run writes the picture.
-class ImageDisplay : public Display {
-public:
-    explicit ImageDisplay(const char* path) : path_(path) {}
-
-    bool open() override { return true; }
-    void close() override {}
-    void update(const Screen&) override {}
-    void wait_for_key(const Screen&) override {}
-
-    void finish(const Screen& screen) override {
-        const char* reason = nullptr;
-        if (write_png_image(path_, screen, &reason)) return;
-        std::snprintf(ImageMessage, sizeof ImageMessage, "Cannot write image '%s': %s", path_, reason);
-        fatal_error(ImageMessage);
-    }
-
-private:
-    const char* path_;
-};
 
 // The source's name with the extension of its last component replaced by
 // .png. A source that is itself a .png file gets .png added instead, so the
@@ -54,11 +29,14 @@ std::string image_name_for(const std::string& source) {
     return source.substr(0, dot) + ".png";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1]) : "kospel.png";
-    ImageDisplay display(image.c_str());
+int run(int argc, char** argv) {
+    const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1]) : "kospel.png";
+    ImageDisplay display(image.c_str(), write_png_image);
     DrawOutput output(DrawingScreen, display);
     return run_sequence(argc, argv, output);
 }
+
+}  // namespace
+}  // namespace kospel
+
+int main(int argc, char** argv) { return kospel::run(argc, argv); }

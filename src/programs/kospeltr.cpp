@@ -3,19 +3,23 @@
 #include <unistd.h>
 
 #include "frame/run_sequence.h"
-#include "platform/keyboard.h"
+#include "platform/stdin_keyboard.h"
 #include "platform/stdout_sink.h"
 #include "trace/trace_output.h"
 
+namespace kospel {
 namespace {
 
 // Static: the sink's buffer is large and nothing is allocated for a run.
 StdoutSink Stdout(STDOUT_FILENO);
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     StdinKeyboard keyboard;
     TraceOutput output(Stdout, &keyboard);
     return run_sequence(argc, argv, output);
 }
+
+}  // namespace
+}  // namespace kospel
+
+int main(int argc, char** argv) { return kospel::run(argc, argv); }

@@ -3,9 +3,14 @@
 #include "trace/trace_output.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/keyboard.h"
+#include "core/fatal_error.h"
+#include "core/messages.h"
+#include "trace/keyboard.h"
+
+namespace kospel {
 
 namespace {
 
@@ -91,10 +96,11 @@ constexpr std::size_t longest_line(const char* f) {
 constexpr int MaxPieces = 16;
 
 // A padded copy may write a whole block past the line's end.
-#define KOSPEL_CHECK_FORMAT(name, format)                                                   \
+#define KOSPEL_CHECK_FORMAT(name, member, format, fields)                                      \
     static_assert(pieces_needed(format) <= MaxPieces, "trace format of " #name " too cut up"); \
     static_assert(longest_line(format) + PieceText <= TraceLineCapacity, "trace line of " #name " too long");
-KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT)
+#define KOSPEL_NO_FIELD(field)
+KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT, KOSPEL_NO_FIELD, KOSPEL_NO_FIELD)
 #undef KOSPEL_CHECK_FORMAT
 
 struct CutFormat {
@@ -134,6 +140,9 @@ const CutFormats Formats;
 
 std::size_t format_trace_line(const Event& event, char* out) {
     char* const begin = out;
+    Value values[MaxEventNumbers];
+    const int count = event_numbers(event, values);
+    const char* const name = event_name(event);
     int next_value = 0;
     const CutFormat& cut = Formats.formats[static_cast<int>(event.kind)];
     for (int i = 0; i < cut.count; ++i) {
@@ -141,11 +150,11 @@ std::size_t format_trace_line(const Event& event, char* out) {
         std::memcpy(out, piece.text, PieceText);
         out += piece.length;
         if (piece.field == 'd') {
-            out = write_decimal(out, next_value < event.count ? event.values[next_value] : Value{0});
+            out = write_decimal(out, next_value < count ? values[next_value] : Value{0});
             ++next_value;
         } else if (piece.field == 's') {
             // Stored names come from tokens: at most 15 characters.
-            if (const char* name = event.name) {
+            if (name != nullptr) {
                 for (int c = 0; c < 17 && name[c] != '\0'; ++c) *out++ = name[c];
             }
         }
@@ -153,18 +162,34 @@ std::size_t format_trace_line(const Event& event, char* out) {
     return static_cast<std::size_t>(out - begin);
 }
 
+namespace {
+
+// A trace that was not all written never ends with exit status 0.
+[[noreturn]] void trace_lost() { fatal_error(Messages::TraceWriteFailed); }
+
+}  // namespace
+
 void TraceOutput::report(const Event& event) {
     if (char* place = sink_.room(TraceLineCapacity)) {
         sink_.wrote(format_trace_line(event, place));
     } else {
         char line[TraceLineCapacity];
         sink_.write(line, format_trace_line(event, line));
+        if (!sink_.healthy()) trace_lost();
     }
-    sink_.line_done();
+    if (!sink_.line_done()) trace_lost();
 }
+
+void TraceOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
 
 void TraceOutput::wait_for_key() {
     // The waiting line must be seen before the wait, wherever it goes.
-    sink_.flush();
+    if (!sink_.flush()) trace_lost();
     if (keyboard_ != nullptr) keyboard_->wait_for_key();
 }
+
+void TraceOutput::close_output() {
+    if (!sink_.flush()) trace_lost();
+}
+
+}  // namespace kospel

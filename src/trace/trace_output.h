@@ -2,8 +2,12 @@
 // drawn. The display set-up always succeeds, since no display is needed.
 #pragma once
 
+#include <cstddef>
+
 #include "core/output.h"
 #include "trace/text_sink.h"
+
+namespace kospel {
 
 class Keyboard;
 
@@ -14,9 +18,10 @@ public:
     bool set_up_display() override { return true; }
     void restore_display() override {}
     void report(const Event& event) override;
+    void report_maths(MathsReport report) override;
     void wait_for_key() override;
     void finish_run() override {}
-    void close_output() override { sink_.flush(); }
+    void close_output() override;
 
 private:
     TextSink& sink_;
@@ -27,3 +32,5 @@ private:
 // characters; returns the length.
 constexpr std::size_t TraceLineCapacity = 512;
 std::size_t format_trace_line(const Event& event, char* out);
+
+}  // namespace kospel

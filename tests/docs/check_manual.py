@@ -13,15 +13,18 @@
   and palette). To draw one anew:
   kospelpng tests/e2e/manual/NAME.kos docs/pictures/NAME.png
 - The error table (after `<!-- error table -->`) lists exactly the messages
-  that the programs' sources pass to fatal_error, a quoted name standing as
-  '...', the command's name of "%s requires number" as CMD and a system's
-  reason as REASON.
+  of the programs' table of messages, as the build's kospel_tables prints it,
+  a quoted name standing as '...', the command's name of "%s requires number"
+  as CMD and a system's reason as REASON.
+- The manual's table of commands lists the commands of the command table, in
+  any order, each with the operands the table gives it.
 
 The e2e runner checks that each case's expectations are what the programs do,
 so together the two keep every example in the manual true.
 """
 
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -31,7 +34,6 @@ import tempfile
 MARKER = re.compile(r"^<!-- example: ([a-z0-9_]+) -->$")
 FENCE = re.compile(r"^```(\w*)$")
 PICTURE = re.compile(r"!\[[^\]]*\]\((pictures/[^)]+)\)")
-FATAL_CALL = re.compile(r'fatal_error(?:_with_name)?\(\s*"((?:[^"\\]|\\.)*)"')
 
 
 def parse_examples(lines):
@@ -186,29 +188,48 @@ def documented_messages(text):
     return messages
 
 
-def source_texts(root):
-    for folder, _, files in os.walk(os.path.join(root, "src")):
-        for f in sorted(files):
-            if f.endswith((".cpp", ".h")):
-                with open(os.path.join(folder, f), encoding="utf-8") as source:
-                    yield source.read()
+def read_tables(bin_dir):
+    """The tables the programs are built from, as kospel_tables prints them."""
+    output = subprocess.run([os.path.join(bin_dir, "kospel_tables")], check=True, capture_output=True, text=True)
+    return json.loads(output.stdout)
 
 
-def check_error_table(root, text):
+def check_error_table(text, tables):
     documented = documented_messages(text)
     if documented is None:
         return ["docs/language.md has no <!-- error table -->"]
     problems = []
-    texts = list(source_texts(root))
-    in_calls = {m.replace('\\"', '"') for t in texts for m in FATAL_CALL.findall(t)}
-    for message in sorted(in_calls - set(documented)):
-        problems.append(f'the error table lacks the message "{message}"')
+    messages = tables["messages"]
+    for message in messages:
+        if message not in documented:
+            problems.append(f'the error table lacks the message "{message}"')
     for message in documented:
-        # A message built from pieces around the name ("File '%s' not found")
-        # is not one literal; its pieces must still be there.
-        built = all(any(p in t for t in texts) for p in message.split("%s") if p)
-        if message not in in_calls and not built:
-            problems.append(f'the error table lists "{message}", which no source gives')
+        if message not in messages:
+            problems.append(f'the error table lists "{message}", which is not a message of the programs')
+    return problems
+
+
+OPERAND_WORDS = {"n": "value", "v": "name"}
+
+
+def check_command_table(text, tables):
+    """The manual's table of commands: | NAME | operands | effect |."""
+    shown = {}
+    for line in text.split("\n"):
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) == 3 and re.fullmatch(r"[A-Z]+", cells[0]):
+            shown[cells[0]] = cells[1]
+    problems = []
+    for command in tables["commands"]:
+        operands = " ".join(OPERAND_WORDS[o] for o in command["operands"])
+        if command["name"] not in shown:
+            problems.append(f'the table of commands lacks {command["name"]}')
+        elif shown[command["name"]] != operands:
+            problems.append(f'the table of commands gives {command["name"]} the operands '
+                            f'"{shown[command["name"]]}", not "{operands}"')
+    names = {command["name"] for command in tables["commands"]}
+    for name in sorted(set(shown) - names):
+        problems.append(f"the table of commands lists {name}, which is no command")
     return problems
 
 
@@ -216,14 +237,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", ".."),
                         help="the source tree")
-    parser.add_argument("--bin-dir", help="build folder; where it holds kospelpng, the pictures are drawn again")
+    parser.add_argument("--bin-dir", required=True,
+                        help="build folder: its kospel_tables gives the messages and commands; where it holds "
+                        "kospelpng, the pictures are drawn again")
     options = parser.parse_args()
     root = os.path.abspath(options.root)
     sys.path.insert(0, os.path.join(root, "tests"))
     from run_e2e import parse_case, with_draws
 
     text = open(os.path.join(root, "docs", "language.md"), encoding="utf-8").read()
-    problems = check_examples(root, text, parse_case, with_draws) + check_error_table(root, text)
+    tables = read_tables(os.path.abspath(options.bin_dir))
+    problems = (check_examples(root, text, parse_case, with_draws) + check_error_table(text, tables) +
+                check_command_table(text, tables))
     kospelpng = os.path.abspath(os.path.join(options.bin_dir, "kospelpng")) if options.bin_dir else None
     if kospelpng and os.path.exists(kospelpng):
         try:
@@ -235,7 +260,7 @@ def main():
     for problem in problems:
         print(problem)
     if not problems:
-        print("The manual's examples, pictures and error table agree with the cases and the sources.")
+        print("The manual's examples, pictures, error table and table of commands agree with the cases and the programs.")
     return 1 if problems else 0
 
 

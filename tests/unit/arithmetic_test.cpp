@@ -1,22 +1,23 @@
 // The sharp arithmetic of the language: number tokens, 16-bit wrapping,
 // remainders, the angle conversion and the rounding of floating results.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "commands/turtle.h"
 #include "core/operands.h"
 #include "core/values.h"
+
+using namespace kospel;
 
 TEST(NumberConversion, WrapsAndIgnoresTrailingCharacters) {
     const struct {
         const char* token;
         int value;
     } cases[] = {
-        {"0", 0},           {"007", 7},       {"32767", 32767},   {"32768", -32768}, {"40000", -25536},
-        {"65535", -1},      {"65536", 0},     {"-65535", 1},      {"-32768", -32768}, {"-1", -1},
-        {"999999999999999", 32767},           {"-", 0},           {"-x", 0},          {"12abc", 12},
-        {"1-2", 1},         {"--5", 0},
+        {"0", 0},     {"007", 7},    {"32767", 32767},   {"32768", -32768}, {"40000", -25536},          {"65535", -1},
+        {"65536", 0}, {"-65535", 1}, {"-32768", -32768}, {"-1", -1},        {"999999999999999", 32767}, {"-", 0},
+        {"-x", 0},    {"12abc", 12}, {"1-2", 1},         {"--5", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(convert_number(c.token), c.value) << c.token;
 }
@@ -48,8 +49,12 @@ TEST(Rounding, HalvesGoUpAndLargeValuesKeepTheirLowBits) {
     EXPECT_EQ(round_to_value(-32769.0), 32767);
     EXPECT_EQ(round_to_value(65536.0 * 3 + 5), 5);
     EXPECT_EQ(round_to_value(-65536.0 * 3 - 5), -5);
-    EXPECT_EQ(round_to_value(1e30), 0);          // 2^99.7: a multiple of 65536
+    EXPECT_EQ(round_to_value(1e30), 0);                // 2^99.7: a multiple of 65536
     EXPECT_EQ(round_to_value(9007199254740993.0), 0);  // 2^53 + 1 rounds to 2^53
+    // Not finite: no low bits to keep; the sanitizer build would flag a conversion.
+    EXPECT_EQ(round_to_value(std::nan("")), 0);
+    EXPECT_EQ(round_to_value(HUGE_VAL), 0);
+    EXPECT_EQ(round_to_value(-HUGE_VAL), 0);
     EXPECT_EQ(round_to_value(4294967297.0), 1);  // 2^32 + 1
 }
 
@@ -65,11 +70,11 @@ TEST(Angles, UseSevenHundredTenOverOneHundredThirteen) {
     EXPECT_DOUBLE_EQ(sin_degrees(-32768), std::sin(-32768.0 / 360.0 * 710.0 / 113.0));
 }
 
-TEST(Angles, ForwardOneHundredLandsOnTheDocumentedPoints) {
+TEST(Angles, ForwardOneHundredFromTheCentreAtEachHeading) {
     const struct {
         int heading, x, y;
-    } cases[] = {{0, 320, 340}, {90, 420, 240}, {180, 320, 140}, {270, 220, 240}, {-90, 220, 240},
-                 {45, 391, 311}, {30, 370, 327}, {359, 318, 340}};
+    } cases[] = {{0, 320, 340},   {90, 420, 240}, {180, 320, 140}, {270, 220, 240},
+                 {-90, 220, 240}, {45, 391, 311}, {30, 370, 327},  {359, 318, 340}};
     for (const auto& c : cases) {
         const Value h = static_cast<Value>(c.heading);
         EXPECT_EQ(round_to_value(sin_degrees(h) * 100 + 320), c.x) << c.heading;

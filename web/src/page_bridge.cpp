@@ -6,13 +6,17 @@
 
 #include <emscripten.h>
 
+namespace kospel {
+
 namespace {
 
-EM_JS(void, js_present, (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down,
-                         int position, int event_kind), {
-    page_present(HEAPU8.slice(pixels, pixels + 640 * 480), HEAPU8.slice(palette, palette + 48), x, y, heading,
-                 pen_down, position, event_kind);
-});
+EM_JS(void, js_present,
+      (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down, int position,
+       int event_kind),
+      {
+          page_present(HEAPU8.slice(pixels, pixels + 640 * 480), HEAPU8.slice(palette, palette + 48), x, y, heading,
+                       pen_down, position, event_kind);
+      });
 
 EM_JS(void, js_trace, (const char* text, int length), { page_trace(HEAPU8.slice(text, text + length)); });
 
@@ -36,3 +40,5 @@ double bridge_now() { return emscripten_get_now(); }
 void bridge_pause(int milliseconds) { js_pause(milliseconds); }
 
 void bridge_wait_for_key() { js_wait_for_key(); }
+
+}  // namespace kospel

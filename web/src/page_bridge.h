@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kospel {
+
 // The marked place of a frame: the run has just done the action that ends at
 // this index of the loaded text, an event of that kind. -1: no place.
 struct FrameMark {
@@ -36,3 +38,5 @@ void bridge_pause(int milliseconds);
 // Tells the page that WAIT waits, then returns once a key pressed on the page
 // is there to be taken, and takes it.
 void bridge_wait_for_key();
+
+}  // namespace kospel

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
-#include "core/run_state.h"
-#include "platform/screen.h"
+#include "draw/screen.h"
 #include "trace_buffer.h"
+
+namespace kospel {
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr int EventsBetweenClockReadings = 64;
 
 bool PageDisplay::open() {
     mark_ = {-1, -1};
+    turtle_ = TurtleState{320, 240, 0, 1};
     pending_ = false;
     last_frame_ = bridge_now();
     events_unseen_ = 0;
@@ -30,20 +32,26 @@ bool PageDisplay::open() {
 void PageDisplay::present(const Screen& screen, FrameMark mark) {
     trace_.flush();
     uint8_t palette[ScreenColours * 3];
-    for (int i = 0; i < ScreenColours; ++i) screen.palette_rgb(i, palette + 3 * i);
-    const TurtleState& t = State.turtle;
+    for (int i = 0; i < ScreenColours; ++i) {
+        const Rgb rgb = screen.palette_rgb(i);
+        palette[3 * i] = rgb.red;
+        palette[3 * i + 1] = rgb.green;
+        palette[3 * i + 2] = rgb.blue;
+    }
+    const TurtleState& t = turtle_;
     bridge_present(screen.pixels(), palette, t.x, t.y, t.heading, t.pen_down, mark);
     last_frame_ = bridge_now();
 }
 
-void PageDisplay::update(const Screen& screen) {
-    if (EventDelay > 0) return;
-    if (++events_unseen_ < EventsBetweenClockReadings) return;
+bool PageDisplay::update(const Screen& screen) {
+    if (EventDelay > 0) return true;
+    if (++events_unseen_ < EventsBetweenClockReadings) return true;
     events_unseen_ = 0;
-    if (bridge_now() - last_frame_ < FrameInterval) return;
+    if (bridge_now() - last_frame_ < FrameInterval) return true;
     present(screen, mark_);
     // Lets the page's messages in: a change of speed, keys.
     bridge_pause(0);
+    return true;
 }
 
 void PageDisplay::before_event(const Screen& screen) {
@@ -54,16 +62,23 @@ void PageDisplay::before_event(const Screen& screen) {
     bridge_pause(delay);
 }
 
-void PageDisplay::mark_event(EventKind kind, int position) {
-    mark_ = {position, static_cast<int>(kind)};
+void PageDisplay::mark_event(const Event& event) {
+    mark_ = {event.where.end, static_cast<int>(event.kind)};
+    turtle_ = event.turtle;
     pending_ = true;
 }
 
-void PageDisplay::wait_for_key(const Screen& screen) {
+bool PageDisplay::wait_for_key(const Screen& screen) {
     present(screen, mark_);
     bridge_wait_for_key();
     // The wait was the pause of this event.
     pending_ = false;
+    return true;
 }
 
-void PageDisplay::finish(const Screen& screen) { present(screen, {-1, -1}); }
+bool PageDisplay::finish(const Screen& screen) {
+    present(screen, {-1, -1});
+    return true;
+}
+
+}  // namespace kospel

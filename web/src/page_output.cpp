@@ -1,7 +1,7 @@
 // Forwarding a run's calls to the trace and to the drawing.
 #include "page_output.h"
 
-#include "core/run_state.h"
+namespace kospel {
 
 bool PageOutput::set_up_display() {
     const bool traced = trace_.set_up_display();
@@ -15,10 +15,12 @@ void PageOutput::restore_display() {
 
 void PageOutput::report(const Event& event) {
     display_.before_event(screen_);
-    display_.mark_event(event.kind, State.position);
+    display_.mark_event(event);
     trace_.report(event);
     draw_.report(event);
 }
+
+void PageOutput::report_maths(MathsReport report) { trace_.report_maths(report); }
 
 void PageOutput::wait_for_key() {
     // The trace's wait only delivers the waiting line; the key is the display's.
@@ -35,3 +37,5 @@ void PageOutput::close_output() {
     trace_.close_output();
     draw_.close_output();
 }
+
+}  // namespace kospel

@@ -3,11 +3,13 @@
 // gives the picture and the trace at once.
 #pragma once
 
-#include "commands/draw_output.h"
+#include "draw/draw_output.h"
+#include "draw/screen.h"
 #include "page_display.h"
-#include "platform/screen.h"
 #include "trace/trace_output.h"
 #include "trace_buffer.h"
+
+namespace kospel {
 
 class PageOutput : public Output {
 public:
@@ -16,6 +18,7 @@ public:
     bool set_up_display() override;
     void restore_display() override;
     void report(const Event& event) override;
+    void report_maths(MathsReport report) override;
     void wait_for_key() override;
     void finish_run() override;
     void close_output() override;
@@ -30,3 +33,5 @@ private:
     TraceOutput trace_;  // without a keyboard: the display takes the keys
     DrawOutput draw_;
 };
+
+}  // namespace kospel

@@ -5,6 +5,8 @@
 
 #include "page_bridge.h"
 
+namespace kospel {
+
 void TraceBuffer::write(const char* text, std::size_t length) {
     while (length > 0) {
         if (used_ == Capacity) flush();
@@ -17,8 +19,11 @@ void TraceBuffer::write(const char* text, std::size_t length) {
     }
 }
 
-void TraceBuffer::flush() {
-    if (used_ == 0) return;
+bool TraceBuffer::flush() {
+    if (used_ == 0) return true;
     bridge_trace(buffer_, used_);
     used_ = 0;
+    return true;
 }
+
+}  // namespace kospel

@@ -6,13 +6,18 @@
 
 #include "trace/text_sink.h"
 
+namespace kospel {
+
 class TraceBuffer : public TextSink {
 public:
     void write(const char* text, std::size_t length) override;
-    void flush() override;
+    bool flush() override;
 
 private:
     static constexpr std::size_t Capacity = 1 << 16;
+
     std::size_t used_ = 0;  // bytes held in buffer_
     char buffer_[Capacity];
 };
+
+}  // namespace kospel

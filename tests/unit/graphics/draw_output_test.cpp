@@ -1,19 +1,23 @@
 // The drawing output: what a run draws on the screen, and what it asks of
 // the display, with a display that only counts.
-#include <gtest/gtest.h>
+#include "draw/draw_output.h"
 
 #include <cstring>
 
-#include "commands/draw_output.h"
-#include "commands/palette.h"
+#include <gtest/gtest.h>
+
+#include "draw/display.h"
+#include "draw/palette.h"
+#include "draw/screen.h"
 #include "frame/run_sequence.h"
-#include "platform/display.h"
-#include "platform/screen.h"
+
+using namespace kospel;
 
 namespace {
 
 struct CountingDisplay : Display {
     bool can_open = true;
+    int closed_by_user_at_update = -1;  // the update at which the user closes it, or never
     int opens = 0, closes = 0, updates = 0, waits = 0, finishes = 0;
 
     bool open() override {
@@ -21,9 +25,15 @@ struct CountingDisplay : Display {
         return can_open;
     }
     void close() override { ++closes; }
-    void update(const Screen&) override { ++updates; }
-    void wait_for_key(const Screen&) override { ++waits; }
-    void finish(const Screen&) override { ++finishes; }
+    bool update(const Screen&) override { return ++updates != closed_by_user_at_update; }
+    bool wait_for_key(const Screen&) override {
+        ++waits;
+        return true;
+    }
+    bool finish(const Screen&) override {
+        ++finishes;
+        return true;
+    }
 };
 
 Screen TestScreen;
@@ -33,9 +43,10 @@ protected:
     // Runs the program; returns the exit status and keeps the message.
     int run(const char* program) {
         DrawOutput output(TestScreen, display);
-        message = nullptr;
-        return run_source_text(reinterpret_cast<const unsigned char*>(program), std::strlen(program), output,
-                               &message);
+        const RunEnd end =
+            run_source_text(reinterpret_cast<const unsigned char*>(program), std::strlen(program), output);
+        message = end.message;
+        return end.status;
     }
 
     uint8_t at(int x, int y) const { return TestScreen.pixel(x, y); }
@@ -176,6 +187,20 @@ TEST_F(DrawOutputTest, ArcGetsItsStartAndEndVectors) {
     }
     EXPECT_EQ(TestScreen.current_x(), 320);
     EXPECT_EQ(TestScreen.current_y(), 240);
+}
+
+TEST_F(DrawOutputTest, ClosingTheDisplayEndsTheRunAsANormalEnd) {
+    // The user closes the window at the fifth event (the start's CLS, then
+    // four lines): nothing more is drawn, the display is closed and the run
+    // ends with status 0, no message.
+    display.closed_by_user_at_update = 5;
+    EXPECT_EQ(run("FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10"), 0);
+    EXPECT_EQ(message, nullptr);
+    EXPECT_EQ(display.updates, 5);
+    EXPECT_EQ(display.closes, 1);
+    EXPECT_EQ(display.finishes, 0);
+    EXPECT_EQ(at(320, 240 + 40), 15);
+    EXPECT_EQ(at(320, 240 + 41), 0);
 }
 
 TEST_F(DrawOutputTest, WaitAsksTheDisplay) {

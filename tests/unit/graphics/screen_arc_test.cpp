@@ -1,13 +1,15 @@
 // Arcs: the turtle's quarters and three quarters, vectors of the same
 // direction, and arcs as parts of the whole outline, which two arcs with
 // their vectors exchanged cover together.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include <gtest/gtest.h>
+
+#include "draw/screen.h"
+
+using namespace kospel;
 
 namespace {
 
@@ -89,8 +91,7 @@ TEST_F(ScreenArcTest, HalfTurnFromRightPassesTheTop) {
 
 // A vector of length 0 is taken to point right.
 TEST_F(ScreenArcTest, VectorOfLengthZeroPointsRight) {
-    expect_part({270, 190, 370, 290, 320, 240, 320, 100}, 320, 240,
-                [](int dx, int dy) { return dx >= 0 && dy <= 0; });
+    expect_part({270, 190, 370, 290, 320, 240, 320, 100}, 320, 240, [](int dx, int dy) { return dx >= 0 && dy <= 0; });
 }
 
 // ARC 50 0 and ARC 50 360 give the same point twice; a longer vector of the
@@ -107,10 +108,8 @@ TEST_F(ScreenArcTest, VectorsOfTheSameDirectionDrawNothing) {
 
 TEST_F(ScreenArcTest, EmptyBoxesAndFarOffArcsDrawNothing) {
     const ArcCase cases[] = {
-        {320, 240, 320, 240, 320, 240, 370, 240},
-        {320, 190, 320, 290, 320, 290, 370, 240},
-        {270, 240, 370, 240, 320, 290, 370, 240},
-        {-5000, -5000, -4000, -4000, -4500, -4000, -4000, -4500},
+        {320, 240, 320, 240, 320, 240, 370, 240},           {320, 190, 320, 290, 320, 290, 370, 240},
+        {270, 240, 370, 240, 320, 290, 370, 240},           {-5000, -5000, -4000, -4000, -4500, -4000, -4000, -4500},
         {-32768, -32768, 32767, 32767, 32767, 0, 0, 32767},
     };
     for (const auto& c : cases) EXPECT_EQ(lit(arc(c)), 0) << describe(c);
@@ -121,11 +120,11 @@ TEST_F(ScreenArcTest, EmptyBoxesAndFarOffArcsDrawNothing) {
 // the two vectors' rays.
 TEST_F(ScreenArcTest, ArcsWithExchangedVectorsMakeTheWholeOutline) {
     const int boxes[][4] = {
-        {270, 190, 370, 290}, {100, 200, 540, 260}, {300, 20, 340, 460}, {-32768, -32768, 32767, 300},
-        {-500, 100, 700, 30000}, {315, 235, 325, 245},
+        {270, 190, 370, 290},         {100, 200, 540, 260},    {300, 20, 340, 460},
+        {-32768, -32768, 32767, 300}, {-500, 100, 700, 30000}, {315, 235, 325, 245},
     };
     const int vectors[][4] = {
-        {0, 1, 1, 0},  {0, 1, -1, 0}, {3, -7, -2, 5}, {1, 0, -1, 0},   {5, 5, 5, 6},
+        {0, 1, 1, 0},  {0, 1, -1, 0},     {3, -7, -2, 5},      {1, 0, -1, 0}, {5, 5, 5, 6},
         {-9, 2, 8, 1}, {100, 1, 100, -1}, {1, -100, -1, -100}, {0, -1, 0, 1},
     };
     for (const auto& b : boxes) {

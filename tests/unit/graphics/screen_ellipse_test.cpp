@@ -1,14 +1,16 @@
 // Ellipses: small pictures, closed outlines drawn once, the box's centre and
 // corners, the controls, and figures far off or far larger than the screen
 // checked pixel by pixel against the rule that picks their pixels.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include <gtest/gtest.h>
+
+#include "draw/screen.h"
+
+using namespace kospel;
 
 namespace {
 
@@ -17,8 +19,7 @@ struct Box {
 };
 
 std::string describe(const Box& b) {
-    return std::to_string(b.x1) + "," + std::to_string(b.y1) + " " + std::to_string(b.x2) + "," +
-           std::to_string(b.y2);
+    return std::to_string(b.x1) + "," + std::to_string(b.y1) + " " + std::to_string(b.x2) + "," + std::to_string(b.y2);
 }
 
 // The rule, pixel by pixel: a pixel is inside when its centre lies within
@@ -168,8 +169,8 @@ TEST_F(ScreenEllipseTest, FillTakesTheOutlineAndItsInside) {
 TEST_F(ScreenEllipseTest, OutlinesAreClosedThinSymmetricAndDrawnOnce) {
     const struct {
         int a, b;
-    } sizes[] = {{1, 1}, {2, 2},   {3, 3},  {5, 5},   {12, 12}, {50, 50}, {100, 100}, {239, 239}, {1, 30},
-                 {30, 1}, {2, 18}, {18, 2}, {300, 7}, {7, 230}, {150, 90}, {90, 150}, {319, 239}, {4, 2}};
+    } sizes[] = {{1, 1},  {2, 2},  {3, 3},  {5, 5},   {12, 12}, {50, 50},  {100, 100}, {239, 239}, {1, 30},
+                 {30, 1}, {2, 18}, {18, 2}, {300, 7}, {7, 230}, {150, 90}, {90, 150},  {319, 239}, {4, 2}};
     const int cx = 320, cy = 240;
     for (const auto& s : sizes) {
         const Box box{cx - s.a, cy - s.b, cx + s.a, cy + s.b};
@@ -222,11 +223,21 @@ TEST_F(ScreenEllipseTest, OutlinesAreClosedThinSymmetricAndDrawnOnce) {
 // visible part is a short stretch of a long flat or steep edge.
 TEST_F(ScreenEllipseTest, OutlineAndFillFollowTheRuleWhereverTheyLie) {
     const Box boxes[] = {
-        {270, 190, 370, 290},        {10, 10, 15, 14},           {-5, 100, 0, 104},
-        {600, 440, 700, 540},        {-32768, -32768, 32767, 300}, {-32768, 230, 32767, 250},
-        {300, -32768, 340, 32767},   {-32300, -16060, 300, 16540}, {-1000, 470, 639, 32767},
-        {-400, -300, 1039, 779},     {320, 240, 321, 241},       {100, 200, 101, 260},
-        {100, 200, 180, 201},        {11, 11, 13, 13},           {300, 200, 340, 210},
+        {270, 190, 370, 290},
+        {10, 10, 15, 14},
+        {-5, 100, 0, 104},
+        {600, 440, 700, 540},
+        {-32768, -32768, 32767, 300},
+        {-32768, 230, 32767, 250},
+        {300, -32768, 340, 32767},
+        {-32300, -16060, 300, 16540},
+        {-1000, 470, 639, 32767},
+        {-400, -300, 1039, 779},
+        {320, 240, 321, 241},
+        {100, 200, 101, 260},
+        {100, 200, 180, 201},
+        {11, 11, 13, 13},
+        {300, 200, 340, 210},
         {50, 50, 59, 53},
     };
     for (const Box& box : boxes) {
@@ -285,8 +296,8 @@ TEST_F(ScreenEllipseTest, FiguresOffTheScreenDrawNothing) {
         Box box;
         bool holds_screen;
     } cases[] = {
-        {{-5100, 140, -4900, 340}, false},   {{-32768, -32768, -20000, -20000}, false},
-        {{700, -100, 32767, 600}, false},    {{-32768, 481, 32767, 32767}, false},
+        {{-5100, 140, -4900, 340}, false},    {{-32768, -32768, -20000, -20000}, false},
+        {{700, -100, 32767, 600}, false},     {{-32768, 481, 32767, 32767}, false},
         {{-32768, -32768, 32767, -2}, false}, {{-9, -9, -2, -2}, false},
         {{641, 0, 700, 479}, false},          {{0, -32768, 639, -480}, false},
         {{-2000, -2000, 2640, 2480}, true},   {{-32768, -32768, 32767, 32767}, true},

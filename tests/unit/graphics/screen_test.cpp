@@ -1,6 +1,6 @@
 // The screen's state and colours, and its lines: end points, symmetry, and
 // clipping that keeps exactly the on-screen pixels of the whole line.
-#include <gtest/gtest.h>
+#include "draw/screen.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "commands/palette.h"
-#include "platform/screen.h"
+#include <gtest/gtest.h>
+
+#include "draw/palette.h"
+
+using namespace kospel;
 
 namespace {
 
@@ -94,19 +97,18 @@ TEST_F(ScreenTest, BackgroundRecoloursIndexZeroWithoutTouchingPixels) {
     EXPECT_EQ(screen->palette_entry(0), 0x0000002Au);
     EXPECT_EQ(screen->pixel(7, 5), 0);
     EXPECT_EQ(screen->pixel(7, 6), 4);
-    uint8_t rgb[3];
-    screen->palette_rgb(0, rgb);
-    EXPECT_EQ(rgb[0], 170);
-    EXPECT_EQ(rgb[1], 0);
-    EXPECT_EQ(rgb[2], 0);
-    screen->palette_rgb(6, rgb);  // brown: 42, 21, 0
-    EXPECT_EQ(rgb[0], 170);
-    EXPECT_EQ(rgb[1], 85);
-    EXPECT_EQ(rgb[2], 0);
-    screen->palette_rgb(15, rgb);
-    EXPECT_EQ(rgb[0], 255);
-    EXPECT_EQ(rgb[1], 255);
-    EXPECT_EQ(rgb[2], 255);
+    Rgb rgb = screen->palette_rgb(0);
+    EXPECT_EQ(rgb.red, 170);
+    EXPECT_EQ(rgb.green, 0);
+    EXPECT_EQ(rgb.blue, 0);
+    rgb = screen->palette_rgb(6);  // brown: 42, 21, 0
+    EXPECT_EQ(rgb.red, 170);
+    EXPECT_EQ(rgb.green, 85);
+    EXPECT_EQ(rgb.blue, 0);
+    rgb = screen->palette_rgb(15);
+    EXPECT_EQ(rgb.red, 255);
+    EXPECT_EQ(rgb.green, 255);
+    EXPECT_EQ(rgb.blue, 255);
     // The levels have six bits; the two above them do not exist.
     screen->set_background(0x00FFC0FF);
     EXPECT_EQ(screen->palette_entry(0), 0x003F003Fu);
@@ -184,12 +186,7 @@ TEST_F(ScreenTest, SinglePointLineDrawsOnePixel) {
 TEST_F(ScreenTest, ShallowLineMatchesItsPicture) {
     line(1, 1, 9, 4);
     const char* expected[] = {
-        "...........",
-        ".##........",
-        "...##......",
-        ".....###...",
-        "........##.",
-        "...........",
+        "...........", ".##........", "...##......", ".....###...", "........##.", "...........",
     };
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 11; ++x) EXPECT_EQ(screen->pixel(x, y) != 0, expected[y][x] == '#') << x << "," << y;
@@ -199,9 +196,9 @@ TEST_F(ScreenTest, ShallowLineMatchesItsPicture) {
 // and ones that leave the screen.
 TEST_F(ScreenTest, LineFromAToBIsTheLineFromBToA) {
     const int segments[][4] = {
-        {10, 10, 12, 11},    {10, 10, 11, 12},  {0, 0, 639, 479},     {639, 0, 0, 479},  {5, 100, 400, 101},
-        {300, 5, 301, 470},  {17, 3, 91, 40},   {-50, -30, 700, 500}, {100, 200, 106, 197},
-        {-32768, 240, 32767, 241}, {320, -32768, 321, 32767}, {-1000, 999, 1500, -1200},
+        {10, 10, 12, 11},     {10, 10, 11, 12},          {0, 0, 639, 479},          {639, 0, 0, 479},
+        {5, 100, 400, 101},   {300, 5, 301, 470},        {17, 3, 91, 40},           {-50, -30, 700, 500},
+        {100, 200, 106, 197}, {-32768, 240, 32767, 241}, {320, -32768, 321, 32767}, {-1000, 999, 1500, -1200},
     };
     for (const auto& s : segments) {
         screen->clear();
@@ -218,10 +215,18 @@ TEST_F(ScreenTest, LineFromAToBIsTheLineFromBToA) {
 // each once, however far off its ends lie.
 TEST_F(ScreenTest, ClippedLinesKeepExactlyTheirOnScreenPixels) {
     std::vector<std::array<int, 4>> segments = {
-        {-32768, -32768, 32767, 32767}, {-32768, 32767, 32767, -32768}, {-32768, 240, 32767, 239},
-        {-32768, 0, 32767, 479},        {319, -32768, 320, 32767},      {-20000, 479, 20000, 480},
-        {-5, -7, 645, 490},             {700, -10, -60, 500},           {-1, -1, 640, 480},
-        {0, 500, 639, -21},             {-32768, -32768, -1, 479},      {640, 0, 32767, 32767},
+        {-32768, -32768, 32767, 32767},
+        {-32768, 32767, 32767, -32768},
+        {-32768, 240, 32767, 239},
+        {-32768, 0, 32767, 479},
+        {319, -32768, 320, 32767},
+        {-20000, 479, 20000, 480},
+        {-5, -7, 645, 490},
+        {700, -10, -60, 500},
+        {-1, -1, 640, 480},
+        {0, 500, 639, -21},
+        {-32768, -32768, -1, 479},
+        {640, 0, 32767, 32767},
     };
     std::mt19937 random(20261230);
     std::uniform_int_distribution<int> any(-32768, 32767), near(-800, 1400);
@@ -237,8 +242,8 @@ TEST_F(ScreenTest, ClippedLinesKeepExactlyTheirOnScreenPixels) {
                 expected[y * ScreenWidth + x] = 15;
                 ++count;
             }
-        const std::string where = std::to_string(s[0]) + "," + std::to_string(s[1]) + " " + std::to_string(s[2]) +
-                                  "," + std::to_string(s[3]);
+        const std::string where =
+            std::to_string(s[0]) + "," + std::to_string(s[1]) + " " + std::to_string(s[2]) + "," + std::to_string(s[3]);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen->pixels())) << where;
         EXPECT_EQ(screen->plotted(), count) << where;
     }
@@ -246,8 +251,8 @@ TEST_F(ScreenTest, ClippedLinesKeepExactlyTheirOnScreenPixels) {
 
 TEST_F(ScreenTest, LinesOffTheScreenDrawNothing) {
     const int segments[][4] = {
-        {-32768, -32768, -1, 32767}, {640, -5, 32767, 500},  {-100, -1, 900, -1}, {-100, 480, 900, 480},
-        {-32768, -10, 32767, -1},    {-10, 0, 10, -20000},   {-30000, 200, -1, 200}, {650, 500, 32767, 32767},
+        {-32768, -32768, -1, 32767}, {640, -5, 32767, 500},    {-100, -1, 900, -1},    {-100, 480, 900, 480},
+        {-32768, -10, 32767, -1},    {-10, 0, 10, -20000},     {-30000, 200, -1, 200}, {650, 500, 32767, 32767},
         {-1, 5, -32768, 32767},      {-32768, 32767, -1, 480},
     };
     for (const auto& s : segments) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/screen.h"
+#include "draw/screen.h"
+
+namespace kospel {
 
 namespace {
 
@@ -73,17 +75,15 @@ private:
         }
         while (outside - inside > 1) {
             const int64_t middle = inside + ((outside - inside) >> 1);
-            if (fits(middle, r))
-                inside = middle;
-            else
-                outside = middle;
+            if (fits(middle, r)) inside = middle;
+            else outside = middle;
         }
         return inside;
     }
 
     int64_t b_;
-    uint64_t p2_, q2_;  // (2a+1)^2 and (2b+1)^2
-    int64_t row_ = 0;   // the row of `above`
+    uint64_t p2_, q2_;   // (2a+1)^2 and (2b+1)^2
+    int64_t row_ = 0;    // the row of `above`
     int64_t slack_ = 0;  // room(row_) - 4 above^2 (2b+1)^2, while above >= 0
 };
 
@@ -104,10 +104,8 @@ struct Screen::Sector {
 
 void Screen::ellipse(int control, int x1, int y1, int x2, int y2) {
     ++generation_;
-    if (control == 2)
-        draw_figure(Figure::Outline, x1, y1, x2, y2, nullptr);
-    else if (control == 3)
-        draw_figure(Figure::Fill, x1, y1, x2, y2, nullptr);
+    if (control == 2) draw_figure(Figure::Outline, x1, y1, x2, y2, nullptr);
+    else if (control == 3) draw_figure(Figure::Fill, x1, y1, x2, y2, nullptr);
 }
 
 void Screen::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -156,8 +154,7 @@ void Screen::draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Se
         if (sector == nullptr) {
             // Most runs of an outline are one pixel long; that one is not
             // worth a call to fill memory.
-            if (first_x == last_x)
-                plot(first_x, y);
+            if (first_x == last_x) plot(first_x, y);
             else
                 for (int x = first_x; x <= last_x; ++x) plot(x, y);
         } else {
@@ -190,3 +187,5 @@ void Screen::draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Se
         }
     }
 }
+
+}  // namespace kospel

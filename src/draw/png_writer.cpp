@@ -1,6 +1,6 @@
 // The PNG writer, on libpng. libpng reports its errors by a long jump, so no
 // object with a destructor lives in the function that sets the jump.
-#include "platform/png_writer.h"
+#include "draw/png_writer.h"
 
 #include <png.h>
 
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/screen.h"
+#include "draw/screen.h"
+
+namespace kospel {
 
 namespace {
 
@@ -43,9 +45,8 @@ bool write_to(std::FILE* file, const Screen& screen) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[ScreenColours];
     for (int i = 0; i < ScreenColours; ++i) {
-        uint8_t rgb[3];
-        screen.palette_rgb(i, rgb);
-        palette[i] = png_color{rgb[0], rgb[1], rgb[2]};
+        const Rgb rgb = screen.palette_rgb(i);
+        palette[i] = png_color{rgb.red, rgb.green, rgb.blue};
     }
     png_set_PLTE(png, info, palette, ScreenColours);
     png_write_info(png, info);
@@ -83,3 +84,5 @@ bool write_png_image(const char* path, const Screen& screen, const char** reason
     else *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
     return false;
 }
+
+}  // namespace kospel

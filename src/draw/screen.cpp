@@ -1,13 +1,15 @@
 // The screen's state, its colours and its lines. A line is walked along its
 // major axis by integer Bresenham steps from the first of its pixels that is
 // on the screen, found by computation, to the last one.
-#include "platform/screen.h"
+#include "draw/screen.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/palette.h"
+#include "draw/palette.h"
+
+namespace kospel {
 
 static_assert(PaletteSize == ScreenColours);
 
@@ -16,8 +18,6 @@ namespace {
 // Quotients rounded toward minus and plus infinity; d is positive.
 int64_t floor_div(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 int64_t ceil_div(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -(-n / d); }
-
-uint8_t eight_bit(uint32_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
 
 }  // namespace
 
@@ -48,13 +48,6 @@ void Screen::clear() {
     ++generation_;
 }
 
-void Screen::palette_rgb(int i, uint8_t rgb[3]) const {
-    const uint32_t value = palette_[i];
-    rgb[0] = eight_bit(value & 0x3F);
-    rgb[1] = eight_bit((value >> 8) & 0x3F);
-    rgb[2] = eight_bit((value >> 16) & 0x3F);
-}
-
 void Screen::move_to(int x, int y) {
     current_x_ = limit(x);
     current_y_ = limit(y);
@@ -69,8 +62,7 @@ void Screen::line_to(int x, int y) {
     current_y_ = y;
     ++generation_;
 
-    if (std::max(x0, x) < 0 || std::min(x0, x) >= ScreenWidth || std::max(y0, y) < 0 ||
-        std::min(y0, y) >= ScreenHeight)
+    if (std::max(x0, x) < 0 || std::min(x0, x) >= ScreenWidth || std::max(y0, y) < 0 || std::min(y0, y) >= ScreenHeight)
         return;
     if (y0 == y) {
         draw_row(y, x0, x);
@@ -79,15 +71,11 @@ void Screen::line_to(int x, int y) {
     } else if (std::abs(x - x0) >= std::abs(y - y0)) {
         // Always walked from the left end (the top one when steep), so that
         // the line from a to b is the line from b to a.
-        if (x0 < x)
-            draw_sloped<false>(x0, y0, x, y);
-        else
-            draw_sloped<false>(x, y, x0, y0);
+        if (x0 < x) draw_sloped<false>(x0, y0, x, y);
+        else draw_sloped<false>(x, y, x0, y0);
     } else {
-        if (y0 < y)
-            draw_sloped<true>(y0, x0, y, x);
-        else
-            draw_sloped<true>(y, x, y0, x0);
+        if (y0 < y) draw_sloped<true>(y0, x0, y, x);
+        else draw_sloped<true>(y, x, y0, x0);
     }
 }
 
@@ -138,10 +126,8 @@ void Screen::draw_sloped(int u0, int v0, int u1, int v1) {
     int u = static_cast<int>(u0 + first);
     int v = static_cast<int>(v0 + step * k);
     for (int n = static_cast<int>(last - first); n >= 0; --n) {
-        if (Steep)
-            plot(v, u);
-        else
-            plot(u, v);
+        if (Steep) plot(v, u);
+        else plot(u, v);
         ++u;
         remainder += rise;
         if (remainder >= run) {
@@ -150,3 +136,5 @@ void Screen::draw_sloped(int u0, int v0, int u1, int v1) {
         }
     }
 }
+
+}  // namespace kospel

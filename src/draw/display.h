@@ -3,6 +3,8 @@
 // a display only shows it, takes keys and tells when it cannot be had.
 #pragma once
 
+namespace kospel {
+
 class Screen;
 
 class Display {
@@ -21,13 +23,18 @@ public:
     // Called at every event of a run, whether or not it drew anything: may
     // show the screen, but no more often than the display can show a new
     // picture, and keeps the display answering its user during long runs.
-    virtual void update(const Screen& screen) = 0;
+    // False when the user has closed the display: the run then ends.
+    [[nodiscard]] virtual bool update(const Screen& screen) = 0;
 
     // Takes one key: a key pressed earlier in the run, and not taken yet, at
-    // once; otherwise the screen is shown first and the wait begins.
-    virtual void wait_for_key(const Screen& screen) = 0;
+    // once; otherwise the screen is shown first and the wait begins. False
+    // when the user closed the display instead.
+    [[nodiscard]] virtual bool wait_for_key(const Screen& screen) = 0;
 
     // The normal end of a run: shows the final screen (and, for a window,
-    // waits for a key), then closes the display.
-    virtual void finish(const Screen& screen) = 0;
+    // waits for a key), then closes the display. False when the user closed
+    // it during the wait.
+    [[nodiscard]] virtual bool finish(const Screen& screen) = 0;
 };
+
+}  // namespace kospel

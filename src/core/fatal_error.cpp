@@ -1,15 +1,19 @@
 // fatal_error and its formatting of a message that quotes a name.
-#include "frame/fatal_error.h"
+#include "core/fatal_error.h"
 
 #include <cstdio>
 
 #include "core/run_state.h"
 
-void fatal_error(const char* message) {
-    throw FatalError{message};
-}
+namespace kospel {
+
+void fatal_error(const char* message) { throw FatalError{message, SourceSpan{State.token_start, State.position}}; }
 
 void fatal_error_with_name(const char* format, const char* name) {
     std::snprintf(State.MessageBuffer, sizeof State.MessageBuffer, format, name);
     fatal_error(State.MessageBuffer);
 }
+
+void close_run() { throw RunClosed{}; }
+
+}  // namespace kospel

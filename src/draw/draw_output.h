@@ -4,6 +4,8 @@
 
 #include "core/output.h"
 
+namespace kospel {
+
 class Display;
 class Screen;
 
@@ -14,14 +16,18 @@ public:
     bool set_up_display() override;
     void restore_display() override;
     void report(const Event& event) override;
+    void report_maths(MathsReport report) override;
     void wait_for_key() override;
     void finish_run() override;
 
     const Screen& screen() const { return screen_; }
 
-private:
-    void draw(const Event& event);
+    // The screen operations of one event; nothing is shown.
+    static void draw(Screen& screen, const Event& event);
 
+private:
     Screen& screen_;
     Display& display_;
 };
+
+}  // namespace kospel

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "draw/palette.h"
+
+namespace kospel {
+
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
 constexpr int ScreenColours = 16;
@@ -30,7 +34,7 @@ public:
     void set_colour(int index);
 
     // Palette entry 0 becomes the colour value 0x00BBGGRR (6-bit levels; the
-    // two high bits of each level are dropped, as the hardware has none).
+    // two high bits of each level are dropped: a level has six bits).
     void set_background(uint32_t colour_value);
 
     // Every pixel gets index 0.
@@ -63,8 +67,8 @@ public:
     // Palette entry i as 0x00BBGGRR with 6-bit levels.
     uint32_t palette_entry(int i) const { return palette_[i]; }
 
-    // Palette entry i as 8-bit red, green and blue: (level << 2) | (level >> 4).
-    void palette_rgb(int i, uint8_t rgb[3]) const;
+    // Palette entry i as 8-bit red, green and blue.
+    Rgb palette_rgb(int i) const { return colour_rgb(palette_[i]); }
 
     int colour() const { return colour_; }
     int current_x() const { return current_x_; }
@@ -107,6 +111,8 @@ private:
     int colour_;                                  // drawing colour index, 0 to 15
     int current_x_;                               // current point
     int current_y_;
-    uint64_t generation_;                         // see generation()
-    uint64_t plotted_;                            // see plotted()
+    uint64_t generation_;  // see generation()
+    uint64_t plotted_;     // see plotted()
 };
+
+}  // namespace kospel

@@ -1,0 +1,51 @@
+# The browser's build, configured with emscripten's toolchain (emcmake): the
+# interpreter with the page's output compiled to WebAssembly, wrapped with the
+# worker's script into web/dist/kospel-worker.js, and the example programs into
+# web/dist/kospel-examples.js: the files the page loads.
+
+find_program(KOSPEL_NODE node REQUIRED)
+
+add_executable(kospel_module
+  web/src/page_bridge.cpp
+  web/src/page_display.cpp
+  web/src/page_output.cpp
+  web/src/playground.cpp
+  web/src/trace_buffer.cpp
+)
+target_include_directories(kospel_module PRIVATE web/src)
+target_link_libraries(kospel_module PRIVATE kospel_frame kospel_platform kospel_trace kospel_draw kospel_commands kospel_core)
+set(KOSPEL_MODULE_EXPORTS
+  _kospel_run _kospel_message _kospel_position _kospel_loaded_text _kospel_loaded_length
+  _kospel_event_delay_address _malloc _free)
+list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
+target_link_options(kospel_module PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createKospelModule -sENVIRONMENT=web,worker,node
+  -sSINGLE_FILE=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=${KOSPEL_MODULE_EXPORT_LIST}
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+
+# The tables program runs under node to give the page what it knows. Its
+# WebAssembly goes inside the script, which node then reads without fetching.
+target_link_options(kospel_tables PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1)
+set(KOSPEL_TABLES_JSON ${CMAKE_CURRENT_BINARY_DIR}/kospel-tables.json)
+add_custom_command(OUTPUT ${KOSPEL_TABLES_JSON}
+  COMMAND ${KOSPEL_NODE} $<TARGET_FILE:kospel_tables> > ${KOSPEL_TABLES_JSON}
+  DEPENDS kospel_tables VERBATIM)
+
+set(KOSPEL_WEB ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set(KOSPEL_WEB_DIST ${KOSPEL_WEB}/dist CACHE PATH "Where the page's generated scripts go")
+file(GLOB KOSPEL_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples/*.kos)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-worker.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_worker.js $<TARGET_FILE:kospel_module>
+          ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB_DIST}/kospel-worker.js
+  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/tools/bundle_worker.js
+  VERBATIM)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_examples.js ${CMAKE_CURRENT_SOURCE_DIR}/examples
+          ${KOSPEL_WEB_DIST}/kospel-examples.js
+  DEPENDS ${KOSPEL_EXAMPLES} ${KOSPEL_WEB}/tools/bundle_examples.js VERBATIM)
+add_custom_target(kospel_page ALL
+  DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js)
