@@ -8,17 +8,21 @@ find_package(PNG REQUIRED)
 target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp)
 target_link_libraries(kospel_draw PRIVATE PNG::PNG)
 
+find_package(X11 REQUIRED)
 # The window: the platform's adapter on SDL2, a library of its own so that
-# kospeltr never links SDL.
-add_library(kospel_window STATIC src/platform/sdl_display.cpp)
-target_link_libraries(kospel_window PRIVATE kospel_draw SDL2::SDL2)
+# kospeltr never links SDL; on X11 it also takes the errors of a window that
+# another client destroyed, which needs Xlib itself.
+add_library(kospel_window STATIC src/platform/sdl_display.cpp src/platform/window_guard.cpp
+                                 src/platform/x_window_watch.cpp)
+target_link_libraries(kospel_window PRIVATE kospel_draw SDL2::SDL2 X11::X11)
 
 # Both build into the top-level build folder, beside kospeltr.
 add_executable(kospel src/programs/kospel.cpp)
-target_link_libraries(kospel PRIVATE kospel_frame kospel_window kospel_draw kospel_core)
+target_link_libraries(kospel PRIVATE kospel_command_line kospel_frame kospel_window kospel_platform kospel_draw
+                                     kospel_core)
 
 add_executable(kospelpng src/programs/kospelpng.cpp)
-target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
+target_link_libraries(kospelpng PRIVATE kospel_command_line kospel_frame kospel_platform kospel_draw kospel_core)
 
 if(KOSPEL_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -64,23 +64,12 @@ bool write_to(std::FILE* file, const Screen& screen) {
 
 }  // namespace
 
-bool write_png_image(const char* path, const Screen& screen, const char** reason) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        *reason = std::strerror(errno);
-        return false;
-    }
+bool write_png(std::FILE* file, const Screen& screen, const char** reason) {
     LibpngReason = nullptr;
     errno = 0;
     // A full disk may show itself only when the last buffer goes out.
-    bool written = write_to(file, screen) && std::fflush(file) == 0;
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written) return true;
-    if (error != 0) *reason = std::strerror(error);
+    if (write_to(file, screen) && std::fflush(file) == 0) return true;
+    if (errno != 0) *reason = std::strerror(errno);
     else *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
     return false;
 }

@@ -2,13 +2,15 @@
 // a palette of the screen's 16 entries at 8 bits a level.
 #pragma once
 
+#include <cstdio>
+
 namespace kospel {
 
 class Screen;
 
-// Writes the image to the named file. On failure returns false and leaves a
-// reason in *reason (a fixed text or the system's description of the error);
-// whatever was written of the file is left as it is.
-bool write_png_image(const char* path, const Screen& screen, const char** reason);
+// Writes the image into the open file and flushes it; the file stays open.
+// On failure returns false and leaves a reason in *reason (the system's
+// description of the error, or libpng's).
+bool write_png(std::FILE* file, const Screen& screen, const char** reason);
 
 }  // namespace kospel
