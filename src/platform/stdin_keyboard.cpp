@@ -28,6 +28,10 @@ constexpr int EndingSignals[] = {
 #endif
 };
 
+// The flags, as sigaction's int (some systems define them unsigned).
+constexpr int ResetAndNoDefer = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+constexpr int Restart = static_cast<int>(SA_RESTART);
+
 // What each signal did before the wait, for those the wait took over.
 struct sigaction Previous[NSIG];
 bool Taken[NSIG];
@@ -87,12 +91,11 @@ void take_over(int signal_number, void (*handler)(int), int flags) {
 }
 
 void take_over_signals() {
-    for (const int signal_number : EndingSignals)
-        take_over(signal_number, restore_and_reraise, SA_RESETHAND | SA_NODEFER);
+    for (const int signal_number : EndingSignals) take_over(signal_number, restore_and_reraise, ResetAndNoDefer);
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-        take_over(signal_number, restore_and_reraise, SA_RESETHAND | SA_NODEFER);
-    take_over(SIGTSTP, stop_with_terminal_back, SA_RESTART);
-    take_over(SIGCONT, retake_raw_mode, SA_RESTART);
+        take_over(signal_number, restore_and_reraise, ResetAndNoDefer);
+    take_over(SIGTSTP, stop_with_terminal_back, Restart);
+    take_over(SIGCONT, retake_raw_mode, Restart);
 }
 
 void give_signals_back() {

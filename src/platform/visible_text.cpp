@@ -41,33 +41,30 @@ std::size_t make_visible(const char* text, std::size_t length, char* out) {
     std::size_t i = 0;
     while (i < length) {
         const unsigned char byte = bytes[i];
+        const std::size_t sequence = byte >= 0x80 ? complete_sequence(bytes + i, length - i) : 0;
         if (byte < 0x20 && byte != '\n' && byte != '\t') {
             out = caret(out, static_cast<unsigned char>(byte + 0x40));
             ++i;
         } else if (byte == 0x7F) {
             out = caret(out, '?');
             ++i;
-        } else if (byte < 0x80) {
-            *out++ = static_cast<char>(byte);
-            ++i;
-        } else if (const std::size_t sequence = complete_sequence(bytes + i, length - i); sequence != 0) {
-            if (byte == 0xC2 && bytes[i + 1] <= 0x9F) {
-                // U+0080 to U+009F: ESC and the character 64 below the code.
-                out = caret(out, '[');
-                *out++ = static_cast<char>(bytes[i + 1] - 0x40);
-            } else {
-                for (std::size_t k = 0; k < sequence; ++k) *out++ = static_cast<char>(bytes[i + k]);
-            }
-            i += sequence;
-        } else if (byte <= 0x9F) {
+        } else if (sequence == 2 && byte == 0xC2 && bytes[i + 1] <= 0x9F) {
+            // U+0080 to U+009F: ESC and the character 64 below the code.
+            out = caret(out, '[');
+            *out++ = static_cast<char>(bytes[i + 1] - 0x40);
+            i += 2;
+        } else if (sequence == 0 && byte >= 0x80 && byte <= 0x9F) {
             // A C1 control as one byte, which a terminal of 8-bit characters
             // takes as it is.
             out = caret(out, '[');
             *out++ = static_cast<char>(byte - 0x40);
             ++i;
         } else {
-            *out++ = static_cast<char>(byte);
-            ++i;
+            // A printable character, a whole UTF-8 sequence, or a byte of
+            // none that controls nothing.
+            const std::size_t whole = sequence != 0 ? sequence : 1;
+            for (std::size_t k = 0; k < whole; ++k) *out++ = static_cast<char>(bytes[i + k]);
+            i += whole;
         }
     }
     return static_cast<std::size_t>(out - start);

@@ -1,13 +1,13 @@
 // How a terminal is shown the text of a program: control characters in caret
 // notation, C1 controls as their ESC sequences, everything else exact; and a
 // long text written in pieces that never cut a character in two.
+#include "platform/visible_text.h"
+
 #include <unistd.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "platform/visible_text.h"
 
 using namespace kospel;
 
@@ -26,17 +26,18 @@ TEST(VisibleText, ControlsInCaretNotationTheRestExact) {
         std::string text;
         std::string shown;
     } cases[] = {
+        // (An octal escape takes three digits at most, so a digit may follow.)
         {"Assigned 'A' 5", "Assigned 'A' 5"},
         {"\n\tlayout stays\n", "\n\tlayout stays\n"},
         {"\x1b]0;pwned\x07", "^[]0;pwned^G"},
-        {"\x1b" "c", "^[c"},
+        {"\033c", "^[c"},
         {std::string("\0\x01\x1f", 3), "^@^A^_"},
         {"\r\x0b\x0c", "^M^K^L"},
         {"\x7f", "^?"},
         // C1 controls in UTF-8, and the same bytes alone.
-        {"\xc2\x9b" "2J", "^[[2J"},
+        {"\302\2332J", "^[[2J"},
         {"\xc2\x80\xc2\x9f", "^[@^[_"},
-        {"\x9b" "31m", "^[[31m"},
+        {"\23331m", "^[[31m"},
         {"\x85", "^[E"},
         // Valid UTF-8, whose continuation bytes may lie in the C1 range.
         {"\xc3\x9c\xc3\xa9", "\xc3\x9c\xc3\xa9"},
