@@ -6,6 +6,7 @@
   number and receives a trace or a message meant for the closed stream.
 - Standard output non-blocking with a slow reader: a write that would block
   waits until the reader takes more, and the trace arrives whole.
+- Standard output a pipe whose reader leaves: SIGPIPE ends kospeltr quietly.
 
 Usage: descriptors.py --bin-dir FOLDER (kospeltr, and kospelpng where built)
 """
@@ -13,6 +14,7 @@ Usage: descriptors.py --bin-dir FOLDER (kospeltr, and kospelpng where built)
 import argparse
 import os
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -148,10 +150,33 @@ def nonblocking_stdout_waits(bin_dir, folder):
                       f"expected {len(whole.stdout)}")
 
 
+def closed_pipe_ends_quietly(bin_dir, folder):
+    """A reader that stops early (`kospeltr big.kos | head -c 10`) ends
+    kospeltr at its next write by SIGPIPE, with no message, as other filters
+    end; the manual says so."""
+    program = write(folder, "big.kos", "ASSIGN I 0 { I < 20000 ? ADD I 1 }")
+    process = subprocess.Popen([os.path.join(bin_dir, "kospeltr"), program], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    first = process.stdout.read(10)
+    process.stdout.close()
+    try:
+        status = process.wait(timeout=TIMEOUT_SECONDS)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    stderr = process.stderr.read()
+    process.stderr.close()
+    if first != b"\nCLS\nAssig" or status != -signal.SIGPIPE or stderr:
+        raise Failure(f"after the reader left: first bytes {first!r}, status {status}, standard error {stderr!r}; "
+                      f"expected status {-signal.SIGPIPE} and no message")
+
+
 CHECKS = [
     ("kospeltr with closed descriptors", kospeltr_with_closed_descriptors),
     ("kospelpng with closed descriptors", kospelpng_with_closed_descriptors),
     ("a non-blocking standard output waits for its reader", nonblocking_stdout_waits),
+    ("a reader that leaves ends kospeltr quietly by SIGPIPE", closed_pipe_ends_quietly),
 ]
 
 
