@@ -20,6 +20,9 @@ struct TextStream {
     bool has_held;               // whether held is in use
     bool ended;                  // a Ctrl-Z or the end was met: nothing more
     bool open;                   // a file or a memory text is attached
+    std::size_t consumed;        // bytes taken from the file or memory so far
+    std::size_t held_offset;     // the byte offset of held
+    std::size_t offset;          // the byte offset of the character last read
 };
 
 // Opens a file for reading; false when it cannot be opened, for any reason.
@@ -28,7 +31,10 @@ bool text_open_file(TextStream& stream, const char* path);
 // Attaches a text held in memory; the bytes must outlive the reading.
 void text_open_memory(TextStream& stream, const unsigned char* bytes, std::size_t size);
 
-// The next character as an unsigned byte value, or EndOfText.
+// The next character as an unsigned byte value, or EndOfText. Its byte offset
+// in the original text is then in stream.offset: the CR of a CR LF pair read
+// as one LF, the end of the text after EndOfText. An error can so be shown
+// where its user sees it, though the loader drops comments and white space.
 int text_read_char(TextStream& stream);
 
 void text_close(TextStream& stream);
