@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-echo "[1/3] Debian packages: compilers, SDL2, libpng, Xvfb, clang, emscripten, chromium, Node.js"
+echo "[1/3] Debian packages: compilers, SDL2, libpng, giflib, Xvfb, clang, emscripten, chromium, Node.js"
 if [ "$(id -u)" -eq 0 ]; then
   sh scripts/install-deps.sh --log "$log"
 elif command -v sudo >/dev/null 2>&1; then

@@ -4,15 +4,14 @@
 // the source's name with its extension replaced by .png, or kospel.png when
 // no source is named (kospel.dat is then read). The image replaces the file
 // at its path only once it is complete, and never the source itself.
-#include <cstdio>
 #include <string>
 
+#include "draw/atomic_file.h"
 #include "draw/draw_output.h"
 #include "draw/image_display.h"
 #include "draw/png_writer.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
-#include "platform/replaced_file.h"
 #include "platform/standard_descriptors.h"
 #include "programs/command_line.h"
 
@@ -37,12 +36,16 @@ std::string image_name_for(const std::string& source) {
 // The program's file, which its image may not overwrite.
 const char* SourcePath = "kospel.dat";
 
-bool fill_with_png(std::FILE* file, const void* screen, const char** reason) {
-    return write_png(file, *static_cast<const Screen*>(screen), reason);
-}
+// Static, like the screen: the file keeps fixed room for its names.
+AtomicFile ImageFile;
 
 bool write_png_file(const char* path, const Screen& screen, const char** reason) {
-    return write_replacing(path, SourcePath, fill_with_png, &screen, reason);
+    if (!ImageFile.open(path, reason, SourcePath)) return false;
+    if (!write_png(ImageFile, screen, reason)) {
+        ImageFile.discard();
+        return false;
+    }
+    return ImageFile.commit(reason);
 }
 
 constexpr ProgramHelp Help{"kospelpng", "[FILE [IMAGE]]",

@@ -30,14 +30,14 @@ class Failure(Exception):
     pass
 
 
-def run(bin_dir, args, folder, file_size_limit=None):
+def run(bin_dir, args, folder, file_size_limit=None, program="kospelpng"):
     """Runs kospelpng in FOLDER; with a file size limit, a write past it
     fails as on a full disk (SIGXFSZ ignored, the write gives EFBIG)."""
     def limit():
         resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
-    return subprocess.run([os.path.join(bin_dir, "kospelpng")] + args, cwd=folder, capture_output=True,
+    return subprocess.run([os.path.join(bin_dir, program)] + args, cwd=folder, capture_output=True,
                           stdin=subprocess.DEVNULL, timeout=30,
                           preexec_fn=limit if file_size_limit is not None else None)
 
@@ -198,14 +198,17 @@ def test_image_never_overwrites_the_source(bin_dir, folder):
     os.symlink("a.kos", os.path.join(folder, "soft.kos"))
     with open(os.path.join(folder, "kospel.dat"), "w") as f:
         f.write(PLAIN)
-    for args, image in [(["a.kos", "a.kos"], "a.kos"), (["a.kos", "./a.kos"], "./a.kos"),
-                        (["a.kos", "hard.kos"], "hard.kos"), (["soft.kos", "a.kos"], "a.kos"),
-                        (["a.kos", "soft.kos"], "soft.kos"), (["kospel.dat", "kospel.dat"], "kospel.dat")]:
-        done = run(bin_dir, args, folder)
+    cases = [(["a.kos", "a.kos"], "a.kos"), (["a.kos", "./a.kos"], "./a.kos"), (["a.kos", "hard.kos"], "hard.kos"),
+             (["soft.kos", "a.kos"], "a.kos"), (["a.kos", "soft.kos"], "soft.kos"),
+             (["kospel.dat", "kospel.dat"], "kospel.dat")]
+    # The other picture programs write their files the same way.
+    others = [p for p in ["kospelsvg", "kospelgif"] if os.access(os.path.join(bin_dir, p), os.X_OK)]
+    for program, (args, image) in [("kospelpng", case) for case in cases] + [(p, cases[0]) for p in others]:
+        done = run(bin_dir, args, folder, program=program)
         try:
             expect(done, 1, f"\nCannot write image '{image}': it is the program's own file".encode())
         except Failure as failure:
-            raise Failure(f"kospelpng {' '.join(args)}: {failure}")
+            raise Failure(f"{program} {' '.join(args)}: {failure}")
     for name in ["a.kos", "kospel.dat"]:
         if read_bytes(os.path.join(folder, name)) != PLAIN.encode():
             raise Failure(f"{name} was overwritten")
