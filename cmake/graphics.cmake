@@ -26,25 +26,29 @@ else()
   set(KOSPELPNG_LINK ${KOSPEL_RUNTIME_LINK})
 endif()
 
+find_package(X11 REQUIRED)
 # The window: the platform's adapter on SDL2, a library of its own so that
-# kospeltr never links SDL.
-add_library(kospel_window STATIC src/platform/sdl_display.cpp)
-target_link_libraries(kospel_window PRIVATE kospel_draw SDL2::SDL2)
+# kospeltr never links SDL; on X11 it also takes the errors of a window that
+# another client destroyed, which needs Xlib itself.
+add_library(kospel_window STATIC src/platform/sdl_display.cpp src/platform/window_guard.cpp
+                                 src/platform/x_window_watch.cpp)
+target_link_libraries(kospel_window PRIVATE kospel_draw SDL2::SDL2 X11::X11)
 
 # Both build into the top-level build folder, beside kospeltr.
 add_executable(kospel src/programs/kospel.cpp)
-target_link_libraries(kospel PRIVATE kospel_frame kospel_window kospel_draw kospel_core)
+target_link_libraries(kospel PRIVATE kospel_command_line kospel_frame kospel_window kospel_platform kospel_draw
+                                     kospel_core)
 target_link_options(kospel PRIVATE ${KOSPEL_RUNTIME_LINK})
 
 add_executable(kospelpng src/programs/kospelpng.cpp)
-target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
+target_link_libraries(kospelpng PRIVATE kospel_command_line kospel_frame kospel_platform kospel_draw kospel_core)
 target_link_options(kospelpng PRIVATE ${KOSPELPNG_LINK})
 
 add_executable(kospelsvg src/programs/kospelsvg.cpp)
-target_link_libraries(kospelsvg PRIVATE kospel_frame kospel_draw kospel_core)
+target_link_libraries(kospelsvg PRIVATE kospel_frame kospel_platform kospel_draw kospel_core)
 
 add_executable(kospelgif src/programs/kospelgif.cpp)
-target_link_libraries(kospelgif PRIVATE kospel_frame kospel_draw kospel_core)
+target_link_libraries(kospelgif PRIVATE kospel_frame kospel_platform kospel_draw kospel_core)
 target_compile_definitions(kospelsvg PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
 target_compile_definitions(kospelgif PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
 
@@ -54,7 +58,7 @@ if(KOSPEL_TESTS)
   add_executable(kospelgif_page_encoder src/programs/kospelgif.cpp src/draw/gif_output.cpp
                                         web/src/gif/gif_encoder.cpp)
   target_include_directories(kospelgif_page_encoder BEFORE PRIVATE web/src/gif)
-  target_link_libraries(kospelgif_page_encoder PRIVATE kospel_frame kospel_draw kospel_core)
+  target_link_libraries(kospelgif_page_encoder PRIVATE kospel_frame kospel_platform kospel_draw kospel_core)
   target_compile_definitions(kospelgif_page_encoder PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
 
   find_package(Python3 REQUIRED COMPONENTS Interpreter)

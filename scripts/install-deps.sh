@@ -1,7 +1,20 @@
 #!/bin/sh
 # Installs, as root, the Debian packages that building and testing need.
 # Safe to run again; it installs only what is missing.
+#
+#     scripts/install-deps.sh [--log FILE]
+#
+# With --log, apt-get's own output goes to FILE and only a few lines of
+# progress reach the terminal; without it, everything is shown.
 set -eu
+
+log=""
+if [ "${1:-}" = "--log" ] && [ $# -eq 2 ]; then
+  log=$2
+elif [ $# -ne 0 ]; then
+  echo "usage: $0 [--log FILE]" >&2
+  exit 2
+fi
 
 PACKAGES="
   cmake g++ make pkg-config python3 git bc time dpkg-dev file
@@ -17,12 +30,51 @@ missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "These packages are missing:$missing" >&2
-    echo "Run this script as root (sudo $0) to install them." >&2
-    exit 1
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+# The playground's browser tests need Node.js and npm. A machine may carry
+# them from elsewhere than Debian (a newer Node.js whose package brings npm);
+# Debian's npm is asked for only when there is no npm at all, as it would
+# replace that Node.js with Debian's.
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
+
+if [ -z "$missing" ]; then
+  echo "All the Debian packages needed are installed."
+  exit 0
 fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "These packages are missing:$missing" >&2
+  if command -v sudo >/dev/null 2>&1; then
+    echo "Install them as root: sudo sh $0" >&2
+  else
+    echo "Install them as root: su -c 'sh $0'" >&2
+  fi
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if [ -z "$log" ]; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends $missing
+  exit 0
+fi
+
+: >"$log"
+echo "Missing:$missing"
+echo "Reading the package lists..."
+if ! apt-get update >>"$log" 2>&1; then
+  echo "apt-get update failed; the end of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+fi
+# The count and the size come from apt-get itself: the packages it would
+# unpack and the archives it would fetch for them.
+count=$(apt-get install -s --no-install-recommends $missing 2>>"$log" | grep -c '^Inst ' || true)
+bytes=$(apt-get install -qq --print-uris --no-install-recommends $missing 2>>"$log" |
+  awk '{ sum += $3 } END { printf "%d", sum }')
+echo "Installing $count packages, about $((bytes / 1000000)) MB to download (apt-get's output: $log)..."
+start=$(date +%s)
+if ! apt-get install -y --no-install-recommends $missing >>"$log" 2>&1; then
+  echo "apt-get install failed; the end of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+fi
+echo "Packages installed in $(($(date +%s) - start)) s."

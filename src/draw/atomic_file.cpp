@@ -32,7 +32,7 @@ constexpr const char* TemporarySuffix = ".XXXXXX";
 
 }  // namespace
 
-bool AtomicFile::open(const char* path, const char** reason) {
+bool AtomicFile::open(const char* path, const char** reason, const char* protected_path) {
     discard();
     path_ = path;
     target_[0] = '\0';
@@ -40,7 +40,20 @@ bool AtomicFile::open(const char* path, const char** reason) {
     position_ = 0;
     end_ = 0;
     struct stat status {};
-    in_place_ = stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    const bool exists = stat(path, &status) == 0;
+    struct stat kept {};
+    if (exists && protected_path != nullptr && stat(protected_path, &kept) == 0 && kept.st_dev == status.st_dev &&
+        kept.st_ino == status.st_ino) {
+        *reason = ProtectedFileReason;
+        return false;
+    }
+    // A file its user may not write is not replaced, though its folder would
+    // allow the rename.
+    if (exists && S_ISREG(status.st_mode) && access(path, W_OK) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    in_place_ = exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
     // A link is followed to the file it names, which the rename replaces;
     // renaming over the link itself would leave that file as it was.
     struct stat link {};
@@ -85,7 +98,9 @@ bool AtomicFile::open(const char* path, const char** reason) {
         // system starts with 0777, and then the file could not be finished).
         const mode_t mask = umask(0);
         umask(mask);
-        fchmod(descriptor, (0666 & ~mask) | 0600);
+        // A file replaced keeps the permissions its user gave it.
+        const bool replaces = exists && S_ISREG(status.st_mode);
+        fchmod(descriptor, replaces ? (status.st_mode & 07777) | 0600 : (0666 & ~mask) | 0600);
         file_ = fdopen(descriptor, "w+b");
         if (file_ == nullptr) {
             *reason = std::strerror(errno);

@@ -21,8 +21,11 @@ public:
     // made. A path that names something other than a regular file (a device
     // such as /dev/full, a pipe, /dev/stdout) cannot be replaced by a rename:
     // its picture is made in the folder for temporary files and copied into
-    // it at the end.
-    bool open(const char* path, const char** reason);
+    // it at the end. A file that is replaced keeps its permissions, and one
+    // that may not be written is not replaced either. The file at
+    // protected_path (the program's own), by whatever name path gives it,
+    // is refused with ProtectedFileReason.
+    bool open(const char* path, const char** reason, const char* protected_path = nullptr);
 
     bool is_open() const { return file_ != nullptr; }
 
@@ -57,6 +60,9 @@ private:
     char temporary_[4352] = {};  // room for a path as long as the system allows and a suffix
     char target_[4352] = {};     // the file a link at the path leads to, or empty
 };
+
+// The reason given for a path that names the protected file.
+inline constexpr const char* ProtectedFileReason = "it is the program's own file";
 
 // Formats "Cannot write image '<path>': <reason>" and stops the run with it.
 [[noreturn]] void image_write_failed(const char* path, const char* reason);

@@ -80,7 +80,7 @@ bool GifOutput::set_up_display() {
     stage_frames_ = 0;
     frames_ = 0;
     failure_ = nullptr;
-    if (!file_.open(path_, &failure_)) return true;  // reported when the run ends, as kospelpng does
+    if (!file_.open(path_, &failure_, source_)) return true;  // reported when the run ends, as kospelpng does
 
     int error = 0;
     gif_ = EGifOpen(this, write_to_file, &error);

@@ -34,8 +34,10 @@ constexpr int MaxFrames = 4000;
 
 class GifOutput : public Output {
 public:
-    GifOutput(Screen& screen, const char* path, GifSettings settings)
-        : screen_(screen), path_(path), settings_(settings) {}
+    // The names are kept, not copied; the picture never replaces the
+    // program's own file, source.
+    GifOutput(Screen& screen, const char* path, const char* source, GifSettings settings)
+        : screen_(screen), path_(path), source_(source), settings_(settings) {}
 
     bool set_up_display() override;
     void restore_display() override;
@@ -58,7 +60,8 @@ private:
     void close_gif();
 
     Screen& screen_;
-    const char* path_;  // kept, not copied
+    const char* path_;    // kept, not copied
+    const char* source_;  // the program's file
     GifSettings settings_;
     AtomicFile file_;
     GifFileType* gif_ = nullptr;

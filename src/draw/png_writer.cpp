@@ -28,10 +28,21 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// Where libpng's bytes go when the picture is an AtomicFile: its buffered
+// writes, whose failure the file keeps until it is committed.
+void write_into(png_structp png, png_bytep bytes, png_size_t length) {
+    static_cast<AtomicFile*>(png_get_io_ptr(png))->write(bytes, length);
+}
+
+void flush_nothing(png_structp) {}
+
+void set_output(png_structp png, std::FILE* file) { png_init_io(png, file); }
+void set_output(png_structp png, AtomicFile& file) { png_set_write_fn(png, &file, write_into, flush_nothing); }
+
 // Everything that touches libpng, apart from the file's opening and closing:
 // the header made by set_header, then every row made by make_row.
-template <typename SetHeader, typename MakeRow>
-bool write_to(std::FILE* file, int height, SetHeader set_header, MakeRow make_row) {
+template <typename File, typename SetHeader, typename MakeRow>
+bool write_to(File& file, int height, SetHeader set_header, MakeRow make_row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -43,7 +54,7 @@ bool write_to(std::FILE* file, int height, SetHeader set_header, MakeRow make_ro
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    set_output(png, file);
     // A picture of a few colours is mostly runs of one byte: run lengths
     // alone pack it nearly as tightly as a full search, in a fraction of the
     // time.
@@ -56,7 +67,7 @@ bool write_to(std::FILE* file, int height, SetHeader set_header, MakeRow make_ro
     return true;
 }
 
-bool write_screen(std::FILE* file, const Screen& screen) {
+bool write_screen(AtomicFile& file, const Screen& screen) {
     png_byte row[RowBytes];
     return write_to(
         file, ScreenHeight,
@@ -114,8 +125,11 @@ bool write_file(const char* path, const char** reason, Write write) {
 
 }  // namespace
 
-bool write_png_image(const char* path, const Screen& screen, const char** reason) {
-    return write_file(path, reason, [&screen](std::FILE* file) { return write_screen(file, screen); });
+bool write_png(AtomicFile& file, const Screen& screen, const char** reason) {
+    LibpngReason = nullptr;
+    if (write_screen(file, screen)) return true;
+    *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
+    return false;
 }
 
 bool write_rgb_png(const char* path, int width, int height, const uint8_t* rgb, const char** reason) {

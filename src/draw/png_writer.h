@@ -5,18 +5,22 @@
 
 #include <cstdint>
 
+#include "draw/atomic_file.h"
+
 namespace kospel {
 
 class Screen;
 
-// Writes the image to the named file. On failure returns false and leaves a
-// reason in *reason (a fixed text or the system's description of the error);
-// whatever was written of the file is left as it is.
-bool write_png_image(const char* path, const Screen& screen, const char** reason);
+// Writes the image into the open file, which the caller commits. False with
+// libpng's reason in *reason when the image cannot be made; a failure to
+// write is the file's to report when it is committed.
+bool write_png(AtomicFile& file, const Screen& screen, const char** reason);
 
 // Writes width by height pixels given as 8-bit red, green and blue, row by
 // row, as a true-colour PNG: for pictures made from screens rather than drawn
-// on one (the picture of two runs' differences). Fails as above.
+// on one (the picture of two runs' differences), to the named file. On
+// failure returns false with a reason (the system's description of the
+// error, or libpng's); whatever was written of the file is left as it is.
 bool write_rgb_png(const char* path, int width, int height, const uint8_t* rgb, const char** reason);
 
 }  // namespace kospel

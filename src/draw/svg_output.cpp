@@ -98,7 +98,7 @@ bool SvgOutput::set_up_display() {
     colour_ = drawing_colour(StartDrawingColour);
     path_open_ = false;
     open_failure_ = nullptr;
-    if (!file_.open(path_, &open_failure_)) return true;  // reported when the run ends, as kospelpng does
+    if (!file_.open(path_, &open_failure_, source_)) return true;  // reported when the run ends, as kospelpng does
 
     // The styles, one class a colour; the two places of colour 0 are
     // written again at the end.

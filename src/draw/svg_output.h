@@ -14,7 +14,9 @@ namespace kospel {
 
 class SvgOutput : public Output {
 public:
-    explicit SvgOutput(const char* path) : path_(path) {}
+    // Both names are kept, not copied; the picture never replaces the
+    // program's own file, source.
+    SvgOutput(const char* path, const char* source) : path_(path), source_(source) {}
 
     bool set_up_display() override;
     void restore_display() override;
@@ -32,7 +34,8 @@ private:
     void start_element(const char* element);
     void point(int64_t x, int64_t y);
 
-    const char* path_;  // kept, not copied
+    const char* path_;    // kept, not copied
+    const char* source_;  // the program's file
     AtomicFile file_;
     const char* open_failure_ = nullptr;  // why the file could not be started
     long colour_places_[2] = {};          // where the header spells colour 0, for the end to set

@@ -1,7 +1,6 @@
 // The run sequence and the catching of the ways out of a run.
 #include "frame/run_sequence.h"
 
-#include <cstdio>
 #include <string>
 
 #include "commands/command_table.h"
@@ -13,6 +12,7 @@
 #include "core/run_state.h"
 #include "core/token_reader.h"
 #include "frame/source_loader.h"
+#include "platform/standard_error.h"
 
 namespace kospel {
 
@@ -21,12 +21,6 @@ namespace {
 // "File '%s' not found" quotes the name in full, however long; it is formatted
 // before the run begins, so the string may grow.
 std::string FileMessage;
-
-void write_message(const char* message) {
-    std::fputc('\n', stderr);
-    std::fputs(message, stderr);
-    std::fflush(stderr);
-}
 
 // Delivers what the output still holds after a run that has ended otherwise
 // than normally: its own end is the one to report, not a failure to deliver.
@@ -73,7 +67,7 @@ int run_sequence(int argc, char** argv, Output& output) {
     close_source();
     const RunEnd end = run_phases(output, argc >= 2 ? argv[1] : nullptr);
     unlink_run();
-    if (end.message != nullptr) write_message(end.message);
+    if (end.message != nullptr) write_error_line(end.message);
     return end.status;
 }
 

@@ -15,6 +15,8 @@
 
 #include "draw/palette.h"
 #include "draw/screen.h"
+#include "platform/window_guard.h"
+#include "platform/x_window_watch.h"
 
 namespace kospel {
 
@@ -64,7 +66,11 @@ bool start_video_quietly() {
     std::fflush(stderr);
     const int saved = dup(STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (saved >= 0 && null >= 0) {
+        dup2(null, STDERR_FILENO);
+        // Should the display not answer, its message still reaches the user.
+        errors_go_to(saved);
+    }
     if (null >= 0) ::close(null);
     // Keys are read as key codes, never as composed text, yet SDL's X11
     // start-up opens an input method for the user's locale, and Xlib reads
@@ -85,6 +91,7 @@ bool start_video_quietly() {
     }
     if (saved >= 0) {
         dup2(saved, STDERR_FILENO);
+        errors_go_to(STDERR_FILENO);
         ::close(saved);
     }
     return started;
@@ -93,10 +100,23 @@ bool start_video_quietly() {
 }  // namespace
 
 bool SdlDisplay::open() {
+    // SDL's own handlers of SIGINT and SIGTERM only queue a quit event, which
+    // nobody reads while SDL itself waits for the display.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    end_at_once_on_interrupts();
+    set_start_deadline(no_answer_);
+    const bool started = start();
+    call_off_start_deadline();
+    found_none_ = !started;
+    if (started) watch_x_window(window_);
+    return started;
+}
+
+bool SdlDisplay::start() {
     if (!start_video_quietly()) return false;
     sdl_started_ = true;
     if (!is_real_video_driver(SDL_GetCurrentVideoDriver())) {
-        close();
+        release();
         return false;
     }
     // Pixels stay sharp squares when the window is scaled.
@@ -115,7 +135,7 @@ bool SdlDisplay::open() {
                                      ScreenHeight);
     // The logical size letterboxes the screen in a window of any shape.
     if (texture_ == nullptr || SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight) != 0) {
-        close();
+        release();
         return false;
     }
     SDL_DisplayMode mode;
@@ -131,17 +151,24 @@ bool SdlDisplay::open() {
     return true;
 }
 
+SdlDisplay::~SdlDisplay() {
+    release();
+    give_back_interrupts();
+}
+
 void SdlDisplay::close() { release(); }
 
 void SdlDisplay::release() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    settle_x_requests();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     if (sdl_started_) SDL_Quit();
     sdl_started_ = false;
+    stop_watching_x_window();
 }
 
 bool SdlDisplay::update(const Screen& screen) {
@@ -185,6 +212,8 @@ bool SdlDisplay::finish(const Screen& screen) {
 void SdlDisplay::handle_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) handle_event(event);
+    // An X error on the window, which comes from no event.
+    if (x_window_gone()) closed_by_user_ = true;
 }
 
 void SdlDisplay::handle_event(const SDL_Event& event) {
@@ -196,6 +225,10 @@ void SdlDisplay::handle_event(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         if (is_character_key(event.key.keysym.scancode)) ++pending_keys_;
+        break;
+    case SDL_SYSWMEVENT:
+        // Destroyed by another client: closed, as far as its user can tell.
+        if (is_x_window_destroyed(event)) closed_by_user_ = true;
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

@@ -1,7 +1,9 @@
 // The window of kospel: an SDL2 window of 640x480 that shows the screen as it
 // is drawn, scaled with its aspect kept when the window is resized, and takes
-// its keys. Closing the window, Ctrl-C and SIGTERM end the run at once, and
-// the program with status 0.
+// its keys. Closing the window, or another client destroying it, ends the run
+// at once, and the program with status 0; Ctrl-C and SIGTERM end the program
+// with status 0 at every moment, start-up included. A display that does not
+// answer within a few seconds is none.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +19,14 @@ namespace kospel {
 
 class SdlDisplay : public Display {
 public:
-    // The title is kept, not copied; it must live as long as the display.
-    explicit SdlDisplay(const char* title) : title_(title) {}
-    ~SdlDisplay() override { release(); }
+    // The title is kept, not copied; it must live as long as the display. So
+    // is no_answer: what standard error is to hold when the display does not
+    // answer at the start, for the process ends there.
+    SdlDisplay(const char* title, const char* no_answer) : title_(title), no_answer_(no_answer) {}
+    ~SdlDisplay() override;
+
+    // True when the last open() found no display.
+    bool found_none() const { return found_none_; }
 
     bool open() override;
     void close() override;
@@ -28,12 +35,15 @@ public:
     bool finish(const Screen& screen) override;
 
 private:
+    bool start();
     void release();
     void handle_events();
     void handle_event(const SDL_Event& event);
     void present(const Screen& screen);
 
     const char* title_;
+    const char* no_answer_;
+    bool found_none_ = false;   // open() found no display
     bool sdl_started_ = false;  // SDL_Init succeeded and SDL_Quit is due
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -3,12 +3,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "platform/descriptor_writer.h"
 
 namespace kospel {
 
-StdoutSink::StdoutSink(int descriptor) : descriptor_(descriptor), line_buffered_(isatty(descriptor) != 0) {}
+StdoutSink::StdoutSink(int descriptor) : descriptor_(descriptor), terminal_(isatty(descriptor) != 0) {}
 
 bool StdoutSink::write_line(const char* text, std::size_t length) {
     while (!failed_ && length > 0) {
@@ -19,7 +20,7 @@ bool StdoutSink::write_line(const char* text, std::size_t length) {
         text += part;
         length -= part;
     }
-    if (line_buffered_) flush();
+    if (terminal_) flush();
     return !failed_;
 }
 
@@ -30,15 +31,14 @@ char* StdoutSink::room(std::size_t length) {
 }
 
 bool StdoutSink::flush() {
-    std::size_t done = 0;
-    while (!failed_ && done < used_) {
-        const ssize_t n = ::write(descriptor_, buffer_ + done, used_ - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failed_ = true;
-        else done += static_cast<std::size_t>(n);
-    }
+    if (!failed_ && used_ > 0) failed_ = !deliver(buffer_, used_);
     used_ = 0;
     return !failed_;
+}
+
+bool StdoutSink::deliver(const char* text, std::size_t length) {
+    if (terminal_) return write_visibly(descriptor_, text, length, shown_, ShownPiece);
+    return write_all(descriptor_, text, length);
 }
 
 }  // namespace kospel

@@ -1,11 +1,16 @@
 // kospel: the interpreter drawing in a window. The window is titled with the
 // program's file name, shows the drawing as it goes, and stays until a key.
+#include <cstdio>
 #include <cstring>
 
+#include "core/messages.h"
 #include "draw/draw_output.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
 #include "platform/sdl_display.h"
+#include "platform/standard_descriptors.h"
+#include "platform/standard_error.h"
+#include "programs/command_line.h"
 
 namespace kospel {
 namespace {
@@ -18,13 +23,31 @@ const char* file_name_of(const char* path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
+// The line after "Must have a VGA", for whoever meets it without a display.
+constexpr const char* NoDisplayHint = "No display was found; kospelpng writes the picture to a PNG file instead.";
+
+// Standard error when the display does not answer, as the run would leave it.
+char NoAnswer[160];
+
+constexpr ProgramHelp Help{"kospel", "[FILE]",
+                           "Runs a kospel turtle-graphics program and draws it in a window, which stays\n"
+                           "until a key is pressed in it."};
+
 int run(int argc, char** argv) {
-    SdlDisplay display(file_name_of(argc >= 2 ? argv[1] : "kospel.dat"));
+    int status = 0;
+    if (answered_option(argc, argv, Help, &status)) return status;
+    std::snprintf(NoAnswer, sizeof NoAnswer, "\n%s\n%s", Messages::NoDisplay, NoDisplayHint);
+    SdlDisplay display(file_name_of(argc >= 2 ? argv[1] : "kospel.dat"), NoAnswer);
     DrawOutput output(DrawingScreen, display);
-    return run_sequence(argc, argv, output);
+    status = run_sequence(argc, argv, output);
+    if (status != 0 && display.found_none()) write_error_line(NoDisplayHint);
+    return status;
 }
 
 }  // namespace
 }  // namespace kospel
 
-int main(int argc, char** argv) { return kospel::run(argc, argv); }
+int main(int argc, char** argv) {
+    kospel::open_closed_standard_descriptors();
+    return kospel::run(argc, argv);
+}

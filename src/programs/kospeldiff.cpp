@@ -19,6 +19,7 @@
 
 #include "diff/checker.h"
 #include "diff/picture.h"
+#include "platform/standard_descriptors.h"
 
 #ifndef KOSPEL_VERSION
 #define KOSPEL_VERSION "unknown"
@@ -201,4 +202,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace kospel
 
-int main(int argc, char** argv) { return kospel::run(argc, argv); }
+int main(int argc, char** argv) {
+    kospel::open_closed_standard_descriptors();
+    return kospel::run(argc, argv);
+}

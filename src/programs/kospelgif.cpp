@@ -12,6 +12,7 @@
 #include "draw/image_name.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
+#include "platform/standard_descriptors.h"
 
 namespace kospel {
 namespace {
@@ -90,11 +91,14 @@ int run(int argc, char** argv) {
     argv += first - 1;
 
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".gif") : "kospel.gif";
-    static GifOutput output(DrawingScreen, image.c_str(), Settings);
+    static GifOutput output(DrawingScreen, image.c_str(), argc >= 2 ? argv[1] : "kospel.dat", Settings);
     return run_sequence(argc, argv, output);
 }
 
 }  // namespace
 }  // namespace kospel
 
-int main(int argc, char** argv) { return kospel::run(argc, argv); }
+int main(int argc, char** argv) {
+    kospel::open_closed_standard_descriptors();
+    return kospel::run(argc, argv);
+}

@@ -9,6 +9,7 @@
 #include "draw/image_name.h"
 #include "draw/svg_output.h"
 #include "frame/run_sequence.h"
+#include "platform/standard_descriptors.h"
 
 namespace kospel {
 namespace {
@@ -31,11 +32,14 @@ int run(int argc, char** argv) {
         return 0;
     }
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".svg") : "kospel.svg";
-    SvgOutput output(image.c_str());
+    SvgOutput output(image.c_str(), argc >= 2 ? argv[1] : "kospel.dat");
     return run_sequence(argc, argv, output);
 }
 
 }  // namespace
 }  // namespace kospel
 
-int main(int argc, char** argv) { return kospel::run(argc, argv); }
+int main(int argc, char** argv) {
+    kospel::open_closed_standard_descriptors();
+    return kospel::run(argc, argv);
+}

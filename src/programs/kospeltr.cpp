@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include "frame/run_sequence.h"
+#include "platform/standard_descriptors.h"
 #include "platform/stdin_keyboard.h"
 #include "platform/stdout_sink.h"
+#include "programs/command_line.h"
 #include "trace/trace_output.h"
 
 namespace kospel {
@@ -13,7 +15,13 @@ namespace {
 // Static: the sink's buffer is large and nothing is allocated for a run.
 StdoutSink Stdout(STDOUT_FILENO);
 
+constexpr ProgramHelp Help{"kospeltr", "[FILE]",
+                           "Runs a kospel turtle-graphics program without drawing and writes a trace\n"
+                           "of every step to standard output."};
+
 int run(int argc, char** argv) {
+    int status = 0;
+    if (answered_option(argc, argv, Help, &status)) return status;
     StdinKeyboard keyboard;
     TraceOutput output(Stdout, &keyboard);
     return run_sequence(argc, argv, output);
@@ -22,4 +30,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace kospel
 
-int main(int argc, char** argv) { return kospel::run(argc, argv); }
+int main(int argc, char** argv) {
+    kospel::open_closed_standard_descriptors();
+    return kospel::run(argc, argv);
+}

@@ -8,6 +8,9 @@ checked on every end-to-end case by run_e2e.py.)
 
 import argparse
 import os
+import resource
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -27,9 +30,21 @@ class Failure(Exception):
     pass
 
 
-def run(bin_dir, args, folder):
-    return subprocess.run([os.path.join(bin_dir, "kospelpng")] + args, cwd=folder, capture_output=True,
-                          stdin=subprocess.DEVNULL, timeout=30)
+def run(bin_dir, args, folder, file_size_limit=None, program="kospelpng"):
+    """Runs kospelpng in FOLDER; with a file size limit, a write past it
+    fails as on a full disk (SIGXFSZ ignored, the write gives EFBIG)."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+    return subprocess.run([os.path.join(bin_dir, program)] + args, cwd=folder, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=30,
+                          preexec_fn=limit if file_size_limit is not None else None)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def expect(done, status, stderr=b""):
@@ -118,8 +133,90 @@ def test_write_errors_are_errors(bin_dir, folder):
         expect(done, 1, f"\nCannot write image '{image}': {reason}".encode())
 
 
+# A picture that makes a PNG of about 24 KB, and one of about 1 KB.
+BUSY = "ASSIGN I 0 { I < 720 ? FG I FORWARD 230 PENUP FORWARD -230 PENDN TURN 1 ADD I 1 }"
+PLAIN = "CIRCLE 100"
+
+
+def test_failed_write_keeps_the_old_image(bin_dir, folder):
+    """The image is written beside its place and renamed into it once
+    complete: a write that fails part way leaves the image that was there,
+    byte for byte, and no file of its own."""
+    with open(os.path.join(folder, "busy.kos"), "w") as f:
+        f.write(BUSY)
+    with open(os.path.join(folder, "plain.kos"), "w") as f:
+        f.write(PLAIN)
+    expect(run(bin_dir, ["plain.kos", "kept.png"], folder), 0)
+    expect(run(bin_dir, ["busy.kos", "busy.png"], folder), 0)
+    old = read_bytes(os.path.join(folder, "kept.png"))
+    entries = sorted(os.listdir(folder))
+    for image in ["kept.png", "new.png"]:
+        done = run(bin_dir, ["busy.kos", image], folder, file_size_limit=8192)
+        expect(done, 1, f"\nCannot write image '{image}': File too large".encode())
+        if read_bytes(os.path.join(folder, "kept.png")) != old:
+            raise Failure("a failed write changed the image that was there")
+        if sorted(os.listdir(folder)) != entries:
+            raise Failure(f"writing {image} on a full disk left {sorted(os.listdir(folder))}, "
+                          f"expected {entries}")
+    # With room enough, the new image replaces the old one whole.
+    expect(run(bin_dir, ["busy.kos", "kept.png"], folder, file_size_limit=1 << 20), 0)
+    if read_bytes(os.path.join(folder, "kept.png")) != read_bytes(os.path.join(folder, "busy.png")):
+        raise Failure("the image was not replaced by the new picture")
+
+
+def test_replaced_image_keeps_its_place(bin_dir, folder):
+    """Replacing an image keeps what a user set on it: its permissions, and a
+    symbolic link, through which the file it names is written."""
+    with open(os.path.join(folder, "p.kos"), "w") as f:
+        f.write(PLAIN)
+    expect(run(bin_dir, ["p.kos", "mode.png"], folder), 0)
+    os.chmod(os.path.join(folder, "mode.png"), 0o640)
+    os.makedirs(os.path.join(folder, "pictures"))
+    expect(run(bin_dir, ["p.kos", "pictures/target.png"], folder), 0)
+    os.symlink("pictures/target.png", os.path.join(folder, "link.png"))
+    with open(os.path.join(folder, "p.kos"), "w") as f:
+        f.write(BUSY)
+    expect(run(bin_dir, ["p.kos", "mode.png"], folder), 0)
+    mode = stat.S_IMODE(os.stat(os.path.join(folder, "mode.png")).st_mode)
+    if mode != 0o640:
+        raise Failure(f"the replaced image has mode {mode:o}, expected 640")
+    expect(run(bin_dir, ["p.kos", "link.png"], folder), 0)
+    if not os.path.islink(os.path.join(folder, "link.png")):
+        raise Failure("the symbolic link was replaced by a file")
+    if read_bytes(os.path.join(folder, "pictures/target.png")) != read_bytes(os.path.join(folder, "mode.png")):
+        raise Failure("the file that the link names does not hold the new image")
+    if sorted(os.listdir(os.path.join(folder, "pictures"))) != ["target.png"]:
+        raise Failure(f"the link's folder holds {os.listdir(os.path.join(folder, 'pictures'))}")
+
+
+def test_image_never_overwrites_the_source(bin_dir, folder):
+    """An image path that is the program's own file, by any name, is refused
+    and the program stays as it was."""
+    with open(os.path.join(folder, "a.kos"), "w") as f:
+        f.write(PLAIN)
+    os.link(os.path.join(folder, "a.kos"), os.path.join(folder, "hard.kos"))
+    os.symlink("a.kos", os.path.join(folder, "soft.kos"))
+    with open(os.path.join(folder, "kospel.dat"), "w") as f:
+        f.write(PLAIN)
+    cases = [(["a.kos", "a.kos"], "a.kos"), (["a.kos", "./a.kos"], "./a.kos"), (["a.kos", "hard.kos"], "hard.kos"),
+             (["soft.kos", "a.kos"], "a.kos"), (["a.kos", "soft.kos"], "soft.kos"),
+             (["kospel.dat", "kospel.dat"], "kospel.dat")]
+    # The other picture programs write their files the same way.
+    others = [p for p in ["kospelsvg", "kospelgif"] if os.access(os.path.join(bin_dir, p), os.X_OK)]
+    for program, (args, image) in [("kospelpng", case) for case in cases] + [(p, cases[0]) for p in others]:
+        done = run(bin_dir, args, folder, program=program)
+        try:
+            expect(done, 1, f"\nCannot write image '{image}': it is the program's own file".encode())
+        except Failure as failure:
+            raise Failure(f"{program} {' '.join(args)}: {failure}")
+    for name in ["a.kos", "kospel.dat"]:
+        if read_bytes(os.path.join(folder, name)) != PLAIN.encode():
+            raise Failure(f"{name} was overwritten")
+
+
 TESTS = [test_image_names, test_image_holds_indices_and_palette, test_no_image_after_an_error,
-         test_write_errors_are_errors]
+         test_write_errors_are_errors, test_failed_write_keeps_the_old_image, test_replaced_image_keeps_its_place,
+         test_image_never_overwrites_the_source]
 
 
 def main():

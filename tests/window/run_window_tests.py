@@ -4,18 +4,21 @@
 Each test runs kospel on a small program, watches its window with xdotool and
 ImageMagick's import, and checks what a user would see: the window shows
 exactly the picture that kospelpng draws of the same program, keys end WAIT
-and the final wait, closing the window or a signal ends the program at once
-with status 0, and without a display kospel stops with "Must have a VGA".
+and the final wait, closing or destroying the window or a signal ends the
+program at once with status 0, and without a display, or with one that never
+answers, kospel stops with "Must have a VGA".
 Exit status 77 (skipped) when Xvfb, xdotool or import is missing.
 
     run_window_tests.py --bin-dir BUILD_DIR [--keep DIR]
 """
 
 import argparse
+import contextlib
 import ctypes
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -30,6 +33,10 @@ from xvfb import Xvfb, XvfbError  # noqa: E402
 SCREEN_W, SCREEN_H = 1280, 960
 WINDOW_W, WINDOW_H = 640, 480
 SETTLE_SECONDS = 15  # longest wait for a window to appear or show a picture
+
+# What kospel writes when it finds no display to open its window on.
+NO_DISPLAY = (b"\nMust have a VGA"
+              b"\nNo display was found; kospelpng writes the picture to a PNG file instead.")
 
 # A drawing that takes a while: 60,000 loop passes of five full-screen
 # clears and a line, so that a key or a signal arrives in the middle of it.
@@ -109,11 +116,19 @@ class Context:
             raise Failure(f"kospelpng failed on {source}: {done.stderr!r}")
         return read_png(image).rgb()
 
-    def start(self, source, **env_changes):
+    def start(self, source, closed=(), **env_changes):
+        """Starts kospel on SOURCE; the descriptors in `closed` are closed in
+        it from the start."""
         err = open(os.path.join(self.work, os.path.basename(source) + ".stderr"), "w+b")
+
+        def prepare():
+            as_in_a_terminal()
+            for descriptor in closed:
+                os.close(descriptor)
+
         process = subprocess.Popen([os.path.join(self.bin_dir, "kospel"), source], cwd=self.work,
                                    env=self.env(**env_changes), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=err, preexec_fn=as_in_a_terminal)
+                                   stdout=subprocess.PIPE, stderr=err, preexec_fn=prepare)
         process.error_file = err
         self.processes.append(process)
         return process
@@ -304,9 +319,86 @@ def test_no_display_must_have_a_vga(ctx):
     ]:
         process = ctx.start(source, **changes)
         try:
-            finish(process, status=1, stderr=b"\nMust have a VGA", within=10)
+            finish(process, status=1, stderr=NO_DISPLAY, within=10)
         except Failure as failure:
             raise Failure(f"{label}: {failure}")
+
+
+class SilentServer:
+    """A display server that takes connections and never says a word: on X's
+    socket for a display number nobody uses, or on its TCP port on the
+    loopback. Connections are held open until the server stops."""
+
+    def __init__(self, kind):
+        self.connections = []
+        number = 4100
+        while True:
+            try:
+                if kind == "unix":
+                    path = f"/tmp/.X11-unix/X{number}"
+                    if os.path.exists(path) or os.path.exists(f"/tmp/.X{number}-lock"):
+                        raise OSError("in use")
+                    self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                    self.listener.bind(path)
+                    self.path = path
+                    self.display = f":{number}"
+                else:
+                    self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                    self.listener.bind(("127.0.0.1", 6000 + number))
+                    self.path = None
+                    self.display = f"127.0.0.1:{number}"
+                break
+            except OSError:
+                number += 1
+                if number > 4200:
+                    raise Failure(f"no free display number for a {kind} server")
+        self.listener.listen(16)
+        self.listener.setblocking(False)
+
+    def take_connections(self):
+        with contextlib.suppress(BlockingIOError):
+            while True:
+                self.connections.append(self.listener.accept()[0])
+
+    def stop(self):
+        for connection in self.connections:
+            connection.close()
+        self.listener.close()
+        if self.path:
+            os.unlink(self.path)
+
+
+def test_silent_display_must_have_a_vga(ctx):
+    """A display that takes the connection and never answers is no display:
+    within a few seconds kospel says so; until then Ctrl-C and SIGTERM end it
+    at once."""
+    source = ctx.write("silent.kos", "FORWARD 10")
+    for kind in ["unix", "tcp"]:
+        server = SilentServer(kind)
+        try:
+            for label, sig in [("no signal", None), ("Ctrl-C", signal.SIGINT), ("SIGTERM", signal.SIGTERM)]:
+                process = ctx.start(source, DISPLAY=server.display)
+                # Until the connection is taken, kospel may still be starting.
+                deadline = time.monotonic() + SETTLE_SECONDS
+                while not server.connections and time.monotonic() < deadline and process.poll() is None:
+                    server.take_connections()
+                    time.sleep(0.02)
+                if not server.connections:
+                    raise Failure(f"{kind}, {label}: kospel never connected to {server.display}")
+                try:
+                    if sig is None:
+                        finish(process, status=1, stderr=NO_DISPLAY, within=10)
+                    else:
+                        time.sleep(0.3)
+                        process.send_signal(sig)
+                        finish(process, within=2)
+                except Failure as failure:
+                    raise Failure(f"{kind} server, {label}: {failure}")
+                for connection in server.connections:
+                    connection.close()
+                server.connections = []
+        finally:
+            server.stop()
 
 
 def test_error_closes_the_window_and_reports(ctx):
@@ -329,6 +421,45 @@ def test_closing_the_window_ends_with_zero(ctx):
             finish(process, within=3)
         except Failure as failure:
             raise Failure(f"{label}: {failure}")
+
+
+def test_window_destroyed_by_another_client(ctx):
+    """Another client (a window manager, xdotool) destroys the window: that is
+    the user closing it, with status 0 and no X error."""
+    for label, program in [("while drawing", LONG_DRAWING), ("at WAIT", "FORWARD 10 WAIT FORWARD 20"),
+                           ("at the final wait", "FORWARD 10")]:
+        name = "destroyed-" + label.replace(" ", "-") + ".kos"
+        process = ctx.start(ctx.write(name, program))
+        window = ctx.window_of(process, name)
+        still_running(process, "before the window was destroyed")
+        status, text = ctx.tool("xdotool", "windowclose", str(window))
+        if status != 0:
+            raise Failure(f"xdotool windowclose failed: {text}")
+        try:
+            finish(process, within=3)
+        except Failure as failure:
+            raise Failure(f"{label}: {failure}")
+
+
+def test_closed_descriptors_are_opened_on_dev_null(ctx):
+    """Started with standard input, output and error closed, kospel finds
+    /dev/null on each: its X connection never takes one of them, so a report
+    for standard error cannot land in the X protocol."""
+    report = "ASSIGN A 0 POWN A 0 FORWARD 10"
+    for closed in [(2,), (0, 1, 2)]:
+        process = ctx.start(ctx.write("closed.kos", report), closed=closed)
+        window = ctx.window_of(process, "closed.kos")
+        ctx.wait_for_picture(window, ctx.expected_picture(ctx.write("closed-picture.kos", "FORWARD 10")),
+                             label="closed")
+        for descriptor in closed:
+            target = os.readlink(f"/proc/{process.pid}/fd/{descriptor}")
+            if target != "/dev/null":
+                raise Failure(f"descriptor {descriptor}, closed at the start, is {target}")
+        ctx.key("space")
+        try:
+            finish(process)
+        except Failure as failure:
+            raise Failure(f"descriptors {closed} closed: {failure}")
 
 
 def test_signals_end_with_zero(ctx):
@@ -381,8 +512,11 @@ TESTS = [
     test_keys_pressed_while_drawing_are_kept,
     test_modifier_keys_are_no_key_presses,
     test_no_display_must_have_a_vga,
+    test_silent_display_must_have_a_vga,
     test_error_closes_the_window_and_reports,
     test_closing_the_window_ends_with_zero,
+    test_window_destroyed_by_another_client,
+    test_closed_descriptors_are_opened_on_dev_null,
     test_signals_end_with_zero,
     test_resized_window_keeps_the_aspect,
 ]

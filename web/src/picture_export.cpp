@@ -14,8 +14,8 @@ namespace {
 
 // Static: the screen and the frame the GIF keeps beside it are large.
 Screen PictureScreen;
-SvgOutput Svg("/tmp/kospel.svg");
-GifOutput Gif(PictureScreen, "/tmp/kospel.gif", GifSettings{});
+SvgOutput Svg("/tmp/kospel.svg", nullptr);
+GifOutput Gif(PictureScreen, "/tmp/kospel.gif", nullptr, GifSettings{});
 RunEnd PictureEnd = {0, nullptr, {0, 0}};
 
 }  // namespace

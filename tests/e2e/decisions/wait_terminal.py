@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """WAIT on a terminal: one key, taken without echo, and the terminal's settings
-put back afterwards, also when Ctrl-C ends the wait; the wait is the same
-when the trace goes to a pipe.
+put back afterwards, also when Ctrl-C or any other signal that can be caught
+ends the wait, and while the job is stopped (Ctrl-Z) until it goes on; the
+wait is the same when the trace goes to a pipe.
 
 Runs kospeltr on a pseudo-terminal as its controlling terminal and watches the
 terminal from the other side. Usage: wait_terminal.py --bin-dir FOLDER
@@ -11,6 +12,7 @@ import argparse
 import contextlib
 import fcntl
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -61,26 +63,35 @@ def drain(master, seen, process):
         seen += chunk
 
 
+def take_terminal():
+    """In the child: the new session's controlling terminal is standard
+    input; a signal that dumps core (Ctrl-\\) leaves no file behind."""
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def line_mode_terminal():
+    """A new pseudo-terminal in line mode with echo, as a shell leaves it;
+    output post-processing off so that the trace reads back byte for byte."""
+    master, slave = os.openpty()
+    attributes = termios.tcgetattr(slave)
+    attributes[1] &= ~termios.OPOST
+    attributes[3] |= termios.ICANON | termios.ECHO | termios.ISIG
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    return master, slave
+
+
 @contextlib.contextmanager
 def on_terminal(kospeltr, program, stdout=None):
     """Runs kospeltr on a new pseudo-terminal; yields the terminal's two sides,
     its settings before the run, and the process, which is ended if it is
     still running on the way out."""
-    master, slave = os.openpty()
-    # Line mode with echo, as a shell leaves it; output post-processing off so
-    # that the trace reads back byte for byte.
-    attributes = termios.tcgetattr(slave)
-    attributes[1] &= ~termios.OPOST
-    attributes[3] |= termios.ICANON | termios.ECHO | termios.ISIG
-    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    master, slave = line_mode_terminal()
     before = termios.tcgetattr(slave)
-
-    def take_terminal():
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
     process = subprocess.Popen(
         [kospeltr, program], stdin=slave, stdout=slave if stdout is None else stdout, stderr=slave,
-        start_new_session=True, preexec_fn=take_terminal,
+        start_new_session=True, preexec_fn=take_terminal, cwd=os.path.dirname(program),
     )
     try:
         yield master, slave, before, process
@@ -134,6 +145,135 @@ def ctrl_c_restores(kospeltr, program):
             raise Failure("the terminal's settings were not restored after Ctrl-C")
 
 
+# Signals that end a process unless it catches them, each as it comes: typed
+# on the terminal (bytes) or sent by another process (None).
+ENDING_SIGNALS = [
+    ("Ctrl-\\", signal.SIGQUIT, b"\x1c"),
+    ("SIGTERM", signal.SIGTERM, None),
+    ("SIGHUP", signal.SIGHUP, None),
+    ("SIGUSR1", signal.SIGUSR1, None),
+    ("SIGUSR2", signal.SIGUSR2, None),
+    ("SIGALRM", signal.SIGALRM, None),
+    ("SIGVTALRM", signal.SIGVTALRM, None),
+    ("SIGXCPU", signal.SIGXCPU, None),
+    ("a real-time signal", signal.SIGRTMIN + 2, None),
+]
+
+
+def ending_signals_restore(kospeltr, program):
+    """Every signal that ends the wait leaves the terminal as it found it, and
+    still ends the process as that signal."""
+    wrong = []
+    for label, sig, typed in ENDING_SIGNALS:
+        with on_terminal(kospeltr, program) as (master, slave, before, process):
+            seen = read_until(master, b"\nWaiting for key", b"")
+            raw_during_wait(slave)
+            if typed is not None:
+                os.write(master, typed)
+            else:
+                process.send_signal(sig)
+            drain(master, seen, process)
+            if process.returncode != -sig:
+                wrong.append(f"{label} gave exit status {process.returncode}, expected {-sig}")
+            elif termios.tcgetattr(slave) != before:
+                wrong.append(f"{label} left the terminal raw")
+    if wrong:
+        raise Failure("; ".join(wrong))
+
+
+# A shell's job control, as small as it gets: a session leader on the terminal
+# runs the program as a job in a process group of its own, in the foreground,
+# and reports what becomes of it on the pipe it is given. Unlike a session
+# leader's own group, the job's group is not orphaned, so Ctrl-Z stops it.
+JOB_SHELL = r"""
+import os, signal, sys
+report = int(sys.argv[1])
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpid())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(sys.argv[2], sys.argv[2:])
+try:
+    os.setpgid(child, child)
+    os.tcsetpgrp(0, child)
+except OSError:
+    pass
+os.write(report, b"pid %d\n" % child)
+while True:
+    _, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED)
+    if os.WIFSTOPPED(status):
+        os.write(report, b"stopped\n")
+    elif os.WIFCONTINUED(status):
+        os.write(report, b"continued\n")
+    else:
+        os.write(report, b"ended %d\n" % os.waitstatus_to_exitcode(status))
+        break
+"""
+
+
+def read_report(reader, wanted):
+    """The next line of the job shell's report, which must start with `wanted`."""
+    line = b""
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    while not line.endswith(b"\n"):
+        ready, _, _ = select.select([reader], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(reader, 1) if ready else b""
+        if not chunk:
+            raise Failure(f"waited for the job to be {wanted.decode()}; the shell reported {line!r}")
+        line += chunk
+    if not line.startswith(wanted):
+        raise Failure(f"the job was reported {line.strip()!r}, expected {wanted.decode()!r}")
+    return line[len(wanted):].strip()
+
+
+def job_stop_restores_until_continued(kospeltr, program):
+    """Ctrl-Z during the wait gives the terminal back in line mode while the
+    job is stopped; when it goes on, the wait takes raw mode back and still
+    takes one key."""
+    master, slave = line_mode_terminal()
+    before = termios.tcgetattr(slave)
+    reader, writer = os.pipe()
+    shell = subprocess.Popen(
+        [sys.executable, "-c", JOB_SHELL, str(writer), kospeltr, program], stdin=slave, stdout=slave,
+        stderr=slave, start_new_session=True, preexec_fn=take_terminal, pass_fds=(writer,),
+        cwd=os.path.dirname(program))
+    os.close(writer)
+    pid = None
+    try:
+        pid = int(read_report(reader, b"pid "))
+        seen = read_until(master, b"\nWaiting for key", b"")
+        raw_during_wait(slave)
+        os.write(master, b"\x1a")
+        read_report(reader, b"stopped")
+        if termios.tcgetattr(slave) != before:
+            raise Failure("the terminal was left in raw mode while the job was stopped")
+        os.kill(pid, signal.SIGCONT)
+        read_report(reader, b"continued")
+        raw_during_wait(slave)
+        os.write(master, b"k")
+        status = read_report(reader, b"ended ")
+        seen = drain(master, seen, shell)
+        expected = b"\nCLS\nWaiting for key\nWait ended\nForward 1"
+        if seen != expected:
+            raise Failure(f"the terminal shows {seen!r}, expected {expected!r}")
+        if status != b"0":
+            raise Failure(f"exit status {status.decode()} after the job went on and took a key")
+        if termios.tcgetattr(slave) != before:
+            raise Failure("the terminal's settings were not restored after the wait")
+    finally:
+        if shell.poll() is None:
+            if pid is not None:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+            shell.kill()
+            shell.wait()
+        os.close(reader)
+        os.close(master)
+        os.close(slave)
+
+
 def waits_with_trace_to_a_pipe(kospeltr, program):
     """The keyboard is the terminal even when the trace goes elsewhere."""
     reader, writer = os.pipe()
@@ -176,6 +316,8 @@ def main():
         for name, check, program in (
             ("one key without echo", one_key_without_echo, two_waits),
             ("Ctrl-C restores the terminal", ctrl_c_restores, one_wait),
+            ("every ending signal restores the terminal", ending_signals_restore, one_wait),
+            ("a stopped job gets line mode back until it goes on", job_stop_restores_until_continued, one_wait),
             ("waits with the trace going to a pipe", waits_with_trace_to_a_pipe, one_wait),
         ):
             try:
