@@ -29,11 +29,19 @@ int run_sequence(int argc, char** argv, Output& output);
 // TokenBudgetMessage, for harnesses that cannot wait for an endless loop.
 RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, uint64_t token_budget = 0);
 
+// Loads and prescans a source text held in memory without running it: what
+// an editor can report before a run. Status 0 when the text would start to run.
+RunEnd check_source_text(const unsigned char* bytes, std::size_t size, Output& output);
+
 // The text of the latest run as it was loaded: comments removed and white
-// space reduced. Error places and event places index into it.
+// space reduced. Error places and event places index into it; origins maps
+// them back to the text as given, error_origin places an error of the
+// loading itself there (an unclosed or nested comment, a text too long).
 struct LoadedText {
     const char* text;
     int length;
+    const int32_t* origins;  // byte offset in the given text of each of the length characters
+    int32_t error_origin;    // -1 unless the loading stopped with an error
 };
 LoadedText loaded_text();
 

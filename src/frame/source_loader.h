@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kospel {
 
@@ -17,5 +18,11 @@ void open_source_memory(const unsigned char* bytes, std::size_t size);
 void close_source();
 
 void load_source();
+
+// The byte offset in the text as given of each character of the latest
+// loaded text (a CR LF pair's at its CR); and, when the loading stopped at a
+// comment or at the size limit, the offset it stopped at, otherwise -1.
+const int32_t* source_origins();
+int32_t load_error_origin();
 
 }  // namespace kospel

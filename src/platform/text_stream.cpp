@@ -10,13 +10,19 @@ constexpr int CtrlZ = 0x1A;
 int read_raw(TextStream& stream) {
     if (stream.has_held) {
         stream.has_held = false;
+        ++stream.delivered;
         return stream.held;
     }
     if (stream.file != nullptr) {
         int c = std::getc(stream.file);
-        return c == EOF ? EndOfText : c;
+        if (c == EOF) return EndOfText;
+        ++stream.delivered;
+        return c;
     }
-    if (stream.at < stream.size) return stream.bytes[stream.at++];
+    if (stream.at < stream.size) {
+        ++stream.delivered;
+        return stream.bytes[stream.at++];
+    }
     return EndOfText;
 }
 
@@ -51,6 +57,7 @@ void text_open_memory(TextStream& stream, const unsigned char* bytes, std::size_
 
 int text_read_char(TextStream& stream) {
     if (stream.ended) return EndOfText;
+    stream.char_start = stream.delivered;
     int c = read_raw(stream);
     if (c == '\r') {
         int next = read_raw(stream);
@@ -58,6 +65,7 @@ int text_read_char(TextStream& stream) {
         if (next != EndOfText) {
             stream.held = next;
             stream.has_held = true;
+            --stream.delivered;
         }
     }
     if (c == CtrlZ || c == EndOfText) {

@@ -20,6 +20,8 @@ struct TextStream {
     bool has_held;               // whether held is in use
     bool ended;                  // a Ctrl-Z or the end was met: nothing more
     bool open;                   // a file or a memory text is attached
+    std::size_t delivered;       // bytes of the text taken so far, a held one not counted
+    std::size_t char_start;      // the offset in the text of the last character's first byte
 };
 
 // Opens a file for reading; false when it cannot be opened, for any reason.
@@ -28,7 +30,8 @@ bool text_open_file(TextStream& stream, const char* path);
 // Attaches a text held in memory; the bytes must outlive the reading.
 void text_open_memory(TextStream& stream, const unsigned char* bytes, std::size_t size);
 
-// The next character as an unsigned byte value, or EndOfText.
+// The next character as an unsigned byte value, or EndOfText; char_start
+// then tells where it began in the text (a CR LF read as LF begins at the CR).
 int text_read_char(TextStream& stream);
 
 void text_close(TextStream& stream);

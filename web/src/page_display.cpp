@@ -21,7 +21,7 @@ constexpr int EventsBetweenClockReadings = 64;
 }  // namespace
 
 bool PageDisplay::open() {
-    mark_ = {-1, -1};
+    mark_ = {-1, -1, -1};
     turtle_ = TurtleState{320, 240, 0, 1};
     pending_ = false;
     last_frame_ = bridge_now();
@@ -63,7 +63,7 @@ void PageDisplay::before_event(const Screen& screen) {
 }
 
 void PageDisplay::mark_event(const Event& event) {
-    mark_ = {event.where.end, static_cast<int>(event.kind)};
+    mark_ = {event.where.start, event.where.end, static_cast<int>(event.kind)};
     turtle_ = event.turtle;
     pending_ = true;
 }
@@ -77,7 +77,7 @@ bool PageDisplay::wait_for_key(const Screen& screen) {
 }
 
 bool PageDisplay::finish(const Screen& screen) {
-    present(screen, {-1, -1});
+    present(screen, {-1, -1, -1});
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
 
 private:
     TraceBuffer& trace_;
-    FrameMark mark_ = {-1, -1};              // the latest event
+    FrameMark mark_ = {-1, -1, -1};          // the latest event
     TurtleState turtle_ = {320, 240, 0, 1};  // the turtle after it
     bool pending_ = false;                   // the latest event has not been shown with a pause yet
     double last_frame_ = 0;                  // bridge_now() when the last frame was shown

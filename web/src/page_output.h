@@ -24,7 +24,7 @@ public:
     void close_output() override;
 
     // Shows the screen as it is, without a marked place.
-    void present_final() { display_.present(screen_, {-1, -1}); }
+    void present_final() { display_.present(screen_, {-1, -1, -1}); }
 
 private:
     TraceBuffer trace_buffer_;
