@@ -33,6 +33,8 @@ def files_under(folder, suffixes):
 
 def seeds():
     run_e2e = load_case_parser()
+    for path in files_under(os.path.join(ROOT, "tests", "e2e"), (".cases",)):
+        yield from (case["source"] for _, case in run_e2e.parse_table(path))
     for path in files_under(os.path.join(ROOT, "tests", "e2e"), (".kos",)):
         data = open(path, "rb").read()
         try:

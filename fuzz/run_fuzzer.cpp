@@ -29,13 +29,19 @@ constexpr uint64_t TokenBudget = 50000;
 // size, so that both ways of writing a line are checked.
 class DiscardSink : public TextSink {
 public:
-    void write(const char*, std::size_t length) override { check(length); }
+    bool write_line(const char*, std::size_t length) override {
+        check(length);
+        return true;
+    }
     char* room(std::size_t length) override {
         if (length > sizeof line_) std::abort();
         in_place_ = !in_place_;
         return in_place_ ? line_ : nullptr;
     }
-    void wrote(std::size_t length) override { check(length); }
+    bool wrote_line(std::size_t length) override {
+        check(length);
+        return true;
+    }
 
 private:
     static void check(std::size_t length) {

@@ -30,6 +30,12 @@ fresh folder with a timeout. kospeltr must give the exact standard output;
 kospelpng, where it is built, must give the same standard error and status
 and nothing on standard output (cases with stdout-full run kospeltr only).
 
+Near-copies go in one table instead, a file `e2e/<area>/<behaviour>.cases`:
+a `[cases ... ]` header with the directives its rows share, then one row a
+line, `row "PROGRAM" DIRECTIVE VALUE ...`, each a case of its own whose
+program is the string and whose directives (`status`, `stdout`, `stderr`, as
+above) add to or replace the header's. Lines outside rows are comments.
+
 RAND draws from a generator seeded with the clock. `{rand L}` in an expected
 standard output stands for the next draw of that generator remainder L, the
 limit as the program reads it (a 16-bit value, 40000 being -25536): the
@@ -94,7 +100,52 @@ def parse_case(path):
     if not data.startswith(b"[expect"):
         raise CaseError(f"{path}: a case begins with '[expect'")
     end = data.index(b"]")
-    header = data[len(b"[expect") : end].decode("utf-8")
+    return parse_directives(data[len(b"[expect") : end].decode("utf-8"), path)
+
+
+ROW = re.compile(r'^row\s+"((?:[^"\\]|\\.)*)"(.*)$')
+ROW_DIRECTIVE = re.compile(r'\s*(status|stdout|stderr)\s+("(?:[^"\\]|\\.)*"|-?\d+)')
+
+
+def parse_table(path):
+    """The rows of a table of cases, each a case with its own program."""
+    data = open(path, "rb").read()
+    if not data.startswith(b"[cases"):
+        raise CaseError(f"{path}: a table begins with '[cases'")
+    end = data.index(b"]")
+    shared = data[len(b"[cases") : end].decode("utf-8")
+    rows = []
+    for number, line in enumerate(data[end + 1 :].decode("utf-8").splitlines(), 1):
+        match = ROW.match(line.strip())
+        if not match:
+            continue
+        where = f"{path}: row {len(rows) + 1}"
+        case = parse_directives(shared, path)
+        case["source"] = unescape(match.group(1), where)
+        rest = match.group(2)
+        position = 0
+        replaced = set()
+        while rest[position:].strip():
+            directive = ROW_DIRECTIVE.match(rest, position)
+            if not directive:
+                raise CaseError(f"{where}: unexpected text {rest[position:].strip()!r}")
+            word, value = directive.groups()
+            if word == "status":
+                case["status"] = int(value)
+            else:
+                # A row's stdout or stderr replaces the header's; several add up.
+                if word not in replaced:
+                    case[word] = b""
+                    replaced.add(word)
+                case[word] += unescape(value[1:-1], where)
+            position = directive.end()
+        rows.append((f"row {len(rows) + 1} \"{match.group(1)}\"", case))
+    if not rows:
+        raise CaseError(f"{path}: a table with no rows")
+    return rows
+
+
+def parse_directives(header, path):
     case = {
         "status": 0,
         "stdout": b"",
@@ -212,7 +263,15 @@ def run(binary, args, folder, stdin, stdout_full=False):
 
 
 def run_case(path, bin_dir):
-    case = parse_case(path)
+    if path.endswith(".cases"):
+        failures = []
+        for label, case in parse_table(path):
+            failures += [f"{label}: {failure}" for failure in run_parsed_case(path, case, bin_dir)]
+        return failures
+    return run_parsed_case(path, parse_case(path), bin_dir)
+
+
+def run_parsed_case(path, case, bin_dir):
     failures = []
     with tempfile.TemporaryDirectory(prefix="kospel-e2e-") as folder:
         for name, content in case["files"].items():

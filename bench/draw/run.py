@@ -12,12 +12,14 @@ ends the final wait), timed from start to exit. Times are the best of five.
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
+from xvfb import Xvfb, XvfbError  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -35,21 +37,10 @@ def timed(command, **kwargs):
 
 
 def start_xvfb():
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
-                                "-nolisten", "tcp"], pass_fds=(write_end,),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], 10)
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            process.terminate()
-            raise SystemExit("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return process, ":" + number.decode().strip()
+    try:
+        return Xvfb(640, 480, 10)
+    except XvfbError as error:
+        raise SystemExit(str(error)) from error
 
 
 def window_run(kospel, source, display):
@@ -116,13 +107,9 @@ def main():
         if not (os.access(kospel, os.X_OK) and shutil.which("Xvfb") and shutil.which("xdotool")):
             print("kospel in a window: skipped (no kospel, Xvfb or xdotool)")
             return 0
-        xvfb, display = start_xvfb()
-        try:
-            w_mixed = best_of(lambda: window_run(kospel, os.path.join(HERE, "mixed.kos"), display))
-            w_empty = best_of(lambda: window_run(kospel, empty, display))
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
+        with start_xvfb() as xvfb:
+            w_mixed = best_of(lambda: window_run(kospel, os.path.join(HERE, "mixed.kos"), xvfb.display))
+            w_empty = best_of(lambda: window_run(kospel, empty, xvfb.display))
         print("kospel in a window on Xvfb (best of %d, start to exit, key sent when the window appears):" % RUNS)
         print(f"  empty program:                    {w_empty * 1000:8.1f} ms")
         print(f"  mixed, 110,000 primitives:        {w_mixed * 1000:8.1f} ms")

@@ -2,7 +2,7 @@
 // with its handler, then an empty terminator entry that ends every lookup.
 #pragma once
 
-#include "core/command_table.h"
+#include "core/command_entry.h"
 
 namespace kospel {
 

@@ -22,6 +22,39 @@ const char* const EventNames[EventKindCount] = {
 #undef KOSPEL_EVENT_NAME
 };
 
+namespace {
+
+// The layout of one kind, computed at compile time from its fields.
+template <typename Fields>
+struct LayoutBuilder {
+    EventLayout layout{};
+    std::size_t base;
+    constexpr explicit LayoutBuilder(std::size_t member_offset) : base(member_offset) {}
+    constexpr void number(std::size_t field_offset) {
+        layout.number_offsets[layout.number_count++] = static_cast<uint8_t>(base + field_offset);
+    }
+    constexpr void name(std::size_t field_offset) { layout.name_offset = static_cast<uint8_t>(base + field_offset); }
+};
+
+static_assert(sizeof(Event) < 256, "field offsets are kept in bytes");
+
+}  // namespace
+
+constinit const EventLayout EventLayouts[EventKindCount] = {
+#define KOSPEL_LAYOUT_NUMBER(field) builder.number(offsetof(Fields, field));
+#define KOSPEL_LAYOUT_NAME(field) builder.name(offsetof(Fields, field));
+#define KOSPEL_EVENT_LAYOUT(kind, member, format, fields)       \
+    [] {                                                        \
+        using Fields = kind##Event;                             \
+        LayoutBuilder<Fields> builder(offsetof(Event, member)); \
+        fields return builder.layout;                           \
+    }(),
+    KOSPEL_EVENTS(KOSPEL_EVENT_LAYOUT, KOSPEL_LAYOUT_NUMBER, KOSPEL_LAYOUT_NAME)
+#undef KOSPEL_EVENT_LAYOUT
+#undef KOSPEL_LAYOUT_NUMBER
+#undef KOSPEL_LAYOUT_NAME
+};
+
 int event_numbers(const Event& event, Value out[MaxEventNumbers]) {
     int count = 0;
     switch (event.kind) {

@@ -3,7 +3,9 @@
 // is generated from it, so a new field is one word in one place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/values.h"
 
@@ -114,6 +116,28 @@ constexpr int MaxEventNumbers = 12;
 // fields in the order of the trace line rather than by name.
 int event_numbers(const Event& event, Value out[MaxEventNumbers]);
 const char* event_name(const Event& event);
+
+// Where each kind's fields lie in an Event, as byte offsets: for an output
+// that walks the fields of every event in their order many times (the trace)
+// and reads them without a switch over the kinds.
+struct EventLayout {
+    uint8_t number_count;                     // NUMBER fields
+    uint8_t number_offsets[MaxEventNumbers];  // of each, in order
+    uint8_t name_offset;                      // of the NAME field; 0 when there is none
+};
+extern const EventLayout EventLayouts[EventKindCount];
+
+// The NUMBER field or the NAME field at an offset that EventLayouts gives.
+inline Value event_number_at(const Event& event, uint8_t offset) {
+    Value v;
+    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&event) + offset, sizeof v);
+    return v;
+}
+inline const char* event_name_at(const Event& event, uint8_t offset) {
+    const char* name;
+    std::memcpy(&name, reinterpret_cast<const unsigned char*>(&event) + offset, sizeof name);
+    return name;
+}
 
 // A new event of the kind, its fields still to be set by the caller.
 inline Event make_event(EventKind kind) {

@@ -4,7 +4,7 @@
 // first in table order wins.
 #pragma once
 
-#include "core/command_table.h"
+#include "core/command_entry.h"
 
 namespace kospel {
 

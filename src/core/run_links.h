@@ -5,7 +5,7 @@
 // reads them.
 #pragma once
 
-#include "core/command_table.h"
+#include "core/command_entry.h"
 
 namespace kospel {
 

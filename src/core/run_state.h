@@ -9,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/command_table.h"
+#include "core/command_entry.h"
 #include "core/limits.h"
 #include "core/values.h"
 

@@ -34,22 +34,11 @@ void take_token(const char* text, int start, int length) {
     if (TokenBudget != 0 && --TokenBudget == 0) fatal_error(TokenBudgetMessage);
 }
 
-}  // namespace
-
-void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
-
-bool read_token() {
+// A read from an index not read from before: passes over white space, then
+// measures the token, and remembers where it lies. Kept apart from
+// read_token so that the common case, a token read before, stays small.
+[[gnu::noinline]] bool scan_token(int position) {
     const char* text = State.SourceBuffer;
-    int position = State.position;
-    // The text never changes, so a read from the same index finds the same
-    // token: loops read their tokens again without scanning them again.
-    if (position >= 0 && position < static_cast<int>(SourceCapacity)) {
-        const TokenSpan known = Memo.TokenAt[position];
-        if (known.length != 0) {
-            take_token(text, known.start, known.length);
-            return true;
-        }
-    }
     const int from = position;
     const int last = State.last_index;
     while (position <= last && is_white_space(static_cast<unsigned char>(text[position]))) ++position;
@@ -65,7 +54,8 @@ bool read_token() {
     if (length > static_cast<int>(MaxTokenLength)) {
         std::memcpy(State.TokenBuffer, text + start, static_cast<std::size_t>(length));
         State.TokenBuffer[length] = '\0';
-        // The error is placed on the long token itself.
+        // The error is placed on the whole of the long token.
+        while (position <= last && !is_white_space(static_cast<unsigned char>(text[position]))) ++position;
         State.token_start = static_cast<int16_t>(start);
         State.position = static_cast<int16_t>(position);
         fatal_error_with_name(Messages::TokenTooLong, State.TokenBuffer);
@@ -73,6 +63,24 @@ bool read_token() {
     Memo.TokenAt[from] = TokenSpan{static_cast<int16_t>(start), static_cast<uint8_t>(length)};
     take_token(text, start, length);
     return true;
+}
+
+}  // namespace
+
+void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
+
+bool read_token() {
+    // The text never changes, so a read from the same index finds the same
+    // token: loops read their tokens again without scanning them again.
+    const int position = State.position;
+    if (position >= 0 && position < static_cast<int>(SourceCapacity)) {
+        const TokenSpan known = Memo.TokenAt[position];
+        if (known.length != 0) {
+            take_token(State.SourceBuffer, known.start, known.length);
+            return true;
+        }
+    }
+    return scan_token(position);
 }
 
 }  // namespace kospel

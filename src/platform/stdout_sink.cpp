@@ -10,7 +10,7 @@ namespace kospel {
 
 StdoutSink::StdoutSink(int descriptor) : descriptor_(descriptor), line_buffered_(isatty(descriptor) != 0) {}
 
-void StdoutSink::write(const char* text, std::size_t length) {
+bool StdoutSink::write_line(const char* text, std::size_t length) {
     while (!failed_ && length > 0) {
         if (used_ == Capacity) flush();
         const std::size_t part = length < Capacity - used_ ? length : Capacity - used_;
@@ -19,17 +19,14 @@ void StdoutSink::write(const char* text, std::size_t length) {
         text += part;
         length -= part;
     }
+    if (line_buffered_) flush();
+    return !failed_;
 }
 
 char* StdoutSink::room(std::size_t length) {
     if (failed_ || length > Capacity) return nullptr;
     if (length > Capacity - used_) flush();
     return failed_ ? nullptr : buffer_ + used_;
-}
-
-bool StdoutSink::line_done() {
-    if (line_buffered_) flush();
-    return !failed_;
 }
 
 bool StdoutSink::flush() {

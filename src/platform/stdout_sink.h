@@ -13,12 +13,16 @@ class StdoutSink : public TextSink {
 public:
     explicit StdoutSink(int descriptor);
 
-    void write(const char* text, std::size_t length) override;
+    bool write_line(const char* text, std::size_t length) override;
     char* room(std::size_t length) override;
-    void wrote(std::size_t length) override { used_ += length; }
-    bool line_done() override;
-    bool flush() override;
-    bool healthy() const override { return !failed_; }
+    bool wrote_line(std::size_t length) override {
+        used_ += length;
+        if (line_buffered_) flush();
+        return !failed_;
+    }
+    // Out of line, so that a line added to the buffer costs no more than
+    // the copy.
+    [[gnu::noinline]] bool flush() override;
 
 private:
     static constexpr std::size_t Capacity = 1 << 16;

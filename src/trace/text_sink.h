@@ -9,24 +9,18 @@ class TextSink {
 public:
     virtual ~TextSink() = default;
 
-    virtual void write(const char* text, std::size_t length) = 0;
+    // One whole trace line. False once any delivery has failed: the sink
+    // then takes no more, and the trace is not whole.
+    virtual bool write_line(const char* text, std::size_t length) = 0;
 
     // Room for length characters in the sink's own buffer, to be filled in
-    // place and then given with wrote(); nullptr when there is none, and the
-    // text goes through write() instead.
+    // place with one whole line and then given with wrote_line(); nullptr
+    // when there is none, and the line goes through write_line() instead.
     virtual char* room(std::size_t) { return nullptr; }
-    virtual void wrote(std::size_t) {}
+    virtual bool wrote_line(std::size_t) { return true; }
 
-    // A whole trace line has been written; false once any delivery has
-    // failed.
-    virtual bool line_done() { return true; }
-
-    // Delivers whatever is held back. False once any delivery has failed:
-    // the sink then takes no more, and the trace is not whole.
+    // Delivers whatever is held back; false once any delivery has failed.
     virtual bool flush() { return true; }
-
-    // False once any delivery has failed.
-    virtual bool healthy() const { return true; }
 };
 
 }  // namespace kospel

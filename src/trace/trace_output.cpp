@@ -56,6 +56,7 @@ struct FormatPiece {
     char text[PieceText];  // the literal run, padded
     uint8_t length;        // characters of it that count
     char field;            // 'd' or 's' after the run; 0 for none
+    uint8_t offset;        // where the field's value lies in an Event
 };
 
 constexpr bool is_field(const char* f) { return f[0] == '%' && (f[1] == 'd' || f[1] == 's'); }
@@ -96,12 +97,30 @@ constexpr std::size_t longest_line(const char* f) {
 constexpr int MaxPieces = 16;
 
 // A padded copy may write a whole block past the line's end.
+// Fields of the format: its %d, or its %s.
+constexpr int fields_of(const char* f, char kind) {
+    int count = 0;
+    for (; *f != '\0'; ++f)
+        if (is_field(f)) count += *++f == kind;
+    return count;
+}
+
+// Each line's %d has a NUMBER field of its event and its %s the NAME field.
+#define KOSPEL_COUNT_FIELD(field) +1
+#define KOSPEL_NO_FIELD(field)
 #define KOSPEL_CHECK_FORMAT(name, member, format, fields)                                      \
     static_assert(pieces_needed(format) <= MaxPieces, "trace format of " #name " too cut up"); \
     static_assert(longest_line(format) + PieceText <= TraceLineCapacity, "trace line of " #name " too long");
-#define KOSPEL_NO_FIELD(field)
 KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT, KOSPEL_NO_FIELD, KOSPEL_NO_FIELD)
 #undef KOSPEL_CHECK_FORMAT
+#define KOSPEL_CHECK_NUMBERS(name, member, format, fields) \
+    static_assert(fields_of(format, 'd') <= 0 fields, "trace line of " #name " has a %d without a NUMBER field");
+KOSPEL_EVENTS(KOSPEL_CHECK_NUMBERS, KOSPEL_COUNT_FIELD, KOSPEL_NO_FIELD)
+#undef KOSPEL_CHECK_NUMBERS
+#define KOSPEL_CHECK_NAME(name, member, format, fields) \
+    static_assert(fields_of(format, 's') == 0 fields, "trace line of " #name " and its NAME field disagree");
+KOSPEL_EVENTS(KOSPEL_CHECK_NAME, KOSPEL_NO_FIELD, KOSPEL_COUNT_FIELD)
+#undef KOSPEL_CHECK_NAME
 
 struct CutFormat {
     FormatPiece pieces[MaxPieces];
@@ -113,12 +132,15 @@ struct CutFormats {
     CutFormats() {
         for (int kind = 0; kind < EventKindCount; ++kind) {
             CutFormat& cut = formats[kind];
+            const EventLayout& layout = EventLayouts[kind];
+            int numbers = 0;
             cut.count = 0;
             FormatPiece* piece = &cut.pieces[0];
             *piece = {};
             for (const char* f = EventFormats[kind]; *f != '\0'; ++f) {
                 if (is_field(f)) {
                     piece->field = *++f;
+                    piece->offset = piece->field == 'd' ? layout.number_offsets[numbers++] : layout.name_offset;
                     piece = &cut.pieces[++cut.count];
                     *piece = {};
                     continue;
@@ -140,21 +162,16 @@ const CutFormats Formats;
 
 std::size_t format_trace_line(const Event& event, char* out) {
     char* const begin = out;
-    Value values[MaxEventNumbers];
-    const int count = event_numbers(event, values);
-    const char* const name = event_name(event);
-    int next_value = 0;
     const CutFormat& cut = Formats.formats[static_cast<int>(event.kind)];
     for (int i = 0; i < cut.count; ++i) {
         const FormatPiece& piece = cut.pieces[i];
         std::memcpy(out, piece.text, PieceText);
         out += piece.length;
         if (piece.field == 'd') {
-            out = write_decimal(out, next_value < count ? values[next_value] : Value{0});
-            ++next_value;
+            out = write_decimal(out, event_number_at(event, piece.offset));
         } else if (piece.field == 's') {
             // Stored names come from tokens: at most 15 characters.
-            if (name != nullptr) {
+            if (const char* name = event_name_at(event, piece.offset)) {
                 for (int c = 0; c < 17 && name[c] != '\0'; ++c) *out++ = name[c];
             }
         }
@@ -170,14 +187,14 @@ namespace {
 }  // namespace
 
 void TraceOutput::report(const Event& event) {
+    bool delivered;
     if (char* place = sink_.room(TraceLineCapacity)) {
-        sink_.wrote(format_trace_line(event, place));
+        delivered = sink_.wrote_line(format_trace_line(event, place));
     } else {
         char line[TraceLineCapacity];
-        sink_.write(line, format_trace_line(event, line));
-        if (!sink_.healthy()) trace_lost();
+        delivered = sink_.write_line(line, format_trace_line(event, line));
     }
-    if (!sink_.line_done()) trace_lost();
+    if (!delivered) trace_lost();
 }
 
 void TraceOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }

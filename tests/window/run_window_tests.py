@@ -14,7 +14,6 @@ Exit status 77 (skipped) when Xvfb, xdotool or import is missing.
 import argparse
 import ctypes
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -25,6 +24,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_image import crop, first_difference, read_png, read_ppm  # noqa: E402
+from xvfb import Xvfb, XvfbError  # noqa: E402
 
 # The Xvfb screen is larger than the window so that it can be resized.
 SCREEN_W, SCREEN_H = 1280, 960
@@ -52,36 +52,11 @@ class Failure(Exception):
     pass
 
 
-class Xvfb:
-    """An X server of our own on a free display number, ended by its PID."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + SETTLE_SECONDS
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                self.stop()
-                raise Failure("Xvfb did not report its display number")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+def start_xvfb():
+    try:
+        return Xvfb(SCREEN_W, SCREEN_H, SETTLE_SECONDS)
+    except XvfbError as error:
+        raise Failure(str(error)) from error
 
 
 class Context:
@@ -432,7 +407,7 @@ def main():
 
     chosen = [t for t in TESTS if not options.tests or t.__name__ in options.tests]
     keep = options.keep or tempfile.mkdtemp(prefix="kospel-window-failures-")
-    xvfb = Xvfb()
+    xvfb = start_xvfb()
     passed = failed = 0
     try:
         with tempfile.TemporaryDirectory(prefix="kospel-window-") as work:

@@ -7,7 +7,7 @@
 
 namespace kospel {
 
-void TraceBuffer::write(const char* text, std::size_t length) {
+bool TraceBuffer::write_line(const char* text, std::size_t length) {
     while (length > 0) {
         if (used_ == Capacity) flush();
         const std::size_t room = Capacity - used_;
@@ -17,6 +17,7 @@ void TraceBuffer::write(const char* text, std::size_t length) {
         text += part;
         length -= part;
     }
+    return true;
 }
 
 bool TraceBuffer::flush() {

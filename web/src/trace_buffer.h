@@ -10,7 +10,7 @@ namespace kospel {
 
 class TraceBuffer : public TextSink {
 public:
-    void write(const char* text, std::size_t length) override;
+    bool write_line(const char* text, std::size_t length) override;
     bool flush() override;
 
 private:
