@@ -79,10 +79,18 @@ const errorGutter = gutter({
   initialSpacer: () => new ErrorSpacer(),
 });
 
-// The colouring: each token of the program by what it is, from the scan of
-// the whole text (names are known only from the whole), drawn for the lines
-// in view.
-function colouring(tables) {
+// The scan of the whole text (names are known only from the whole), made
+// once for each change and shared by the colouring, completion and help.
+function scanField(tables) {
+  return StateField.define({
+    create: (state) => scanProgram(state.doc.toString(), tables),
+    update: (scan, tr) => (tr.docChanged ? scanProgram(tr.state.doc.toString(), tables) : scan),
+  });
+}
+
+// The colouring: each token of the program by what it is, drawn for the
+// lines in view.
+function colouring(field) {
   const classes = {
     comment: Decoration.mark({ class: 'k-comment' }),
     command: Decoration.mark({ class: 'k-command' }),
@@ -95,18 +103,16 @@ function colouring(tables) {
   };
   return ViewPlugin.fromClass(class {
     constructor(view) {
-      this.scan = scanProgram(view.state.doc.toString(), tables);
       this.decorations = this.build(view);
     }
 
     update(update) {
-      if (update.docChanged) this.scan = scanProgram(update.state.doc.toString(), tables);
       if (update.docChanged || update.viewportChanged) this.decorations = this.build(update.view);
     }
 
     build(view) {
       const builder = new RangeSetBuilder();
-      const pieces = this.scan.pieces;
+      const pieces = view.state.field(field).pieces;
       for (const { from, to } of view.visibleRanges) {
         // The first piece that ends after from: pieces are in order.
         let lo = 0;
@@ -126,12 +132,7 @@ function colouring(tables) {
   }, { decorations: (plugin) => plugin.decorations });
 }
 
-// The scan of the text as it is now, for completion and help.
-function currentScan(state, tables) {
-  return scanProgram(state.doc.toString(), tables);
-}
-
-function completions(tables, manual) {
+function completions(tables, manual, field) {
   const commandOptions = tables.commands.map((c) => {
     const help = manual.commands[c.name];
     return {
@@ -143,7 +144,7 @@ function completions(tables, manual) {
   return (context) => {
     const word = context.matchBefore(/[^\s[\]]+/);
     if (!word && !context.explicit) return null;
-    const scan = currentScan(context.state, tables);
+    const scan = context.state.field(field);
     const typed = word ? word.text : '';
     const own = [];
     for (const name of scan.subroutines) if (name !== typed) own.push({ label: name, type: 'function', detail: 'subroutine' });
@@ -157,9 +158,9 @@ function completions(tables, manual) {
 }
 
 // A command's operands and effect when the pointer rests on it.
-function commandHelp(tables, manual) {
+function commandHelp(manual, field) {
   return hoverTooltip((view, pos) => {
-    const scan = currentScan(view.state, tables);
+    const scan = view.state.field(field);
     const piece = scan.pieces.find((p) => p.from <= pos && pos < p.to);
     if (!piece || piece.kind !== 'command') return null;
     const name = piece.name.toUpperCase();
@@ -183,6 +184,7 @@ function commandHelp(tables, manual) {
 // manual (the help bundled from the manual), onChange(text), label.
 function create(parent, options) {
   const readOnly = new Compartment();
+  const scan = scanField(options.tables);
   const view = new EditorView({
     parent,
     state: EditorState.create({
@@ -196,10 +198,11 @@ function create(parent, options) {
         highlightActiveLine(),
         highlightSelectionMatches(),
         bracketMatching({ brackets: '()[]{}' }),
-        autocompletion({ override: [completions(options.tables, options.manual)], activateOnTyping: true }),
-        commandHelp(options.tables, options.manual),
+        scan,
+        autocompletion({ override: [completions(options.tables, options.manual, scan)], activateOnTyping: true }),
+        commandHelp(options.manual, scan),
         marksField,
-        colouring(options.tables),
+        colouring(scan),
         readOnly.of(EditorState.readOnly.of(false)),
         keymap.of([...completionKeymap, ...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap,
           indentWithTab]),

@@ -18,17 +18,18 @@ function upperAscii(text) {
   return text.replace(/[a-z]+/g, (s) => s.toUpperCase());
 }
 
-// The tokens with the pieces of text they are made of, and the comments.
+// The tokens with the pieces of text they are made of, and the pieces of
+// the text in order: token pieces and comments.
 function tokenize(text) {
   const tokens = [];
-  const comments = [];
+  const pieces = [];
   let current = null;
   let i = 0;
   const n = text.length;
   while (i < n) {
     const code = text.charCodeAt(i);
     if (code === CtrlZ) {
-      comments.push({ from: i, to: n });
+      pieces.push({ from: i, to: n, kind: 'comment', name: '' });
       break;
     }
     if (code === 0x5b) {
@@ -36,7 +37,7 @@ function tokenize(text) {
       i++;
       while (i < n && text.charCodeAt(i) !== 0x5d && text.charCodeAt(i) !== 0x5b) i++;
       if (i < n && text.charCodeAt(i) === 0x5d) i++;
-      comments.push({ from, to: i });
+      pieces.push({ from, to: i, kind: 'comment', name: '' });
       continue;
     }
     if (isWhiteSpace(code)) {
@@ -51,26 +52,29 @@ function tokenize(text) {
       i++;
     }
     if (!current) {
-      current = { text: '', pieces: [] };
+      current = { text: '', upper: '', pieces: [] };
       tokens.push(current);
     }
     current.text += text.slice(from, i);
-    current.pieces.push({ from, to: i });
+    const piece = { from, to: i, kind: '', name: '' };
+    current.pieces.push(piece);
+    pieces.push(piece);
   }
-  return { tokens, comments };
+  for (const token of tokens) token.upper = upperAscii(token.text);
+  return { tokens, pieces };
 }
 
 function scanProgram(text, tables) {
   const operands = new Map(tables.commands.map((c) => [c.name, c.operands]));
-  const { tokens, comments } = tokenize(text);
+  const { tokens, pieces } = tokenize(text);
   const subroutines = new Map();
   const variables = new Map();
   // First pass: the names that definitions and variable operands give.
   for (let t = 0; t < tokens.length; t++) {
-    const word = upperAscii(tokens[t].text);
+    const word = tokens[t].upper;
     if (word === ':' && t + 1 < tokens.length) {
-      const name = tokens[t + 1].text;
-      if (!subroutines.has(upperAscii(name))) subroutines.set(upperAscii(name), name);
+      const name = tokens[t + 1];
+      if (!subroutines.has(name.upper)) subroutines.set(name.upper, name.text);
       t++;
       continue;
     }
@@ -78,15 +82,14 @@ function scanProgram(text, tables) {
     if (ops === undefined) continue;
     for (let k = 0; k < ops.length && t + 1 + k < tokens.length; k++) {
       if (ops[k] !== 'v') continue;
-      const name = tokens[t + 1 + k].text;
-      if (!variables.has(upperAscii(name))) variables.set(upperAscii(name), name);
+      const name = tokens[t + 1 + k];
+      if (!variables.has(name.upper)) variables.set(name.upper, name.text);
     }
   }
-  // Second pass: each token's kind.
-  const pieces = [];
+  // Second pass: each token's kind, given to its pieces.
   let afterColon = false;
   for (const token of tokens) {
-    const word = upperAscii(token.text);
+    const word = token.upper;
     const first = token.text[0];
     let kind;
     if (Structure.has(token.text)) kind = 'structure';
@@ -98,10 +101,11 @@ function scanProgram(text, tables) {
     else if (variables.has(word)) kind = 'variable';
     else kind = 'unknown';
     afterColon = token.text === ':';
-    for (const p of token.pieces) pieces.push({ from: p.from, to: p.to, kind, name: token.text });
+    for (const p of token.pieces) {
+      p.kind = kind;
+      p.name = token.text;
+    }
   }
-  for (const c of comments) pieces.push({ from: c.from, to: c.to, kind: 'comment', name: '' });
-  pieces.sort((a, b) => a.from - b.from);
   return { pieces, subroutines: [...subroutines.values()], variables: [...variables.values()] };
 }
 

@@ -144,8 +144,10 @@ function originsAgree(module, source) {
 async function run(source) {
   const module = await moduleReady;
   const at = copyIn(module, source);
+  const started = performance.now();
   const status = await module.ccall('kospel_run', 'number', ['number', 'number'], [at, source.length],
     { async: true });
+  const runMs = performance.now() - started;
   module._free(at);
   const rest = traceDecoder.decode();
   if (rest) self.postMessage({ type: 'trace', text: rest });
@@ -155,6 +157,7 @@ async function run(source) {
     message: status === 0 ? '' : module.UTF8ToString(module._kospel_message()),
     range: errorRange(module, status),
     originsAgree: originsAgree(module, source),
+    runMs,
   });
 }
 
