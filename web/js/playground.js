@@ -16,10 +16,8 @@
   ];
   // From this pause on, the action being run is marked in the editor.
   const MarkingDelay = 20;
-  // The trace panel shows the end of the trace; the whole of it is kept up to
-  // TraceLimit characters (Save trace writes it), then only its last half.
+  // The trace panel shows the end of the trace (TraceStore keeps the whole).
   const ShownTraceLines = 1000;
-  const TraceLimit = 16 * 1024 * 1024;
   // The program and the text it was last opened from or saved as, kept in
   // the browser, so that a reload loses nothing and a change can be told.
   const StoredProgram = 'kospel.program';
@@ -92,9 +90,7 @@
 
   const run = {
     program: null,      // the ProgramText being run
-    trace: '',          // the trace so far
-    traceReceived: 0,   // characters of trace received, the dropped ones included
-    traceDropped: false,  // the trace's beginning has been let go
+    trace: new Kospel.TraceStore(),  // the trace so far
     stderr: '',         // what the run wrote to the standard error stream
     result: null,       // the worker's last 'done' message, with the page's view of it
     started: 0,
@@ -180,18 +176,11 @@
 
   function renderTrace() {
     traceScheduled = false;
-    const text = run.trace;
-    let at = text.length;
-    let lines = 0;
-    while (at > 0 && lines < ShownTraceLines) {
-      at = text.lastIndexOf('\n', at - 1);
-      if (at < 0) at = 0;
-      lines++;
-    }
-    $('trace').textContent = text.slice(at);
+    const tail = run.trace.tail(ShownTraceLines);
+    $('trace').textContent = tail.text;
     $('trace').scrollTop = $('trace').scrollHeight;
-    $('trace-note').textContent = at > 0 || run.traceDropped
-      ? `the last ${ShownTraceLines} lines; Save trace has ${run.traceDropped ? 'the latest part' : 'all'}`
+    $('trace-note').textContent = tail.more
+      ? `the last ${ShownTraceLines} lines; Save trace has ${run.trace.dropped ? 'the latest part' : 'all'}`
       : '';
   }
 
@@ -250,9 +239,7 @@
   }
 
   function clearResults() {
-    run.trace = '';
-    run.traceReceived = 0;
-    run.traceDropped = false;
+    run.trace.clear();
     run.stderr = '';
     run.result = null;
     renderTrace();
@@ -270,13 +257,8 @@
       view.show(frame);
       markRunning(frame);
     },
-    onTrace(text) {
-      run.trace += text;
-      run.traceReceived += text.length;
-      if (run.trace.length > TraceLimit) {
-        run.trace = run.trace.slice(run.trace.length - TraceLimit / 2);
-        run.traceDropped = true;
-      }
+    onTrace(bytes) {
+      run.trace.add(bytes);
       scheduleTrace();
     },
     onStderr(text) {
@@ -434,7 +416,7 @@
   $('show-grid').addEventListener('change', () => view.setShowGrid($('show-grid').checked));
   $('save-png').addEventListener('click', () => view.toPng((blob) => download(blob, 'kospel.png')));
   $('save-trace').addEventListener('click', () => {
-    download(new Blob([run.trace], { type: 'text/plain' }), 'kospel-trace.txt');
+    download(run.trace.blob(), 'kospel-trace.txt');
   });
   $('save-file').addEventListener('click', () => {
     download(new Blob([editor.text], { type: 'text/plain' }), 'program.kos');
@@ -532,8 +514,8 @@
     step: stepRun,
     setText: (text) => editor.setText(text),
     get text() { return editor.text; },
-    get trace() { return run.trace; },
-    get traceReceived() { return run.traceReceived; },
+    get trace() { return run.trace.text(); },
+    get traceReceived() { return run.trace.received; },
     get stderr() { return run.stderr; },
     get result() { return run.result; },
     get running() { return runner.running; },

@@ -58,7 +58,7 @@
         const m = event.data;
         switch (m.type) {
         case 'frame': handlers.onFrame(m); break;
-        case 'trace': handlers.onTrace(m.text); break;
+        case 'trace': handlers.onTrace(m.bytes); break;
         case 'stderr': handlers.onStderr(m.text); break;
         case 'waiting': handlers.onWaiting(m.waiting); break;
         case 'paused': handlers.onPaused(m.paused); break;

@@ -15,7 +15,6 @@ let steps = 0;             // Steps asked for while paused and not taken yet
 let delay = 0;             // the page's pause after each event, in ms
 let loadedModule = null;
 let delayAddress = 0;
-const traceDecoder = new TextDecoder('utf-8');
 const yieldChannel = new MessageChannel();
 const yieldResolvers = [];
 yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
@@ -40,8 +39,10 @@ self.page_present = (pixels, palette, x, y, heading, penDown, start, end, eventK
   }, [pixels.buffer, palette.buffer]);
 };
 
+// The trace's bytes are moved to the page as they are; the page decodes
+// only what it shows.
 self.page_trace = (bytes) => {
-  self.postMessage({ type: 'trace', text: traceDecoder.decode(bytes, { stream: true }) });
+  self.postMessage({ type: 'trace', bytes }, [bytes.buffer]);
 };
 
 // A turn of the event loop without the clamping of timers: a message to
@@ -149,8 +150,6 @@ async function run(source) {
     { async: true });
   const runMs = performance.now() - started;
   module._free(at);
-  const rest = traceDecoder.decode();
-  if (rest) self.postMessage({ type: 'trace', text: rest });
   self.postMessage({
     type: 'done',
     status,
