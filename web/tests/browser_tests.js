@@ -342,6 +342,41 @@ const OtherCases = [
     },
   },
   {
+    name: 'embed: a postMessage runs a program; the answer has the trace kospeltr gives, the message and the picture',
+    async run({ browser, native }) {
+      const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+      const page = await context.newPage();
+      await page.goto('file://' + path.join(h.WebDir, 'embed-example.html'));
+      const frame = page.frameLocator('#picture');
+      await frame.locator('#run').waitFor();
+      const ask = (program, id) => page.evaluate(([text, n]) => new Promise((resolve) => {
+        window.addEventListener('message', function answer(event) {
+          if (event.data.type !== 'kospel-result' || event.data.id !== n) return;
+          window.removeEventListener('message', answer);
+          resolve(event.data);
+        });
+        document.getElementById('picture').contentWindow.postMessage({ type: 'kospel-run', program: text, id: n }, '*');
+      }), [program, id]);
+      const source = fs.readFileSync(path.join(RepositoryExamples, 'first.kos'), 'utf8');
+      const result = await ask(source, 7);
+      h.expectEqual(result.status, 0, 'status');
+      h.expectEqual(result.trace, native.trace(source).stdout, 'trace');
+      h.expect(result.png.startsWith('data:image/png;base64,'), 'a PNG');
+      const png = h.decodePng(Buffer.from(result.png.split(',')[1], 'base64'));
+      h.expectSamePicture(png, native.picture(source).rgb, 'embed png');
+      const failed = await ask('FORWARD 10\n  JUMP 5', 8);
+      h.expectEqual(JSON.stringify([failed.status, failed.message, failed.line, failed.column]),
+        JSON.stringify([1, "Command 'JUMP' not found", 2, 3]), 'an error');
+      // A program in the frame's address, run at once.
+      const link = 'file://' + path.join(h.WebDir, 'embed.html') + '?run=1&editor=1' +
+        (await page.evaluate(() => document.getElementById('picture').contentWindow.Kospel.programFragment('CIRCLE 50')));
+      await page.goto(link);
+      await page.waitForFunction(() => document.body.dataset.state === 'done');
+      h.expectEqual(await page.evaluate(() => document.querySelector('.cm-content').textContent), 'CIRCLE 50', 'editor');
+      await context.close();
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));
