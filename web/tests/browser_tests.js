@@ -369,7 +369,7 @@ const OtherCases = [
         JSON.stringify([1, "Command 'JUMP' not found", 2, 3]), 'an error');
       // A program in the frame's address, run at once.
       const link = 'file://' + path.join(h.WebDir, 'embed.html') + '?run=1&editor=1' +
-        (await page.evaluate(() => document.getElementById('picture').contentWindow.Kospel.programFragment('CIRCLE 50')));
+        '#program=' + Buffer.from('CIRCLE 50').toString('base64url');
       await page.goto(link);
       await page.waitForFunction(() => document.body.dataset.state === 'done');
       h.expectEqual(await page.evaluate(() => document.querySelector('.cm-content').textContent), 'CIRCLE 50', 'editor');
