@@ -176,6 +176,51 @@ const OtherCases = [
     },
   },
   {
+    name: 'help while typing: completion of commands and of the program\'s names; a command\'s help on hover',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, ': SQUARE FORWARD 10 ;\nASSIGN LENGTH 5\n');
+      await page.locator('.cm-content').click();
+      await page.keyboard.press('Control+End');
+      await page.keyboard.type('FORW');
+      await page.waitForSelector('.cm-tooltip-autocomplete');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type(' LEN');
+      await page.waitForSelector('.cm-tooltip-autocomplete');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type(' SQU');
+      await page.waitForSelector('.cm-tooltip-autocomplete');
+      await page.keyboard.press('Enter');
+      h.expect((await h.programText(page)).endsWith('\nFORWARD LENGTH SQUARE'), `completed: ${await h.programText(page)}`);
+      // The manual's operands and effect for the command under the pointer.
+      const forward = page.locator('.cm-content .k-command', { hasText: 'FORWARD' }).last();
+      await forward.hover();
+      await page.waitForSelector('.command-help');
+      h.expectEqual(await page.locator('.command-help').textContent(), 'FORWARD value: move value pixels along the heading',
+        'help');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'Ctrl+Enter runs and leaves the focus in the editor; an error far to the right is scrolled into view',
+    async run({ browser }) {
+      const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1024, height: 768 } } });
+      await h.setProgram(page, 'FORWARD 1 ' + 'TURN 1 '.repeat(42) + 'JUMP');
+      await page.locator('.cm-content').click();
+      await page.keyboard.press('Control+Home');
+      await page.keyboard.press('Control+Enter');
+      await h.waitForState(page, 'done');
+      h.expect(await page.evaluate(() => !!document.activeElement.closest('.cm-editor')), 'focus in the editor');
+      const result = await h.pageResult(page);
+      h.expectEqual(result.errorPlace, "Line 1, column 305: Command 'JUMP' not found", 'error');
+      const mark = await page.locator('.cm-content .m-error').boundingBox();
+      const editor = await page.locator('.cm-scroller').boundingBox();
+      h.expect(mark && mark.x >= editor.x && mark.x + mark.width <= editor.x + editor.width,
+        `the mark at ${JSON.stringify(mark)} within the editor at ${JSON.stringify(editor)}`);
+      await page.context().close();
+    },
+  },
+  {
     name: 'never lose work: autosave survives a reload; an example asks before replacing a changed program',
     async run({ browser }) {
       const page = await h.openPage(browser);
