@@ -202,6 +202,22 @@ const OtherCases = [
     },
   },
   {
+    name: 'the picture: whole-number scale where one fits, coordinates under the pointer, a grid that stays out of the PNG',
+    async run({ browser }) {
+      const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1920, height: 1300 } } });
+      const box = await page.locator('#screen').boundingBox();
+      h.expectEqual(`${box.width}x${box.height}`, '1280x960', 'the screen at twice its size');
+      await page.mouse.move(box.x + 2 * 100 + 1, box.y + 2 * 40 + 1);
+      h.expectEqual(await page.locator('#coordinates').textContent(), 'x 100, y 40', 'coordinates');
+      await page.check('#show-grid');
+      const grid = await page.evaluate(() => document.getElementById('turtle').getContext('2d')
+        .getImageData(40, 100, 1, 1).data[3]);
+      h.expect(grid > 0, 'a grid line at x = 40');
+      h.expectEqual(await nonBackgroundPixels(page), 0, 'the picture itself without the grid');
+      await page.context().close();
+    },
+  },
+  {
     name: 'Ctrl+Enter runs and leaves the focus in the editor; an error far to the right is scrolled into view',
     async run({ browser }) {
       const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1024, height: 768 } } });
