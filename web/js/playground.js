@@ -477,7 +477,9 @@
   });
   window.addEventListener('hashchange', () => {
     const program = Kospel.programFromFragment(location.hash);
-    if (program !== null && program !== editor.text && mayReplace('the program of the link')) openProgram(program);
+    if (program === null || program === editor.text) return;
+    if (mayReplace('the program of the link')) openProgram(program);
+    else updateLink();
   });
   window.addEventListener('pagehide', saveNow);
   document.addEventListener('visibilitychange', () => {

@@ -291,6 +291,32 @@ const OtherCases = [
       await page.context().close();
       const opened = await h.openPage(browser, link);
       h.expectEqual(await h.programText(opened), 'FORWARD 10 TURN 33', 'program of the link');
+      // A link opened over a changed program asks first, at load and on a new address alike.
+      await opened.locator('.cm-content').click();
+      await opened.keyboard.press('Control+End');
+      await opened.keyboard.type(' CIRCLE 9');
+      const asked = [];
+      opened.on('dialog', (dialog) => {
+        asked.push(dialog.message());
+        dialog.dismiss();
+      });
+      await opened.evaluate(() => { location.hash = window.Kospel.programFragment('CLS'); });
+      await opened.waitForTimeout(300);
+      h.expectEqual(asked.length, 1, 'asked before a new link replaced the program');
+      h.expectEqual(await h.programText(opened), 'FORWARD 10 TURN 33 CIRCLE 9', 'program kept');
+      h.expectEqual(await opened.evaluate(() => window.Kospel.programFromFragment(location.hash)),
+        'FORWARD 10 TURN 33 CIRCLE 9', 'the link follows the program kept');
+      // The same browser, the changed program in its storage, a link opened in a new page.
+      await opened.waitForTimeout(400);
+      const second = await opened.context().newPage();
+      second.on('dialog', (dialog) => {
+        asked.push(dialog.message());
+        dialog.accept();
+      });
+      await second.goto(h.FileUrl + await opened.evaluate(() => window.Kospel.programFragment('CLS')));
+      await second.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(asked.length, 2, 'asked at load');
+      h.expectEqual(await h.programText(second), 'CLS', 'the link\'s program, once accepted');
       await opened.context().close();
     },
   },
