@@ -13,7 +13,7 @@ import { searchKeymap, highlightSelectionMatches } from '@codemirror/search';
 import { bracketMatching } from '@codemirror/language';
 import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
 import { setDiagnostics, lintKeymap } from '@codemirror/lint';
-import { scanProgram } from './program_scan.js';
+import { scanProgram, pieceAfter, Kinds } from './program_scan.js';
 
 const setMarkEffect = StateEffect.define();
 
@@ -101,6 +101,7 @@ function colouring(field) {
     operator: Decoration.mark({ class: 'k-operator' }),
     unknown: Decoration.mark({ class: 'k-unknown', attributes: { title: 'Not a command, a variable or a subroutine' } }),
   };
+  const byKind = Kinds.map((k) => classes[k]);
   return ViewPlugin.fromClass(class {
     constructor(view) {
       this.decorations = this.build(view);
@@ -112,19 +113,10 @@ function colouring(field) {
 
     build(view) {
       const builder = new RangeSetBuilder();
-      const pieces = view.state.field(field).pieces;
+      const scan = view.state.field(field);
       for (const { from, to } of view.visibleRanges) {
-        // The first piece that ends after from: pieces are in order.
-        let lo = 0;
-        let hi = pieces.length;
-        while (lo < hi) {
-          const mid = (lo + hi) >> 1;
-          if (pieces[mid].to <= from) lo = mid + 1;
-          else hi = mid;
-        }
-        for (let i = lo; i < pieces.length && pieces[i].from < to; i++) {
-          const p = pieces[i];
-          builder.add(p.from, p.to, classes[p.kind]);
+        for (let i = pieceAfter(scan, from); i < scan.count && scan.from[i] < to; i++) {
+          builder.add(scan.from[i], scan.to[i], byKind[scan.kind[i]]);
         }
       }
       return builder.finish();
@@ -161,9 +153,10 @@ function completions(tables, manual, field) {
 function commandHelp(manual, field) {
   return hoverTooltip((view, pos) => {
     const scan = view.state.field(field);
-    const piece = scan.pieces.find((p) => p.from <= pos && pos < p.to);
-    if (!piece || piece.kind !== 'command') return null;
-    const name = piece.name.toUpperCase();
+    const i = pieceAfter(scan, pos);
+    if (i >= scan.count || scan.from[i] > pos || Kinds[scan.kind[i]] !== 'command') return null;
+    const name = scan.texts[scan.token[i]].toUpperCase();
+    const piece = { from: scan.from[i], to: scan.to[i] };
     const help = manual.commands[name];
     if (!help) return null;
     return {

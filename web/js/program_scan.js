@@ -4,10 +4,17 @@
 // A name is a subroutine where a definition names it, a variable where a
 // command's variable operand names it; any other name is unknown. The
 // commands and their operands come from the interpreter's tables.
+//
+// The editor scans the whole text at every change, so the scan keeps its
+// pieces in typed arrays: a program of 2,000 lines has some 30,000 of them,
+// and an object for each would cost more in garbage than in scanning.
 'use strict';
 
+const Kinds = ['comment', 'command', 'number', 'variable', 'subroutine', 'structure', 'operator', 'unknown'];
+const [Comment, Command, NumberKind, Variable, Subroutine, StructureKind, Operator, Unknown] = Kinds.map((_, i) => i);
 const Structure = new Set([':', ';', '(', ')', '!', '?', '{', '}']);
 const CtrlZ = 0x1a;
+const operandTables = new WeakMap();
 
 function isWhiteSpace(code) {
   return code === 0x20 || (code >= 0x09 && code <= 0x0d);
@@ -18,95 +25,145 @@ function upperAscii(text) {
   return text.replace(/[a-z]+/g, (s) => s.toUpperCase());
 }
 
-// The tokens with the pieces of text they are made of, and the pieces of
-// the text in order: token pieces and comments.
+function operandsOf(tables) {
+  let map = operandTables.get(tables);
+  if (!map) {
+    map = new Map(tables.commands.map((c) => [c.name, c.operands]));
+    operandTables.set(tables, map);
+  }
+  return map;
+}
+
+// The pieces of the text in order, each a token's part or a comment: where
+// it runs, and its token (-1 for a comment); and each token's text.
 function tokenize(text) {
-  const tokens = [];
-  const pieces = [];
-  let current = null;
-  let i = 0;
   const n = text.length;
+  let capacity = 1024;
+  let from = new Int32Array(capacity);
+  let to = new Int32Array(capacity);
+  let token = new Int32Array(capacity);
+  let count = 0;
+  const texts = [];
+  const lower = [];  // whether the token has a letter from a to z
+  let current = -1;  // the token a piece after a comment joins, or -1
+  function add(start, end, t) {
+    if (count === capacity) {
+      capacity *= 2;
+      const grow = (a) => {
+        const b = new Int32Array(capacity);
+        b.set(a);
+        return b;
+      };
+      from = grow(from);
+      to = grow(to);
+      token = grow(token);
+    }
+    from[count] = start;
+    to[count] = end;
+    token[count] = t;
+    count++;
+  }
+  let i = 0;
   while (i < n) {
     const code = text.charCodeAt(i);
     if (code === CtrlZ) {
-      pieces.push({ from: i, to: n, kind: 'comment', name: '' });
+      add(i, n, -1);
       break;
     }
     if (code === 0x5b) {
-      const from = i;
+      const start = i;
       i++;
-      while (i < n && text.charCodeAt(i) !== 0x5d && text.charCodeAt(i) !== 0x5b) i++;
+      while (i < n) {
+        const c = text.charCodeAt(i);
+        if (c === 0x5d || c === 0x5b) break;
+        i++;
+      }
       if (i < n && text.charCodeAt(i) === 0x5d) i++;
-      pieces.push({ from, to: i, kind: 'comment', name: '' });
+      add(start, i, -1);
       continue;
     }
     if (isWhiteSpace(code)) {
-      current = null;
+      current = -1;
       i++;
       continue;
     }
-    const from = i;
+    const start = i;
+    let hasLower = false;
     while (i < n) {
       const c = text.charCodeAt(i);
       if (isWhiteSpace(c) || c === 0x5b || c === CtrlZ) break;
+      if (c >= 0x61 && c <= 0x7a) hasLower = true;
       i++;
     }
-    if (!current) {
-      current = { text: '', upper: '', pieces: [] };
-      tokens.push(current);
+    if (current < 0) {
+      current = texts.length;
+      texts.push(text.slice(start, i));
+      lower.push(hasLower);
+    } else {
+      texts[current] += text.slice(start, i);
+      lower[current] = lower[current] || hasLower;
     }
-    current.text += text.slice(from, i);
-    const piece = { from, to: i, kind: '', name: '' };
-    current.pieces.push(piece);
-    pieces.push(piece);
+    add(start, i, current);
   }
-  for (const token of tokens) token.upper = upperAscii(token.text);
-  return { tokens, pieces };
+  const uppers = texts.map((t, k) => (lower[k] ? upperAscii(t) : t));
+  return { from, to, token, count, texts, uppers };
 }
 
 function scanProgram(text, tables) {
-  const operands = new Map(tables.commands.map((c) => [c.name, c.operands]));
-  const { tokens, pieces } = tokenize(text);
+  const operands = operandsOf(tables);
+  const { from, to, token, count, texts, uppers } = tokenize(text);
   const subroutines = new Map();
   const variables = new Map();
   // First pass: the names that definitions and variable operands give.
-  for (let t = 0; t < tokens.length; t++) {
-    const word = tokens[t].upper;
-    if (word === ':' && t + 1 < tokens.length) {
-      const name = tokens[t + 1];
-      if (!subroutines.has(name.upper)) subroutines.set(name.upper, name.text);
+  for (let t = 0; t < texts.length; t++) {
+    const word = uppers[t];
+    if (word === ':' && t + 1 < texts.length) {
+      if (!subroutines.has(uppers[t + 1])) subroutines.set(uppers[t + 1], texts[t + 1]);
       t++;
       continue;
     }
     const ops = operands.get(word);
     if (ops === undefined) continue;
-    for (let k = 0; k < ops.length && t + 1 + k < tokens.length; k++) {
-      if (ops[k] !== 'v') continue;
-      const name = tokens[t + 1 + k];
-      if (!variables.has(name.upper)) variables.set(name.upper, name.text);
+    for (let k = 0; k < ops.length && t + 1 + k < texts.length; k++) {
+      if (ops[k] === 'v' && !variables.has(uppers[t + 1 + k])) variables.set(uppers[t + 1 + k], texts[t + 1 + k]);
     }
   }
-  // Second pass: each token's kind, given to its pieces.
+  // Second pass: each token's kind.
+  const tokenKind = new Uint8Array(texts.length);
   let afterColon = false;
-  for (const token of tokens) {
-    const word = token.upper;
-    const first = token.text[0];
+  for (let t = 0; t < texts.length; t++) {
+    const word = uppers[t];
+    const first = word.charCodeAt(0);
     let kind;
-    if (Structure.has(token.text)) kind = 'structure';
-    else if (afterColon) kind = 'subroutine';
-    else if (first === '<' || first === '>' || first === '=') kind = 'operator';
-    else if ((first >= '0' && first <= '9') || first === '-') kind = 'number';
-    else if (operands.has(word)) kind = 'command';
-    else if (subroutines.has(word)) kind = 'subroutine';
-    else if (variables.has(word)) kind = 'variable';
-    else kind = 'unknown';
-    afterColon = token.text === ':';
-    for (const p of token.pieces) {
-      p.kind = kind;
-      p.name = token.text;
-    }
+    if (word.length === 1 && Structure.has(word)) kind = StructureKind;
+    else if (afterColon) kind = Subroutine;
+    else if (first === 0x3c || first === 0x3e || first === 0x3d) kind = Operator;
+    else if ((first >= 0x30 && first <= 0x39) || first === 0x2d) kind = NumberKind;
+    else if (operands.has(word)) kind = Command;
+    else if (subroutines.has(word)) kind = Subroutine;
+    else if (variables.has(word)) kind = Variable;
+    else kind = Unknown;
+    afterColon = word === ':';
+    tokenKind[t] = kind;
   }
-  return { pieces, subroutines: [...subroutines.values()], variables: [...variables.values()] };
+  const kind = new Uint8Array(count);
+  for (let p = 0; p < count; p++) kind[p] = token[p] < 0 ? Comment : tokenKind[token[p]];
+  return {
+    count, from, to, kind, token, texts,
+    subroutines: [...subroutines.values()], variables: [...variables.values()],
+  };
 }
 
-export { scanProgram, tokenize };
+// The index of the first piece that ends after pos, or count.
+function pieceAfter(scan, pos) {
+  let lo = 0;
+  let hi = scan.count;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (scan.to[mid] <= pos) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+export { scanProgram, tokenize, pieceAfter, Kinds };
