@@ -20,7 +20,7 @@ target_include_directories(kospel_module PRIVATE web/src)
 target_link_libraries(kospel_module PRIVATE kospel_frame kospel_platform kospel_trace kospel_draw kospel_commands kospel_core)
 set(KOSPEL_MODULE_EXPORTS
   _kospel_run _kospel_check _kospel_message _kospel_error_start _kospel_error_end
-  _kospel_loaded_text _kospel_loaded_length _kospel_loaded_origins _kospel_load_error_origin
+  _kospel_loaded_text _kospel_loaded_length _kospel_source_offset
   _kospel_event_delay_address _malloc _free)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
 target_link_options(kospel_module PRIVATE

@@ -37,3 +37,20 @@ if(KOSPEL_TESTS)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/check_examples.py
             --bin-dir $<TARGET_FILE_DIR:kospelpng>)
 endif()
+
+# kospeldiff, the checker that compares programs' pictures and traces with a
+# reference's: its layer, diff/, and the program.
+add_library(kospel_diff STATIC
+  src/diff/check_run.cpp
+  src/diff/checker.cpp
+  src/diff/picture.cpp
+  src/diff/trace_compare.cpp
+  src/diff/verdict.cpp
+  src/diff/workers.cpp
+)
+target_link_libraries(kospel_diff PRIVATE kospel_frame kospel_platform kospel_trace kospel_draw kospel_core)
+
+add_executable(kospeldiff src/programs/kospeldiff.cpp)
+target_compile_definitions(kospeldiff PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
+target_link_libraries(kospeldiff PRIVATE kospel_diff kospel_frame kospel_platform kospel_trace kospel_draw
+                      kospel_commands kospel_core)

@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # at hand.
 find_program(KOSPEL_GZIP gzip)
 set(KOSPEL_MAN_PAGES)
-foreach(program kospeltr kospel kospelpng)
+foreach(program kospeltr kospel kospelpng kospeldiff)
   if(NOT TARGET ${program})
     continue()
   endif()
@@ -41,8 +41,9 @@ endif()
 
 if(TARGET kospel AND TARGET kospelpng)
   set(KOSPEL_PACKAGE_PROGRAMS "The package holds kospel, which draws in a window, kospelpng, which draws
-into a PNG image, and kospeltr, which writes a step-by-step trace instead of
-drawing,")
+into a PNG image, kospeltr, which writes a step-by-step trace instead of
+drawing, and kospeldiff, which checks many programs at once against a
+reference by what they draw,")
 else()
   set(KOSPEL_PACKAGE_PROGRAMS "The package holds kospeltr, which runs programs and writes a step-by-step
 trace instead of drawing,")

@@ -27,8 +27,10 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Everything that touches libpng, apart from the file's opening and closing.
-bool write_to(std::FILE* file, const Screen& screen) {
+// Everything that touches libpng, apart from the file's opening and closing:
+// the header made by set_header, then every row made by make_row.
+template <typename SetHeader, typename MakeRow>
+bool write_to(std::FILE* file, int height, SetHeader set_header, MakeRow make_row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -41,30 +43,50 @@ bool write_to(std::FILE* file, const Screen& screen) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[ScreenColours];
-    for (int i = 0; i < ScreenColours; ++i) {
-        const Rgb rgb = screen.palette_rgb(i);
-        palette[i] = png_color{rgb.red, rgb.green, rgb.blue};
-    }
-    png_set_PLTE(png, info, palette, ScreenColours);
+    set_header(png, info);
     png_write_info(png, info);
-    png_byte row[RowBytes];
-    for (int y = 0; y < ScreenHeight; ++y) {
-        const uint8_t* indices = screen.pixels() + y * ScreenWidth;
-        for (int i = 0; i < RowBytes; ++i)
-            row[i] = static_cast<png_byte>((indices[2 * i] & 0x0F) << 4 | (indices[2 * i + 1] & 0x0F));
-        png_write_row(png, row);
-    }
+    for (int y = 0; y < height; ++y) png_write_row(png, make_row(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-}  // namespace
+bool write_screen(std::FILE* file, const Screen& screen) {
+    png_byte row[RowBytes];
+    return write_to(
+        file, ScreenHeight,
+        [&screen](png_structp png, png_infop info) {
+            png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_color palette[ScreenColours];
+            for (int i = 0; i < ScreenColours; ++i) {
+                const Rgb rgb = screen.palette_rgb(i);
+                palette[i] = png_color{rgb.red, rgb.green, rgb.blue};
+            }
+            png_set_PLTE(png, info, palette, ScreenColours);
+        },
+        [&screen, &row](int y) {
+            const uint8_t* indices = screen.pixels() + y * ScreenWidth;
+            for (int i = 0; i < RowBytes; ++i)
+                row[i] = static_cast<png_byte>((indices[2 * i] & 0x0F) << 4 | (indices[2 * i + 1] & 0x0F));
+            return row;
+        });
+}
 
-bool write_png_image(const char* path, const Screen& screen, const char** reason) {
+bool write_rgb(std::FILE* file, int width, int height, const uint8_t* rgb) {
+    return write_to(
+        file, height,
+        [width, height](png_structp png, png_infop info) {
+            png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        },
+        [width, rgb](int y) { return rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3; });
+}
+
+// Opens the file, writes it with write, and closes it, with the reason of any
+// failure in *reason.
+template <typename Write>
+bool write_file(const char* path, const char** reason, Write write) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         *reason = std::strerror(errno);
@@ -73,7 +95,7 @@ bool write_png_image(const char* path, const Screen& screen, const char** reason
     LibpngReason = nullptr;
     errno = 0;
     // A full disk may show itself only when the last buffer goes out.
-    bool written = write_to(file, screen) && std::fflush(file) == 0;
+    bool written = write(file) && std::fflush(file) == 0;
     int error = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
@@ -83,6 +105,16 @@ bool write_png_image(const char* path, const Screen& screen, const char** reason
     if (error != 0) *reason = std::strerror(error);
     else *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
     return false;
+}
+
+}  // namespace
+
+bool write_png_image(const char* path, const Screen& screen, const char** reason) {
+    return write_file(path, reason, [&screen](std::FILE* file) { return write_screen(file, screen); });
+}
+
+bool write_rgb_png(const char* path, int width, int height, const uint8_t* rgb, const char** reason) {
+    return write_file(path, reason, [=](std::FILE* file) { return write_rgb(file, width, height, rgb); });
 }
 
 }  // namespace kospel

@@ -75,6 +75,7 @@ RunEnd run_phases(Output& output, const char* file_name, Phases phases = Phases:
 
 int run_sequence(int argc, char** argv, Output& output) {
     reset_run_state(output, CommandTable);
+    seed_from_clock();
     close_source();
     const RunEnd end = run_phases(output, argc >= 2 ? argv[1] : nullptr);
     unlink_run();
@@ -83,8 +84,14 @@ int run_sequence(int argc, char** argv, Output& output) {
 }
 
 RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, uint64_t token_budget) {
+    return run_source_text(bytes, size, output, RunOptions{.token_budget = token_budget});
+}
+
+RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const RunOptions& options) {
     reset_run_state(output, CommandTable);
-    set_token_budget(token_budget);
+    set_token_budget(options.token_budget);
+    if (options.fixed_seed) seed_fixed(options.seed);
+    else seed_from_clock();
     open_source_memory(bytes, size);
     const RunEnd end = run_phases(output, nullptr);
     unlink_run();
@@ -99,8 +106,8 @@ RunEnd check_source_text(const unsigned char* bytes, std::size_t size, Output& o
     return end;
 }
 
-LoadedText loaded_text() {
-    return LoadedText{State.SourceBuffer, State.last_index + 1, source_origins(), load_error_origin()};
-}
+LoadedText loaded_text() { return LoadedText{State.SourceBuffer, State.last_index + 1}; }
+
+int64_t source_offset_of(int loaded_index) { return loaded_offset(loaded_index); }
 
 }  // namespace kospel

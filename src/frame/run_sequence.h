@@ -29,20 +29,37 @@ int run_sequence(int argc, char** argv, Output& output);
 // TokenBudgetMessage, for harnesses that cannot wait for an endless loop.
 RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, uint64_t token_budget = 0);
 
+// What a harness may set for a run of a text in memory: the token budget as
+// above, and a fixed seed for RAND, so that a program that draws random
+// numbers gives the same run every time; without it the clock seeds RAND, as
+// in the programs.
+struct RunOptions {
+    uint64_t token_budget = 0;
+    bool fixed_seed = false;
+    uint16_t seed = 0;
+};
+RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const RunOptions& options);
+
 // Loads and prescans a source text held in memory without running it: what
-// an editor can report before a run. Status 0 when the text would start to run.
+// an editor can report before a run. Status 0 when the text would start to
+// run; the offsets below then describe its loaded text.
 RunEnd check_source_text(const unsigned char* bytes, std::size_t size, Output& output);
 
 // The text of the latest run as it was loaded: comments removed and white
-// space reduced. Error places and event places index into it; origins maps
-// them back to the text as given, error_origin places an error of the
-// loading itself there (an unclosed or nested comment, a text too long).
+// space reduced. Error places and event places index into it.
 struct LoadedText {
     const char* text;
     int length;
-    const int32_t* origins;  // byte offset in the given text of each of the length characters
-    int32_t error_origin;    // -1 unless the loading stopped with an error
 };
 LoadedText loaded_text();
+
+// The byte offset in the original text (the file or the bytes in memory, as
+// they were given) of the character at this index of the latest run's loaded
+// text, such as RunEnd.where.start; the loaded length gives the offset of the
+// text's end. -1 when that run loaded no such index: its error was found
+// before any text was read (a file not found), or lies in no text. An error
+// in a comment is placed at the comment. frame/source_place.h turns an offset
+// into a line and a column.
+int64_t source_offset_of(int loaded_index);
 
 }  // namespace kospel

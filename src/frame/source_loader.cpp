@@ -19,14 +19,22 @@ namespace {
 
 TextStream SourceFile;  // the source while it is being loaded
 
-// Where each loaded character stood in the text as given, and where a comment
-// that stopped the loading begins (-1: none): a page or an editor marks
-// places in the text its user wrote, not in the reduced copy the run reads.
-int32_t Origins[SourceCapacity];
-int32_t LoadErrorOrigin = -1;
+// The byte offset in the original text of each loaded character, and of the
+// end of the loaded text behind them; valid below OffsetsKnown.
+int64_t SourceOffsets[SourceCapacity + 1];
+int OffsetsKnown = 0;
 
-[[noreturn]] void comment_error(const char* message, std::size_t origin) {
-    LoadErrorOrigin = static_cast<int32_t>(origin);
+// Whether RAND's seed is fixed, and to what; otherwise the clock gives it.
+bool SeedFixed = false;
+uint16_t FixedSeed = 0;
+
+// Stops the load with an error placed at loaded index count, which stands
+// for the original offset given: the comment or the character at fault.
+[[noreturn]] void stop_loading(const char* message, int count, std::size_t offset) {
+    SourceOffsets[count] = static_cast<int64_t>(offset);
+    OffsetsKnown = count + 1;
+    State.token_start = static_cast<int16_t>(count);
+    State.position = static_cast<int16_t>(count);
     fatal_error(message);
 }
 
@@ -38,17 +46,17 @@ int read_text(TextStream& stream) {
     int look_ahead = text_read_char(stream);
     while (look_ahead != EndOfText && count < static_cast<int>(SourceCapacity)) {
         if (look_ahead == '[') {
-            const std::size_t opened = stream.char_start;
+            const std::size_t opened = stream.offset;
             for (;;) {
                 const int c = text_read_char(stream);
-                if (c == EndOfText) comment_error(Messages::MissingCommentEnd, opened);
-                if (c == '[') comment_error(Messages::NestedComment, stream.char_start);
+                if (c == EndOfText) stop_loading(Messages::MissingCommentEnd, count, opened);
+                if (c == '[') stop_loading(Messages::NestedComment, count, stream.offset);
                 if (c == ']') break;
             }
             look_ahead = text_read_char(stream);
             continue;
         }
-        Origins[count] = static_cast<int32_t>(stream.char_start);
+        SourceOffsets[count] = static_cast<int64_t>(stream.offset);
         buffer[count++] = static_cast<char>(look_ahead);
         look_ahead = text_read_char(stream);
         if (is_white_space(static_cast<unsigned char>(buffer[count - 1]))) {
@@ -56,31 +64,45 @@ int read_text(TextStream& stream) {
                 look_ahead = text_read_char(stream);
         }
     }
+    SourceOffsets[count] = static_cast<int64_t>(stream.offset);
+    OffsetsKnown = count + 1;
     return count;
 }
 
 }  // namespace
 
-bool open_source_file(const char* path) { return text_open_file(SourceFile, path); }
+bool open_source_file(const char* path) {
+    OffsetsKnown = 0;
+    return text_open_file(SourceFile, path);
+}
 
-void open_source_memory(const unsigned char* bytes, std::size_t size) { text_open_memory(SourceFile, bytes, size); }
+void open_source_memory(const unsigned char* bytes, std::size_t size) {
+    OffsetsKnown = 0;
+    text_open_memory(SourceFile, bytes, size);
+}
 
 void close_source() { text_close(SourceFile); }
 
-const int32_t* source_origins() { return Origins; }
+void seed_from_clock() { SeedFixed = false; }
 
-int32_t load_error_origin() { return LoadErrorOrigin; }
+void seed_fixed(uint16_t seed) {
+    SeedFixed = true;
+    FixedSeed = seed;
+}
+
+int64_t loaded_offset(int loaded_index) {
+    if (loaded_index < 0 || loaded_index >= OffsetsKnown) return -1;
+    return SourceOffsets[loaded_index];
+}
 
 void load_source() {
-    LoadErrorOrigin = -1;
-    seed_random(static_cast<uint16_t>(clock_seconds() & 0xFFFF));
+    seed_random(SeedFixed ? FixedSeed : static_cast<uint16_t>(clock_seconds() & 0xFFFF));
+    OffsetsKnown = 0;
     if (!SourceFile.open && !text_open_file(SourceFile, "kospel.dat")) fatal_error(Messages::NoSource);
     const int count = read_text(SourceFile);
     text_close(SourceFile);
-    if (count == static_cast<int>(SourceCapacity)) {
-        LoadErrorOrigin = Origins[count - 1];
-        fatal_error(Messages::TooMuchSource);
-    }
+    if (count == static_cast<int>(SourceCapacity))
+        stop_loading(Messages::TooMuchSource, count, static_cast<std::size_t>(SourceOffsets[count]));
     take_loaded_text(count);
     State.variable_count = 0;
     State.variable_index = 0;

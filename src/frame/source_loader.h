@@ -19,10 +19,17 @@ void close_source();
 
 void load_source();
 
-// The byte offset in the text as given of each character of the latest
-// loaded text (a CR LF pair's at its CR); and, when the loading stopped at a
-// comment or at the size limit, the offset it stopped at, otherwise -1.
-const int32_t* source_origins();
-int32_t load_error_origin();
+// Where RAND's seed comes from at the following loads: the clock's seconds,
+// as a user's run has it, or a fixed value a harness gives so that its runs
+// repeat.
+void seed_from_clock();
+void seed_fixed(uint16_t seed);
+
+// The byte offset in the original text of the character at this index of the
+// loaded text; the loaded text's length gives the offset of its end. -1 when
+// the latest load holds no such index (nothing loaded, or an index past the
+// end). After an error in a comment, the index the error is placed at gives
+// the comment's place.
+int64_t loaded_offset(int loaded_index);
 
 }  // namespace kospel

@@ -7,23 +7,23 @@ namespace {
 
 constexpr int CtrlZ = 0x1A;
 
-int read_raw(TextStream& stream) {
+// The next byte with its offset in *offset.
+int read_raw(TextStream& stream, std::size_t* offset) {
     if (stream.has_held) {
         stream.has_held = false;
-        ++stream.delivered;
+        *offset = stream.held_offset;
         return stream.held;
     }
+    *offset = stream.consumed;
+    int c = EndOfText;
     if (stream.file != nullptr) {
-        int c = std::getc(stream.file);
-        if (c == EOF) return EndOfText;
-        ++stream.delivered;
-        return c;
+        const int got = std::getc(stream.file);
+        if (got != EOF) c = got;
+    } else if (stream.at < stream.size) {
+        c = stream.bytes[stream.at++];
     }
-    if (stream.at < stream.size) {
-        ++stream.delivered;
-        return stream.bytes[stream.at++];
-    }
-    return EndOfText;
+    if (c != EndOfText) ++stream.consumed;
+    return c;
 }
 
 }  // namespace
@@ -42,7 +42,9 @@ bool text_open_file(TextStream& stream, const char* path) {
     }
     if (c != EOF) {
         stream.held = c;
+        stream.held_offset = 0;
         stream.has_held = true;
+        stream.consumed = 1;
     }
     stream.open = true;
     return true;
@@ -57,15 +59,15 @@ void text_open_memory(TextStream& stream, const unsigned char* bytes, std::size_
 
 int text_read_char(TextStream& stream) {
     if (stream.ended) return EndOfText;
-    stream.char_start = stream.delivered;
-    int c = read_raw(stream);
+    int c = read_raw(stream, &stream.offset);
     if (c == '\r') {
-        int next = read_raw(stream);
+        std::size_t next_offset = 0;
+        int next = read_raw(stream, &next_offset);
         if (next == '\n') return '\n';
         if (next != EndOfText) {
             stream.held = next;
+            stream.held_offset = next_offset;
             stream.has_held = true;
-            --stream.delivered;
         }
     }
     if (c == CtrlZ || c == EndOfText) {

@@ -20,8 +20,9 @@ struct TextStream {
     bool has_held;               // whether held is in use
     bool ended;                  // a Ctrl-Z or the end was met: nothing more
     bool open;                   // a file or a memory text is attached
-    std::size_t delivered;       // bytes of the text taken so far, a held one not counted
-    std::size_t char_start;      // the offset in the text of the last character's first byte
+    std::size_t consumed;        // bytes taken from the file or memory so far
+    std::size_t held_offset;     // the byte offset of held
+    std::size_t offset;          // the byte offset of the character last read
 };
 
 // Opens a file for reading; false when it cannot be opened, for any reason.
@@ -30,8 +31,10 @@ bool text_open_file(TextStream& stream, const char* path);
 // Attaches a text held in memory; the bytes must outlive the reading.
 void text_open_memory(TextStream& stream, const unsigned char* bytes, std::size_t size);
 
-// The next character as an unsigned byte value, or EndOfText; char_start
-// then tells where it began in the text (a CR LF read as LF begins at the CR).
+// The next character as an unsigned byte value, or EndOfText. Its byte offset
+// in the original text is then in stream.offset: the CR of a CR LF pair read
+// as one LF, the end of the text after EndOfText. An error can so be shown
+// where its user sees it, though the loader drops comments and white space.
 int text_read_char(TextStream& stream);
 
 void text_close(TextStream& stream);

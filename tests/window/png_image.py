@@ -1,8 +1,9 @@
 """Reading the pictures the tests compare, with the standard library only.
 
 read_png returns the palette indices and the palette of an indexed PNG (the
-images kospelpng writes); read_ppm the RGB bytes of a binary PPM (what
-ImageMagick's import captures of a window).
+images kospelpng writes); read_rgb_png the RGB bytes of a true-colour PNG
+(kospeldiff's picture of differences); read_ppm the RGB bytes of a binary PPM
+(what ImageMagick's import captures of a window).
 """
 
 import struct
@@ -134,3 +135,29 @@ def first_difference(a, b, width):
         if a[i : i + 3] != b[i : i + 3]:
             return (i // 3) % width, (i // 3) // width
     return None if len(a) == len(b) else (0, 0)
+
+
+def read_rgb_png(path):
+    """(width, height, rgb bytes) of an 8-bit true-colour, non-interlaced PNG."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ImageError(f"{path}: not a PNG")
+    pos = 8
+    header = None
+    compressed = bytearray()
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        body = data[pos + 8 : pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed += body
+        elif kind == b"IEND":
+            break
+    if header is None:
+        raise ImageError(f"{path}: no header")
+    width, height, depth, colour_type, _, _, interlace = header
+    if colour_type != 2 or depth != 8 or interlace != 0:
+        raise ImageError(f"{path}: not an 8-bit RGB, non-interlaced PNG")
+    return width, height, _unfilter(zlib.decompress(bytes(compressed)), height, width * 3, 3)

@@ -30,6 +30,12 @@
     charRange(range) {
       if (!range) return null;
       let [from, to] = range;
+      // A place at the very end (the text ran out) marks its last character.
+      if (from >= this.bytes.length && this.bytes.length > 0) {
+        from = this.bytes.length - 1;
+        while (from > 0 && (this.bytes[from] & 0xc0) === 0x80) from--;
+        to = this.bytes.length;
+      }
       from = Math.max(0, Math.min(from, this.bytes.length));
       to = Math.max(from, Math.min(to, this.bytes.length));
       while (to < this.bytes.length && (this.bytes[to] & 0xc0) === 0x80) to++;

@@ -20,14 +20,16 @@ const yieldResolvers = [];
 yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
 
 // The byte offsets in the program of the loaded range [start, end): from
-// the first character's first byte to the byte after the last character's.
+// the first character's first byte to the byte after the last character's
+// (the page widens it to whole characters). An empty range stands for the
+// place an error of the loading points at (a comment, the end of the room).
 function originRange(start, end) {
-  if (!loadedModule || start < 0 || end <= start) return null;
-  const origins = loadedModule._kospel_loaded_origins() >> 2;
-  const length = loadedModule._kospel_loaded_length();
-  if (end > length) end = length;
-  if (end <= start) return null;
-  return [loadedModule.HEAP32[origins + start], loadedModule.HEAP32[origins + end - 1] + 1];
+  if (!loadedModule || start < 0) return null;
+  const from = loadedModule._kospel_source_offset(start);
+  if (from < 0) return null;
+  if (end <= start) return [from, from + 1];
+  const last = loadedModule._kospel_source_offset(end - 1);
+  return last < 0 ? [from, from + 1] : [from, last + 1];
 }
 
 // Called by the module (page_bridge.cpp).
@@ -110,19 +112,16 @@ function copyIn(module, source) {
   return at;
 }
 
-// Where the latest run or check stopped: for an error of the loading, the
-// byte it stopped at; otherwise the token being read, to its end (a token
-// too long is read only in part).
+// Where the latest run or check stopped: the token being read, to its end
+// (a token too long is read only in part), or the place a load error names.
 function errorRange(module, status) {
   if (status === 0) return null;
-  const loadAt = module._kospel_load_error_origin();
-  if (loadAt >= 0) return [loadAt, loadAt + 1];
   const text = module._kospel_loaded_text();
   const length = module._kospel_loaded_length();
   const start = module._kospel_error_start();
   let end = module._kospel_error_end();
   const white = (c) => c === 0x20 || (c >= 0x09 && c <= 0x0d);
-  if (end > start && !white(module.HEAPU8[text + end - 1])) {
+  if (end > start && end <= length && !white(module.HEAPU8[text + end - 1])) {
     while (end < length && !white(module.HEAPU8[text + end])) end++;
   }
   return originRange(start, end);
@@ -133,10 +132,9 @@ function errorRange(module, status) {
 function originsAgree(module, source) {
   const length = module._kospel_loaded_length();
   const text = module._kospel_loaded_text();
-  const origins = module._kospel_loaded_origins() >> 2;
   for (let i = 0; i < length; i++) {
     const c = module.HEAPU8[text + i];
-    const o = source[module.HEAP32[origins + i]];
+    const o = source[module._kospel_source_offset(i)];
     if (c !== o && !(c === 0x0a && o === 0x0d)) return false;
   }
   return true;

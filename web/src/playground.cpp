@@ -60,11 +60,12 @@ EMSCRIPTEN_KEEPALIVE int kospel_error_end() { return LastEnd.where.end; }
 EMSCRIPTEN_KEEPALIVE int* kospel_event_delay_address() { return &EventDelay; }
 
 // The loaded text, comments removed and white space reduced, and the byte
-// offset in the program as given of each of its characters; the offset a
-// load error stopped at, or -1.
+// offset in the program as given of the character at an index of it (-1 for
+// none); a program is far shorter than an int's range.
 EMSCRIPTEN_KEEPALIVE const char* kospel_loaded_text() { return loaded_text().text; }
 EMSCRIPTEN_KEEPALIVE int kospel_loaded_length() { return loaded_text().length; }
-EMSCRIPTEN_KEEPALIVE const int32_t* kospel_loaded_origins() { return loaded_text().origins; }
-EMSCRIPTEN_KEEPALIVE int kospel_load_error_origin() { return loaded_text().error_origin; }
+EMSCRIPTEN_KEEPALIVE int kospel_source_offset(int loaded_index) {
+    return static_cast<int>(source_offset_of(loaded_index));
+}
 
 }  // extern "C"
