@@ -142,7 +142,7 @@ const OtherCases = [
     },
   },
   {
-    name: 'editor: Ctrl+Z takes back a typed word at once, Ctrl+Y brings it again; Tab can be left',
+    name: 'editor: Ctrl+Z takes back a typed word at once, Ctrl+Y brings it again; Tab can be left; search; brackets',
     async run({ browser }) {
       const page = await h.openPage(browser);
       await h.setProgram(page, 'FORWARD 10\n');
@@ -164,6 +164,15 @@ const OtherCases = [
       await page.keyboard.press('Tab');
       const focused = await page.evaluate(() => !!document.activeElement.closest('.cm-editor'));
       h.expectEqual(focused, false, 'focus in the editor after Escape, Tab');
+      // Search, and the bracket that matches the one at the cursor.
+      await h.setProgram(page, 'ASSIGN I 0 { I < 3 ? ADD I 1 }');
+      await page.locator('.cm-content').click();
+      await page.keyboard.press('Control+f');
+      await page.waitForSelector('.cm-search');
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Control+Home');
+      for (let i = 0; i < 'ASSIGN I 0 {'.length; i++) await page.keyboard.press('ArrowRight');
+      await page.waitForFunction(() => document.querySelectorAll('.cm-matchingBracket').length === 2);
       // During a run Tab leaves the screen too.
       await h.setProgram(page, 'WAIT');
       await page.click('#run');
