@@ -16,8 +16,7 @@ async function main() {
       { contextOptions: { viewport: { width, height }, deviceScaleFactor: 1 } });
     await page.selectOption('#examples', { label: 'flower' });
     await h.runToEnd(page);
-    await page.locator('.cm-content').click();
-    await page.keyboard.press('Control+Home');
+    await page.evaluate(() => window.scrollTo(0, 0));
     const file = path.join(h.WebDir, `screenshot-${width}.png`);
     await page.screenshot({ path: file });
     console.log(`wrote ${file}`);
