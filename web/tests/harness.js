@@ -132,7 +132,6 @@ async function launchBrowser() {
   const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run'];
-  if (process.env.KOSPEL_JS_FLAGS) args.push('--js-flags=' + process.env.KOSPEL_JS_FLAGS);
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath, headless: true, args });
 }
