@@ -286,6 +286,33 @@ const OtherCases = [
     },
   },
   {
+    name: 'Save writes the program as a .kos file, Open reads one back after asking',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      const source = '[ Grüße ]\nFORWARD 20\n';
+      await h.setProgram(page, source);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-file')]);
+      h.expectEqual(download.suggestedFilename(), 'program.kos', 'file name');
+      h.expectEqual(fs.readFileSync(await download.path(), 'utf8'), source, 'saved text');
+      // Saved: not changed, so a file opens without a question.
+      await page.locator('#open-input').setInputFiles({ name: 'a.kos', mimeType: 'text/plain',
+        buffer: Buffer.from('CIRCLE 40\n') });
+      await page.waitForFunction(() => window.kospelPlayground.text === 'CIRCLE 40\n');
+      await page.locator('.cm-content').click();
+      await page.keyboard.type('TURN 5 ');
+      const asked = [];
+      page.once('dialog', (dialog) => {
+        asked.push(dialog.message());
+        dialog.accept();
+      });
+      await page.locator('#open-input').setInputFiles({ name: 'b.kos', mimeType: 'text/plain',
+        buffer: Buffer.from('ELLIPSE 30 20') });
+      await page.waitForFunction(() => window.kospelPlayground.text === 'ELLIPSE 30 20');
+      h.expectEqual(asked.length, 1, 'asked before the file replaced a changed program');
+      await page.context().close();
+    },
+  },
+  {
     name: 'the share link follows the program: an edit after Share is in the link',
     async run({ browser }) {
       const page = await h.openPage(browser);
