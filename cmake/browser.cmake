@@ -4,7 +4,8 @@
 # web/dist/kospel-examples.js; the editor (CodeMirror from web/node_modules,
 # which web/build.sh installs with npm ci) bundled by esbuild into
 # web/dist/kospel-editor.js; the manual's help for the editor into
-# web/dist/kospel-manual.js: the files the page loads.
+# web/dist/kospel-manual.js, and the manual itself as web/dist/manual.html,
+# which the page's help links to: the files the page loads.
 
 find_program(KOSPEL_NODE node REQUIRED)
 find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin NO_DEFAULT_PATH REQUIRED)
@@ -63,6 +64,10 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-manual.js
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_manual.js ${KOSPEL_MANUAL} ${KOSPEL_TABLES_JSON}
           ${KOSPEL_WEB_DIST}/kospel-manual.js
   DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/tools/bundle_manual.js VERBATIM)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/manual.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_MANUAL} ${KOSPEL_WEB_DIST}/manual.html
+  DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_WEB}/package-lock.json VERBATIM)
 add_custom_target(kospel_page ALL
   DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js
-          ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js)
+          ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)

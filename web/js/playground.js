@@ -24,7 +24,7 @@
   const StoredBaseline = 'kospel.baseline';
   const SaveAfterMs = 300;
   const CheckAfterMs = 400;
-  const ManualAddress = '../docs/language.md';
+  const ManualAddress = 'dist/manual.html';
 
   if (typeof KospelWorkerSource === 'undefined' || typeof KospelEditor === 'undefined' ||
       typeof KospelManual === 'undefined') {

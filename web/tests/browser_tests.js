@@ -384,6 +384,11 @@ const OtherCases = [
       await h.setProgram(page, 'FORWARD 50 JUMP');
       await h.runToEnd(page);
       h.expect(await page.locator('#error-box').isVisible(), 'the error is shown');
+      // The manual's section on errors, rendered beside the page by the build.
+      const href = await page.locator('#error-help a').getAttribute('href');
+      const [file, section] = href.split('#');
+      h.expect(fs.readFileSync(path.join(h.WebDir, file), 'utf8').includes(`id="${section}"`),
+        `the manual has the section ${href}`);
       page.once('dialog', (dialog) => dialog.accept());
       await page.selectOption('#examples', { label: 'first' });
       const after = await h.pageResult(page);
