@@ -1,12 +1,16 @@
-# The drawing programs: kospel in a window (SDL2) and kospelpng into an image
-# (libpng).
+# The drawing programs: kospel in a window (SDL2), kospelpng into an image
+# (libpng), kospelsvg into a vector picture and kospelgif into an animation
+# (giflib).
 
 find_package(SDL2 REQUIRED)
 find_package(PNG REQUIRED)
+find_package(GIF REQUIRED)
 
-# Image files: the drawing layer's writer on libpng.
-target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp)
-target_link_libraries(kospel_draw PRIVATE PNG::PNG)
+# Image files: the drawing layer's writers on libpng and giflib, and the SVG
+# writer, which needs no library.
+target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp src/draw/atomic_file.cpp src/draw/image_name.cpp
+                                   src/draw/svg_output.cpp src/draw/gif_output.cpp)
+target_link_libraries(kospel_draw PRIVATE PNG::PNG GIF::GIF)
 
 # The window: the platform's adapter on SDL2, a library of its own so that
 # kospeltr never links SDL.
@@ -20,7 +24,23 @@ target_link_libraries(kospel PRIVATE kospel_frame kospel_window kospel_draw kosp
 add_executable(kospelpng src/programs/kospelpng.cpp)
 target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
 
+add_executable(kospelsvg src/programs/kospelsvg.cpp)
+target_link_libraries(kospelsvg PRIVATE kospel_frame kospel_draw kospel_core)
+
+add_executable(kospelgif src/programs/kospelgif.cpp)
+target_link_libraries(kospelgif PRIVATE kospel_frame kospel_draw kospel_core)
+target_compile_definitions(kospelsvg PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(kospelgif PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
+
 if(KOSPEL_TESTS)
+  # kospelgif with the page's GIF encoder in place of giflib, to show that
+  # the playground's GIFs are kospelgif's, byte for byte.
+  add_executable(kospelgif_page_encoder src/programs/kospelgif.cpp src/draw/gif_output.cpp
+                                        web/src/gif/gif_encoder.cpp)
+  target_include_directories(kospelgif_page_encoder BEFORE PRIVATE web/src/gif)
+  target_link_libraries(kospelgif_page_encoder PRIVATE kospel_frame kospel_draw kospel_core)
+  target_compile_definitions(kospelgif_page_encoder PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
+
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # kospel in a real window on an Xvfb screen of its own; skipped (77) where
   # Xvfb or the tools it needs are missing.
@@ -32,6 +52,12 @@ if(KOSPEL_TESTS)
   add_test(NAME kospelpng/images
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/run_image_tests.py
             --bin-dir $<TARGET_FILE_DIR:kospelpng>)
+  # kospelsvg and kospelgif against kospelpng's picture; skipped (77) where
+  # rsvg-convert is missing.
+  add_test(NAME pictures/svg_gif
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/pictures/run_picture_tests.py
+            --bin-dir $<TARGET_FILE_DIR:kospelsvg>)
+  set_tests_properties(pictures/svg_gif PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
   # Every deterministic example still draws its committed picture.
   add_test(NAME examples/pictures
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/check_examples.py

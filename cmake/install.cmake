@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # at hand.
 find_program(KOSPEL_GZIP gzip)
 set(KOSPEL_MAN_PAGES)
-foreach(program kospeltr kospel kospelpng kospeldiff)
+foreach(program kospeltr kospel kospelpng kospelsvg kospelgif kospeldiff)
   if(NOT TARGET ${program})
     continue()
   endif()
@@ -41,9 +41,10 @@ endif()
 
 if(TARGET kospel AND TARGET kospelpng)
   set(KOSPEL_PACKAGE_PROGRAMS "The package holds kospel, which draws in a window, kospelpng, which draws
-into a PNG image, kospeltr, which writes a step-by-step trace instead of
-drawing, and kospeldiff, which checks many programs at once against a
-reference by what they draw,")
+into a PNG image, kospelsvg, which draws into an SVG picture, kospelgif,
+which animates the drawing as a GIF, kospeltr, which writes a step-by-step
+trace instead of drawing, and kospeldiff, which checks many programs at once
+against a reference by what they draw,")
 else()
   set(KOSPEL_PACKAGE_PROGRAMS "The package holds kospeltr, which runs programs and writes a step-by-step
 trace instead of drawing,")
@@ -72,7 +73,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Depends: found by dpkg-shlibdeps from the programs' libraries (libsdl2,
-# libpng16, the C++ runtime).
+# libpng16, libgif7, the C++ runtime).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

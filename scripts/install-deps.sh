@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
   cmake g++ make pkg-config python3 git bc time dpkg-dev file
   libgtest-dev
-  libsdl2-dev libpng-dev
+  libsdl2-dev libpng-dev libgif-dev librsvg2-bin
   xvfb xauth xdotool imagemagick x11-apps
   clang libclang-rt-14-dev clang-format clang-tidy
   emscripten chromium

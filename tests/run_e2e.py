@@ -27,7 +27,7 @@ directive a line:
 Strings take C escapes (\\n \\t \\r \\0 \\\\ \\" \\xHH); a `[` or `]` in a string is
 written \\x5b or \\x5d, since the comment may hold neither. Each case runs in a
 fresh folder with a timeout. kospeltr must give the exact standard output;
-kospelpng, where it is built, must give the same standard error and status
+kospelpng, kospelsvg and kospelgif, where they are built, must give the same standard error and status
 and nothing on standard output (cases with stdout-full run kospeltr only).
 
 Near-copies go in one table instead, a file `e2e/<area>/<behaviour>.cases`:
@@ -317,6 +317,22 @@ def run_parsed_case(path, case, bin_dir):
                 compare("kospelpng standard error", case["stderr"], drawn.stderr, failures)
                 if drawn.returncode != case["status"]:
                     failures.append(f"kospelpng exit status {drawn.returncode}, expected {case['status']}")
+
+        # The vector picture and the animation run the same interpreter, with
+        # the same messages and statuses.
+        for picture, extension in [("kospelsvg", ".svg"), ("kospelgif", ".gif")]:
+            program = os.path.join(bin_dir, picture)
+            if case["only"] == "kospeltr" or case["stdout_full"] or not os.path.exists(program):
+                continue
+            picture_args = args[:1] + [os.path.join(folder, "case-image" + extension)] if args else []
+            drawn = run(program, picture_args, folder, case["stdin"])
+            if drawn is None:
+                failures.append(f"{picture} did not end within {TIMEOUT_SECONDS} s")
+                continue
+            compare(f"{picture} standard output", b"", drawn.stdout, failures)
+            compare(f"{picture} standard error", case["stderr"], drawn.stderr, failures)
+            if drawn.returncode != case["status"]:
+                failures.append(f"{picture} exit status {drawn.returncode}, expected {case['status']}")
     return failures
 
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the playground and runs its tests in Debian's chromium, comparing the
-# page with the native programs of BIN_DIR (kospeltr and kospelpng).
+# page with the native programs of BIN_DIR (kospeltr, kospelpng, kospelsvg and
+# kospelgif).
 # Usage: web/test.sh BIN_DIR
 set -eu
 

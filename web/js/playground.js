@@ -415,6 +415,14 @@
   $('show-turtle').addEventListener('change', () => view.setShowTurtle($('show-turtle').checked));
   $('show-grid').addEventListener('change', () => view.setShowGrid($('show-grid').checked));
   $('save-png').addEventListener('click', () => view.toPng((blob) => download(blob, 'kospel.png')));
+  for (const [kind, type] of [['svg', 'image/svg+xml'], ['gif', 'image/gif']]) {
+    $('save-' + kind).addEventListener('click', () => {
+      runner.picture(new Kospel.ProgramText(editor.text).bytes, kind, (answer) => {
+        if (answer.status === 0) download(new Blob([answer.bytes], { type }), 'kospel.' + kind);
+        else $('status').textContent = `No ${kind.toUpperCase()}: ${answer.message}`;
+      });
+    });
+  }
   $('save-trace').addEventListener('click', () => {
     download(run.trace.blob(), 'kospel-trace.txt');
   });

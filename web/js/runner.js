@@ -111,6 +111,19 @@
       this.checker.postMessage({ type: 'check', source: bytes, id: this.checkId });
     }
 
+    // Runs the program once more, at once, in a worker of its own, into an
+    // SVG or GIF ('svg', 'gif'); onDone gets the worker's answer: status,
+    // bytes, message.
+    picture(bytes, kind, onDone) {
+      const worker = makeWorker();
+      worker.onmessage = (event) => {
+        if (event.data.type !== 'picture' && event.data.type !== 'failed') return;
+        worker.terminate();
+        onDone(event.data.type === 'picture' ? event.data : { status: 1, message: event.data.text });
+      };
+      worker.postMessage({ type: 'picture', source: bytes, kind });
+    }
+
     // Ends the run at once, wherever it is.
     stop() {
       if (!this.worker) return false;

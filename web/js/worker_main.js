@@ -170,6 +170,24 @@ function check(source, id) {
   });
 }
 
+// Save SVG and Save GIF: the program run again at once into a picture file
+// of the module's file system (picture_export.cpp), whose bytes go back.
+async function picture(source, kind) {
+  const module = await moduleReady;
+  const at = module._malloc(source.length || 1);
+  if (at === 0) throw new Error('no room for a program of ' + source.length + ' bytes');
+  module.HEAPU8.set(source, at);
+  const status = module._kospel_picture(at, source.length, kind === 'gif' ? 1 : 0);
+  module._free(at);
+  const path = kind === 'gif' ? '/tmp/kospel.gif' : '/tmp/kospel.svg';
+  const bytes = status === 0 ? module.FS.readFile(path) : null;
+  if (bytes) module.FS.unlink(path);
+  self.postMessage({
+    type: 'picture', kind, status, bytes,
+    message: status === 0 ? '' : module.UTF8ToString(module._kospel_picture_message()),
+  });
+}
+
 // The speed setting goes straight into the module's memory (page_bridge.h),
 // at an address asked for before any run. While paused every event pauses,
 // so that each can wait for its Step.
@@ -195,6 +213,11 @@ self.onmessage = async (event) => {
     break;
   case 'check':
     check(message.source, message.id);
+    break;
+  case 'picture':
+    picture(message.source, message.kind).catch((error) => {
+      self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
+    });
     break;
   case 'speed':
     delay = message.delay;

@@ -7,7 +7,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { spawn } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
 const h = require('./harness');
 
 const RepositoryExamples = path.resolve(h.WebDir, '..', 'examples');
@@ -660,6 +660,30 @@ const OtherCases = [
       h.expectEqual(download.suggestedFilename(), 'kospel.png', 'file name');
       const saved = h.decodePng(fs.readFileSync(await download.path()));
       h.expectSamePicture(saved, native.picture(source).rgb, 'saved png');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'Save SVG and Save GIF give kospelsvg\'s and kospelgif\'s files, byte for byte',
+    async run({ browser, native }) {
+      const source = fs.readFileSync(path.join(RepositoryExamples, 'spiral.kos'), 'utf8') + ' BG 2 WAIT ARC 50 200';
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      for (const kind of ['svg', 'gif']) {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-' + kind)]);
+        h.expectEqual(download.suggestedFilename(), 'kospel.' + kind, 'file name');
+        const file = native.programFile(source);
+        const expected = file.replace(/\.kos$/, '.' + kind);
+        const r = spawnSync(path.join(native.binDir, 'kospel' + kind), [file, expected], { timeout: 20000 });
+        h.expectEqual(r.status, 0, `kospel${kind}'s exit status`);
+        const saved = fs.readFileSync(await download.path());
+        h.expect(saved.equals(fs.readFileSync(expected)), `the page's ${kind} differs from kospel${kind}'s`);
+      }
+      await h.setProgram(page, 'FORWARD 10 NOSUCH');
+      await page.click('#save-svg');
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('No SVG'));
+      h.expectEqual(await page.locator('#status').textContent(), "No SVG: Command 'NOSUCH' not found", 'status');
+      h.expectEqual(page.pageErrors.join('\n'), '', 'errors on the page');
       await page.context().close();
     },
   },

@@ -1,0 +1,183 @@
+// Writing a picture under a temporary name beside its path, then renaming it.
+#include "draw/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "core/fatal_error.h"
+#include "core/messages.h"
+
+namespace kospel {
+
+namespace {
+
+// One picture is written at a time; a large buffer keeps the writes few.
+char WriteBuffer[1 << 16];
+
+// What a picture written in place is copied through.
+char CopyBuffer[1 << 16];
+
+// Room for a path as long as the system allows, with the reason beside it.
+char FailureMessage[8704];
+
+constexpr const char* TemporarySuffix = ".XXXXXX";
+
+}  // namespace
+
+bool AtomicFile::open(const char* path, const char** reason) {
+    discard();
+    path_ = path;
+    target_[0] = '\0';
+    error_ = 0;
+    position_ = 0;
+    end_ = 0;
+    struct stat status {};
+    in_place_ = stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    // A link is followed to the file it names, which the rename replaces;
+    // renaming over the link itself would leave that file as it was.
+    struct stat link {};
+    if (!in_place_ && lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && realpath(path, target_) != nullptr)
+        path = target_;
+    if (in_place_) {
+        // Written whole in the folder for temporary files, then copied into
+        // the device or pipe at the end: a picture is written out of order.
+        const char* folder = std::getenv("TMPDIR");
+        if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+        const int length = std::snprintf(temporary_, sizeof temporary_, "%s/kospel-picture%s", folder, TemporarySuffix);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary_) {
+            *reason = std::strerror(ENAMETOOLONG);
+            temporary_[0] = '\0';
+            return false;
+        }
+    } else {
+        // ".NAME.XXXXXX" in the path's folder, so that the rename stays on
+        // one file system and the unfinished file is hidden from listings.
+        const char* slash = std::strrchr(path, '/');
+        const std::size_t folder = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+        const std::size_t length = std::strlen(path);
+        if (length + 1 + std::strlen(TemporarySuffix) + 1 > sizeof temporary_) {
+            *reason = std::strerror(ENAMETOOLONG);
+            return false;
+        }
+        std::memcpy(temporary_, path, folder);
+        temporary_[folder] = '.';
+        std::memcpy(temporary_ + folder + 1, path + folder, length - folder);
+        std::strcpy(temporary_ + length + 1, TemporarySuffix);
+    }
+    {
+        const int descriptor = mkstemp(temporary_);
+        if (descriptor < 0) {
+            *reason = std::strerror(errno);
+            temporary_[0] = '\0';
+            return false;
+        }
+        // mkstemp makes the file readable by its owner only; a picture gets
+        // the permissions any new file gets, but always stays the owner's to
+        // read and write (a mask can take that away too: the browser's file
+        // system starts with 0777, and then the file could not be finished).
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(descriptor, (0666 & ~mask) | 0600);
+        file_ = fdopen(descriptor, "w+b");
+        if (file_ == nullptr) {
+            *reason = std::strerror(errno);
+            ::close(descriptor);
+            unlink(temporary_);
+            temporary_[0] = '\0';
+            return false;
+        }
+    }
+    std::setvbuf(file_, WriteBuffer, _IOFBF, sizeof WriteBuffer);
+    return true;
+}
+
+void AtomicFile::fail(int error) {
+    if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
+void AtomicFile::write(const void* bytes, std::size_t size) {
+    if (file_ == nullptr || error_ != 0) return;
+    errno = 0;
+    if (std::fwrite(bytes, 1, size, file_) != size) fail(errno);
+    position_ += static_cast<long>(size);
+    if (position_ > end_) end_ = position_;
+}
+
+void AtomicFile::write_text(const char* text) { write(text, std::strlen(text)); }
+
+void AtomicFile::seek(long position) {
+    if (file_ == nullptr || error_ != 0) return;
+    errno = 0;
+    if (std::fseek(file_, position, SEEK_SET) != 0) fail(errno);
+    position_ = position;
+}
+
+bool AtomicFile::commit(const char** reason) {
+    if (file_ == nullptr) {
+        *reason = std::strerror(error_ != 0 ? error_ : EBADF);
+        return false;
+    }
+    // A full disk may show itself only when the last buffer goes out.
+    errno = 0;
+    if (std::fflush(file_) != 0) fail(errno);
+    if (error_ == 0 && ftruncate(fileno(file_), end_) != 0) fail(errno);
+    if (in_place_ && error_ == 0) copy_out();
+    errno = 0;
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0) fail(errno);
+    if (!in_place_ && error_ == 0 && std::rename(temporary_, target_[0] != '\0' ? target_ : path_) != 0) fail(errno);
+    if (in_place_ || error_ != 0) unlink(temporary_);
+    temporary_[0] = '\0';
+    if (error_ == 0) return true;
+    *reason = std::strerror(error_);
+    return false;
+}
+
+void AtomicFile::copy_out() {
+    errno = 0;
+    std::FILE* out = std::fopen(path_, "wb");
+    if (out == nullptr || std::fseek(file_, 0, SEEK_SET) != 0) {
+        fail(errno);
+        if (out != nullptr) std::fclose(out);
+        return;
+    }
+    for (long left = end_; left > 0 && error_ == 0;) {
+        const std::size_t chunk = std::min(static_cast<std::size_t>(left), sizeof CopyBuffer);
+        errno = 0;
+        if (std::fread(CopyBuffer, 1, chunk, file_) != chunk || std::fwrite(CopyBuffer, 1, chunk, out) != chunk)
+            fail(errno);
+        left -= static_cast<long>(chunk);
+    }
+    errno = 0;
+    if (std::fflush(out) != 0) fail(errno);
+    errno = 0;
+    if (std::fclose(out) != 0) fail(errno);
+}
+
+void AtomicFile::discard() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (temporary_[0] != '\0') {
+        unlink(temporary_);
+        temporary_[0] = '\0';
+    }
+}
+
+void image_write_failed(const char* path, const char* reason) {
+    // The message's two %s are the path and the reason, in that order.
+    std::snprintf(FailureMessage, sizeof FailureMessage, Messages::ImageWriteFailed, path, reason);
+    fatal_error(FailureMessage);
+}
+
+}  // namespace kospel

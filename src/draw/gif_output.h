@@ -1,0 +1,75 @@
+// The Output that writes an animated GIF of the drawing as it happens. It
+// draws on a Screen exactly as the drawing output does, and every few
+// drawing events writes a frame of the rectangle that changed since the frame
+// before; a WAIT ends a frame and holds it a second. Frames go to the file as
+// they are made, so memory stays the same however long the run, and the last
+// frame shows the final screen pixel for pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "core/output.h"
+#include "draw/atomic_file.h"
+#include "draw/screen.h"
+
+struct GifFileType;
+
+namespace kospel {
+
+struct GifSettings {
+    int step = 10;      // drawing events a frame, at first (see GifOutput)
+    int delay_ms = 20;  // how long each such frame shows
+    bool loop = false;  // play again from the start, for ever
+};
+
+// Frames at the first step before the step doubles; another as many at the
+// doubled step, and so on. A run of E drawing events so gives about
+// StageFrames * log2(E / (StageFrames * step) + 1) frames: about 1,900 for 10
+// million lines at the first step of 10, a few seconds a stage at 20 ms.
+constexpr int StageFrames = 150;
+
+// No more frames than this are made, WAITs included, apart from the last
+// one, which shows the final screen: the bound for a run of endless WAITs.
+constexpr int MaxFrames = 4000;
+
+class GifOutput : public Output {
+public:
+    GifOutput(Screen& screen, const char* path, GifSettings settings)
+        : screen_(screen), path_(path), settings_(settings) {}
+
+    bool set_up_display() override;
+    void restore_display() override;
+    void report(const Event& event) override;
+    void report_maths(MathsReport report) override;
+    void wait_for_key() override;
+    void finish_run() override;
+
+    // For the file's writes, from giflib.
+    AtomicFile& file() { return file_; }
+
+    // Frames written so far, and the drawing events a frame at present.
+    int frames() const { return frames_; }
+    int step() const { return step_; }
+
+private:
+    enum class Frame { Step, Hold, Last };
+    void make_frame(Frame kind);
+    void gif_failed(int error);
+    void close_gif();
+
+    Screen& screen_;
+    const char* path_;  // kept, not copied
+    GifSettings settings_;
+    AtomicFile file_;
+    GifFileType* gif_ = nullptr;
+    const char* failure_ = nullptr;                   // why the picture cannot be had, once known
+    int step_ = 0;                                    // drawing events a frame, doubled every StageFrames frames
+    int events_ = 0;                                  // drawing events since the last frame
+    int stage_frames_ = 0;                            // step frames made at the present step
+    int frames_ = 0;                                  // frames written
+    uint64_t shown_generation_ = 0;                   // the screen's generation when the last frame was made
+    uint32_t shown_palette_[ScreenColours] = {};      // the palette the last frame shows
+    uint8_t shown_[ScreenWidth * ScreenHeight] = {};  // the picture after the last frame
+};
+
+}  // namespace kospel

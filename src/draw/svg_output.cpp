@@ -1,0 +1,400 @@
+// Writing the events as SVG. A pixel (x, y) of the screen is the unit square
+// from (x, y) to (x + 1, y + 1), so every point is placed at a pixel's centre;
+// round ends and joins one pixel wide then cover the pixels the screen's
+// lines and outlines cover. Colour 0 is one style, given its colour when the
+// run ends, because BG recolours every pixel of that colour at once, those
+// drawn before it included.
+#include "draw/svg_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "draw/palette.h"
+#include "draw/screen.h"
+
+namespace kospel {
+
+namespace {
+
+constexpr const char* Header =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"640\" height=\"480\" "
+    "viewBox=\"0 0 640 480\">\n";
+
+// The screen's edges, measured from the centre of its first pixel: a line
+// is cut there, where the screen's last pixels on it end.
+constexpr double FirstEdge = -0.5;
+constexpr double RightEdge = ScreenWidth - 0.5;
+constexpr double BottomEdge = ScreenHeight - 0.5;
+
+constexpr double Turn = 6.283185307179586;
+
+// Lines a path takes before another begins. Browsers draw a path of crisp
+// edges in time that grows faster than its length: Chromium took 18 s over
+// one path of 100,000 lines, and under a second over paths of 1,000.
+constexpr int MaxPathLines = 1000;
+
+// A screen coordinate in hundredths of a pixel, at the pixel's centre.
+int64_t centre(int v) { return int64_t{v} * 100 + 50; }
+int64_t centre(double v) { return std::llround((v + 0.5) * 100); }
+
+// Appends a number given in hundredths, with no more digits than it needs.
+char* put_number(char* out, int64_t hundredths) {
+    if (hundredths < 0) {
+        *out++ = '-';
+        hundredths = -hundredths;
+    }
+    char digits[24];
+    int n = 0;
+    int64_t whole = hundredths / 100;
+    do {
+        digits[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (n > 0) *out++ = digits[--n];
+    const int fraction = static_cast<int>(hundredths % 100);
+    if (fraction != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
+    }
+    return out;
+}
+
+// Appends a text without its terminating zero: the line is written by length.
+char* put_text(char* out, const char* text) {
+    while (*text != '\0') *out++ = *text++;
+    return out;
+}
+
+void put_hex(char out[6], uint32_t colour_value) {
+    const Rgb rgb = colour_rgb(colour_value);
+    std::snprintf(out, 7, "%02x%02x%02x", rgb.red, rgb.green, rgb.blue);
+}
+
+// The drawing colour as FG leaves it: 0 to 15, anything else 15.
+int drawing_colour(int index) { return index >= 0 && index < ScreenColours ? index : ScreenColours - 1; }
+
+// The sweep of an arc as the screen decides it: counter-clockwise on the
+// screen from the start vector to the end vector, both included.
+struct Sweep {
+    int64_t sx, sy, ex, ey;
+    bool reflex;
+
+    bool contains(int64_t px, int64_t py) const {
+        const bool after_start = sy * px - sx * py >= 0;
+        const bool before_end = py * ex - px * ey >= 0;
+        return reflex ? after_start || before_end : after_start && before_end;
+    }
+};
+
+}  // namespace
+
+bool SvgOutput::set_up_display() {
+    background_ = StartBackground;
+    colour_ = drawing_colour(StartDrawingColour);
+    path_open_ = false;
+    open_failure_ = nullptr;
+    if (!file_.open(path_, &open_failure_)) return true;  // reported when the run ends, as kospelpng does
+
+    // The styles, one class a colour; the two places of colour 0 are
+    // written again at the end.
+    file_.write_text(Header);
+    file_.write_text("<style type=\"text/css\">");
+    char hex[7];
+    for (int i = 0; i < ScreenColours; ++i) {
+        char rule[40];
+        std::snprintf(rule, sizeof rule, ".c%d{stroke:#", i);
+        file_.write_text(rule);
+        if (i == 0) colour_places_[0] = file_.position();
+        put_hex(hex, i == 0 ? background_ : PaletteTable[i]);
+        file_.write(hex, 6);
+        file_.write_text("}");
+    }
+    file_.write_text(".bg{fill:#");
+    colour_places_[1] = file_.position();
+    put_hex(hex, background_);
+    file_.write(hex, 6);
+    file_.write_text("}</style>\n");
+    file_.write_text("<clipPath id=\"screen\"><rect width=\"640\" height=\"480\"/></clipPath>\n");
+    file_.write_text("<rect class=\"bg\" width=\"640\" height=\"480\"/>\n");
+    file_.write_text(
+        "<g clip-path=\"url(#screen)\" fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" "
+        "stroke-linejoin=\"round\" shape-rendering=\"crispEdges\">\n");
+    drawing_start_ = file_.position();
+    return true;
+}
+
+void SvgOutput::restore_display() { file_.discard(); }
+
+void SvgOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
+
+void SvgOutput::report(const Event& event) {
+    switch (event.kind) {
+    case EventKind::Cls:
+        // What was drawn before is gone from the screen, so from the file.
+        path_open_ = false;
+        file_.seek(drawing_start_);
+        file_.cut();
+        break;
+    case EventKind::Forward:
+        if (event.forward.pen_down != 0)
+            line(event.forward.from_x, event.forward.from_y, event.forward.to_x, event.forward.to_y);
+        break;
+    case EventKind::GoTo:
+        if (event.go_to.pen_down != 0) line(event.go_to.from_x, event.go_to.from_y, event.go_to.to_x, event.go_to.to_y);
+        break;
+    case EventKind::Fg: {
+        const int colour = drawing_colour(event.fg.colour);
+        if (colour != colour_) end_path();
+        colour_ = colour;
+        break;
+    }
+    case EventKind::Bg: background_ = background_for(event.bg.colour) & 0x003F3F3Fu; break;
+    case EventKind::Circle: {
+        const CircleEvent& e = event.circle;
+        figure(e.left, e.top, e.right, e.bottom, nullptr);
+        break;
+    }
+    case EventKind::Ellipse: {
+        const EllipseEvent& e = event.ellipse;
+        figure(e.left, e.top, e.right, e.bottom, nullptr);
+        break;
+    }
+    case EventKind::Arc: figure(event.arc.left, event.arc.top, event.arc.right, event.arc.bottom, &event.arc); break;
+    default: break;
+    }
+}
+
+void SvgOutput::end_path() {
+    if (!path_open_) return;
+    file_.write_text("\"/>\n");
+    path_open_ = false;
+}
+
+void SvgOutput::start_element(const char* element) {
+    end_path();
+    char text[48];
+    std::snprintf(text, sizeof text, "<%s class=\"c%d\"", element, colour_);
+    file_.write_text(text);
+}
+
+void SvgOutput::line(int x0, int y0, int x1, int y1) {
+    int64_t from_x, from_y, to_x, to_y;
+    if (x0 >= 0 && x0 < ScreenWidth && x1 >= 0 && x1 < ScreenWidth && y0 >= 0 && y0 < ScreenHeight && y1 >= 0 &&
+        y1 < ScreenHeight) {
+        from_x = centre(x0);
+        from_y = centre(y0);
+        to_x = centre(x1);
+        to_y = centre(y1);
+    } else {
+        // Cut to the part on the screen: the parameters t of the line where
+        // it enters and leaves each slab between two edges.
+        const double dx = x1 - x0, dy = y1 - y0;
+        double enter = 0, leave = 1;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {x0 - FirstEdge, RightEdge - x0, y0 - FirstEdge, BottomEdge - y0};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0) return;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0) enter = std::max(enter, t);
+            else leave = std::min(leave, t);
+        }
+        if (enter > leave) return;
+        from_x = centre(x0 + enter * dx);
+        from_y = centre(y0 + enter * dy);
+        to_x = centre(x0 + leave * dx);
+        to_y = centre(y0 + leave * dy);
+    }
+
+    char text[96];
+    char* out = text;
+    if (path_open_ && path_lines_ == MaxPathLines) end_path();
+    if (!path_open_) {
+        start_element("path");
+        out = put_text(out, " d=\"M");
+        path_open_ = true;
+        path_lines_ = 0;
+    } else if (from_x != path_end_x_ || from_y != path_end_y_) {
+        out = put_text(out, " M");
+    } else {
+        from_x = -1;  // the path is there already
+    }
+    if (from_x >= 0) {
+        out = put_number(out, from_x);
+        *out++ = ' ';
+        out = put_number(out, from_y);
+    }
+    *out++ = ' ';
+    out = put_number(out, to_x);
+    *out++ = ' ';
+    out = put_number(out, to_y);
+    file_.write(text, static_cast<std::size_t>(out - text));
+    ++path_lines_;
+    path_end_x_ = to_x;
+    path_end_y_ = to_y;
+}
+
+void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent* arc) {
+    if (left == right || top == bottom) return;
+    const int64_t cx = (int64_t{left} + right) / 2;
+    const int64_t cy = (int64_t{top} + bottom) / 2;
+    const int64_t a = std::abs(int64_t{right} - left) / 2;
+    const int64_t b = std::abs(int64_t{bottom} - top) / 2;
+    if (cx + a < 0 || cx - a >= ScreenWidth || cy + b < 0 || cy - b >= ScreenHeight) return;
+
+    Sweep sweep{};
+    if (arc != nullptr) {
+        sweep = Sweep{arc->start_x - cx, arc->start_y - cy, arc->end_x - cx, arc->end_y - cy, false};
+        if (sweep.sx == 0 && sweep.sy == 0) sweep.sx = 1;
+        if (sweep.ex == 0 && sweep.ey == 0) sweep.ex = 1;
+        const int64_t turn = sweep.sy * sweep.ex - sweep.sx * sweep.ey;
+        if (turn == 0 && sweep.sx * sweep.ex + sweep.sy * sweep.ey > 0) return;
+        sweep.reflex = turn < 0;
+    }
+
+    if (a == 0 || b == 0) {
+        // A figure one pixel thin is a line through its centre, or a dot;
+        // an arc keeps the halves its sweep holds.
+        const int64_t ux = a == 0 ? 0 : 1, uy = a == 0 ? 1 : 0, reach = a == 0 ? b : a;
+        const bool forward = arc == nullptr || sweep.contains(ux, uy);
+        const bool backward = arc == nullptr || sweep.contains(-ux, -uy);
+        const int64_t from = backward ? -reach : 0, to = forward ? reach : 0;
+        end_path();
+        line(static_cast<int>(cx + ux * from), static_cast<int>(cy + uy * from), static_cast<int>(cx + ux * to),
+             static_cast<int>(cy + uy * to));
+        end_path();
+        return;
+    }
+
+    // The ellipse x = cx + a cos t, y = cy + b sin t. Counter-clockwise on
+    // the screen, where y grows downward, is toward smaller t, so an arc
+    // is the stretch of t from its end vector's up to its start vector's.
+    const double da = static_cast<double>(a), db = static_cast<double>(b);
+    double low = 0, high = Turn;
+    if (arc != nullptr) {
+        high = std::atan2(static_cast<double>(sweep.sy) * da, static_cast<double>(sweep.sx) * db);
+        const double end = std::atan2(static_cast<double>(sweep.ey) * da, static_cast<double>(sweep.ex) * db);
+        double span = std::fmod(high - end, Turn);
+        if (span <= 0) span += Turn;
+        low = high - span;
+    }
+    char text[1024];
+    char* const out = curve(text, static_cast<double>(cx), static_cast<double>(cy), da, db, low, high, arc == nullptr);
+    file_.write(text, static_cast<std::size_t>(out - text));
+}
+
+char* SvgOutput::curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole) {
+    // Where the curve crosses the screen's edges cuts it into stretches that
+    // lie wholly on or off the screen; those on it are drawn, so the picture
+    // holds nothing beyond its edges, even where a clip is not honoured.
+    constexpr int MaxCuts = 16;  // two a crossing of each of the four edges, and room for rounding
+    double cuts[MaxCuts + 1];
+    int n = 0;
+    auto cut = [&](double t) {
+        t = std::fmod(t, Turn);
+        while (t > low) t -= Turn;
+        for (t += Turn; t < high; t += Turn)
+            if (t > low && n < MaxCuts) cuts[n++] = t;
+    };
+    for (const double x : {FirstEdge, RightEdge}) {
+        const double c = (x - cx) / a;
+        if (c > -1 && c < 1) {
+            cut(std::acos(c) + Turn);
+            cut(Turn - std::acos(c));
+        }
+    }
+    for (const double y : {FirstEdge, BottomEdge}) {
+        const double c = (y - cy) / b;
+        if (c > -1 && c < 1) {
+            cut(std::asin(c) + Turn);
+            cut(Turn / 2 - std::asin(c));
+        }
+    }
+    auto on_screen = [&](double t) {
+        const double x = cx + a * std::cos(t), y = cy + b * std::sin(t);
+        return x >= FirstEdge && x <= RightEdge && y >= FirstEdge && y <= BottomEdge;
+    };
+    if (n == 0 && whole) {
+        if (!on_screen(0)) return out;
+        start_element("ellipse");
+        out = put_text(out, " cx=\"");
+        out = put_number(out, centre(cx));
+        out = put_text(out, "\" cy=\"");
+        out = put_number(out, centre(cy));
+        out = put_text(out, "\" rx=\"");
+        out = put_number(out, std::llround(a * 100));
+        out = put_text(out, "\" ry=\"");
+        out = put_number(out, std::llround(b * 100));
+        return put_text(out, "\"/>\n");
+    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    cuts[n++] = high;
+    char* const begin = out;
+    double from = low;
+    bool drawing = false;
+    double stretch_start = low;
+    for (int i = 0; i < n; ++i) {
+        const bool shown = on_screen((from + cuts[i]) / 2);
+        if (shown && !drawing) stretch_start = from;
+        if (drawing && !shown) out = stretch(out, begin, cx, cy, a, b, stretch_start, from);
+        drawing = shown;
+        from = cuts[i];
+    }
+    if (drawing) out = stretch(out, begin, cx, cy, a, b, stretch_start, high);
+    return out == begin ? out : put_text(out, "\"/>\n");
+}
+
+// One stretch of the curve from t = low to high, as a subpath of two arcs,
+// neither more than half a turn, so that no arc has to choose between its
+// two ways round and one that comes back to its start is drawn too.
+char* SvgOutput::stretch(char* out, const char* begin, double cx, double cy, double a, double b, double low,
+                         double high) {
+    if (out == begin) {
+        start_element("path");
+        out = put_text(out, " d=\"");
+    } else {
+        *out++ = ' ';
+    }
+    *out++ = 'M';
+    for (int i = 0; i <= 2; ++i) {
+        const double t = low + (high - low) * i / 2;
+        if (i > 0) {
+            out = put_text(out, " A");
+            out = put_number(out, std::llround(a * 100));
+            *out++ = ' ';
+            out = put_number(out, std::llround(b * 100));
+            out = put_text(out, " 0 0 1");
+        }
+        *out++ = ' ';
+        out = put_number(out, centre(cx + a * std::cos(t)));
+        *out++ = ' ';
+        out = put_number(out, centre(cy + b * std::sin(t)));
+    }
+    return out;
+}
+
+void SvgOutput::finish_run() {
+    end_path();
+    if (open_failure_ != nullptr) image_write_failed(path_, open_failure_);
+    file_.write_text("</g>\n</svg>\n");
+    const long end = file_.position();
+    char hex[7];
+    put_hex(hex, background_);
+    for (const long place : colour_places_) {
+        file_.seek(place);
+        file_.write(hex, 6);
+    }
+    file_.seek(end);
+    const char* reason = nullptr;
+    if (!file_.commit(&reason)) image_write_failed(path_, reason);
+}
+
+}  // namespace kospel

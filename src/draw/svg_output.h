@@ -1,0 +1,48 @@
+// The Output that writes the drawing as an SVG picture of 640x480: lines as
+// paths (up to a thousand joined moves a path), circles and ellipses as
+// ellipses, arcs as the arc commands of paths, all one pixel wide and clipped
+// to the screen. It draws nothing on a screen;
+// it follows the same events the screen would, with the screen's rules.
+#pragma once
+
+#include <cstdint>
+
+#include "core/output.h"
+#include "draw/atomic_file.h"
+
+namespace kospel {
+
+class SvgOutput : public Output {
+public:
+    explicit SvgOutput(const char* path) : path_(path) {}
+
+    bool set_up_display() override;
+    void restore_display() override;
+    void report(const Event& event) override;
+    void report_maths(MathsReport report) override;
+    void wait_for_key() override {}
+    void finish_run() override;
+
+private:
+    void line(int x0, int y0, int x1, int y1);
+    void figure(int left, int top, int right, int bottom, const ArcEvent* arc);
+    char* curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole);
+    char* stretch(char* out, const char* begin, double cx, double cy, double a, double b, double low, double high);
+    void end_path();
+    void start_element(const char* element);
+    void point(int64_t x, int64_t y);
+
+    const char* path_;  // kept, not copied
+    AtomicFile file_;
+    const char* open_failure_ = nullptr;  // why the file could not be started
+    long colour_places_[2] = {};          // where the header spells colour 0, for the end to set
+    long drawing_start_ = 0;              // the first byte after the header: CLS goes back here
+    uint32_t background_ = 0;             // palette entry 0, 0x00BBGGRR with 6-bit levels
+    int colour_ = 0;                      // the drawing colour, 0 to 15
+    bool path_open_ = false;              // a <path> of the drawing colour takes more lines
+    int path_lines_ = 0;                  // lines in it so far
+    int64_t path_end_x_ = 0;              // where its last line ended, in hundredths of a pixel
+    int64_t path_end_y_ = 0;
+};
+
+}  // namespace kospel
