@@ -7,10 +7,24 @@ find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 
 # Image files: the drawing layer's writers on libpng and giflib, and the SVG
-# writer, which needs no library.
+# writer, which needs no library. Where the archives are there, libpng,
+# giflib and zlib go inside the programs and kospelpng links whole, so that
+# it starts without the dynamic loader (see KOSPEL_STATIC).
 target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp src/draw/atomic_file.cpp src/draw/image_name.cpp
                                    src/draw/svg_output.cpp src/draw/gif_output.cpp)
-target_link_libraries(kospel_draw PRIVATE PNG::PNG GIF::GIF)
+if(KOSPEL_WHOLE_LINK)
+  find_library(KOSPEL_PNG_ARCHIVE NAMES libpng16.a libpng.a)
+  find_library(KOSPEL_GIF_ARCHIVE NAMES libgif.a)
+  find_library(KOSPEL_Z_ARCHIVE NAMES libz.a)
+endif()
+if(KOSPEL_WHOLE_LINK AND KOSPEL_PNG_ARCHIVE AND KOSPEL_GIF_ARCHIVE AND KOSPEL_Z_ARCHIVE)
+  target_include_directories(kospel_draw PRIVATE ${PNG_INCLUDE_DIRS} ${GIF_INCLUDE_DIRS})
+  target_link_libraries(kospel_draw PRIVATE ${KOSPEL_PNG_ARCHIVE} ${KOSPEL_GIF_ARCHIVE} ${KOSPEL_Z_ARCHIVE} m)
+  set(KOSPELPNG_LINK ${KOSPEL_WHOLE_LINK})
+else()
+  target_link_libraries(kospel_draw PRIVATE PNG::PNG GIF::GIF)
+  set(KOSPELPNG_LINK ${KOSPEL_RUNTIME_LINK})
+endif()
 
 # The window: the platform's adapter on SDL2, a library of its own so that
 # kospeltr never links SDL.
@@ -20,9 +34,11 @@ target_link_libraries(kospel_window PRIVATE kospel_draw SDL2::SDL2)
 # Both build into the top-level build folder, beside kospeltr.
 add_executable(kospel src/programs/kospel.cpp)
 target_link_libraries(kospel PRIVATE kospel_frame kospel_window kospel_draw kospel_core)
+target_link_options(kospel PRIVATE ${KOSPEL_RUNTIME_LINK})
 
 add_executable(kospelpng src/programs/kospelpng.cpp)
 target_link_libraries(kospelpng PRIVATE kospel_frame kospel_draw kospel_core)
+target_link_options(kospelpng PRIVATE ${KOSPELPNG_LINK})
 
 add_executable(kospelsvg src/programs/kospelsvg.cpp)
 target_link_libraries(kospelsvg PRIVATE kospel_frame kospel_draw kospel_core)

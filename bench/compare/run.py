@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Runs the same three pieces of work in kospel's programs and in the two
 programs a user would pick instead, UCBLogo and Python's turtle module, and
-prints a markdown table of times, peak memory and ratios.
+prints a markdown table of times, peak memory and ratios. Each peer runs the
+work its fastest ordinary way: UCBLogo with repeat (its while is a library
+procedure written in Logo, many times slower), plain Python for the counting
+loop (count_plain.py: no turtle module, no Tk start-up), and the turtle module
+with tracer(0) and one final update for drawing.
 
     bench/compare/run.py [--build DIR] [--runs N] [--work count,steps,circles]
 
@@ -11,9 +15,11 @@ each is written once for every program here (NAME.kos, NAME.lg, NAME.py), with
 the same loops and the same operations. The peers draw into a window on an
 Xvfb server that this script starts and stops; kospelpng draws into memory and
 writes a PNG; kospeltr writes its trace to /dev/null, so it runs only the
-counting loop, the one piece of work that draws nothing. Each time is the best
-of N runs (one run for anything slower than ten seconds), wall clock, process
-start to exit; peak memory is the process's maximum resident set.
+counting loop, the one piece of work that draws nothing. Each time is the
+median of N rounds in which every program runs once, in turn (a program slower
+than ten seconds runs in the first round only), wall clock, process start to
+exit; every run's exit status is checked; peak memory is the process's maximum
+resident set.
 """
 
 import argparse
@@ -21,6 +27,7 @@ import datetime
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -106,30 +113,49 @@ def run_once(command, folder, env, window_title):
     return elapsed, int(open(rss_file).read().split()[-1])
 
 
-def measure(program, work, runs):
-    best = None
-    peak = 0
-    with tempfile.TemporaryDirectory(prefix="kospel-compare-") as folder:
-        for _ in range(runs):
-            title = work + ".kos" if program.window else None
-            elapsed, rss = run_once(program.command(work, folder), folder, program.env, title)
-            best = elapsed if best is None else min(best, elapsed)
-            peak = max(peak, rss)
-            if elapsed > SLOW_SECONDS:
-                break
-        result = None
-        path = os.path.join(folder, "result.txt")
-        if os.path.exists(path):
-            result = open(path).read().strip()
-        elif program.traces:
-            # The counting loop keeps its result in S; the trace shows it.
-            # Timed runs write to /dev/null, so this run is not timed.
-            done = subprocess.run(program.command(work, folder), cwd=folder, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
-            tail = done.stdout[-2000:].decode("latin-1")
-            if "'S' giving " in tail:
-                result = tail.rsplit("'S' giving ", 1)[1].split()[0]
-    return best, peak, result
+def result_of(program, work, folder):
+    """The work's result as the program gave it, or None."""
+    path = os.path.join(folder, "result.txt")
+    if os.path.exists(path):
+        return open(path).read().strip()
+    if program.traces:
+        # The counting loop keeps its result in S; the trace shows it.
+        # Timed runs write to /dev/null, so this run is not timed.
+        done = subprocess.run(program.command(work, folder), cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
+        tail = done.stdout[-2000:].decode("latin-1")
+        if "'S' giving " in tail:
+            return tail.rsplit("'S' giving ", 1)[1].split()[0]
+    return None
+
+
+def measure_interleaved(progs, work, runs):
+    """Each program's median seconds, peak KiB and result on the work, from
+    rounds in which every program runs once in turn."""
+    times = {p.name: [] for p in progs}
+    peaks = {p.name: 0 for p in progs}
+    results = {}
+    folders = {p.name: tempfile.mkdtemp(prefix="kospel-compare-") for p in progs}
+    try:
+        for round_index in range(runs):
+            for program in progs:
+                name = program.name
+                if round_index > 0 and times[name][0] > SLOW_SECONDS:
+                    continue
+                print(f"{work}: {name}, round {round_index + 1} ...", file=sys.stderr, flush=True)
+                title = work + ".kos" if program.window else None
+                elapsed, rss = run_once(program.command(work, folders[name]), folders[name], program.env, title)
+                times[name].append(elapsed)
+                peaks[name] = max(peaks[name], rss)
+        for program in progs:
+            result = result_of(program, work, folders[program.name])
+            if result is not None:
+                results[program.name] = result
+    finally:
+        for folder in folders.values():
+            shutil.rmtree(folder, ignore_errors=True)
+    cells = {name: (statistics.median(values), peaks[name], len(values)) for name, values in times.items()}
+    return cells, results
 
 
 class Program:
@@ -147,7 +173,24 @@ class Program:
 
     def command(self, work, folder):
         suffix = ".kos" if self.ours else ".lg" if self.name == "UCBLogo" else ".py"
+        # Arithmetic in plain Python; drawing in its turtle module.
+        if self.name == "Python" and work == "count":
+            work = "count_plain"
         return self.make(os.path.join(HERE, work + suffix), folder)
+
+
+TIMER_FOLDER = tempfile.mkdtemp(prefix="kospel-timer-")
+
+
+def window_timer():
+    """bench/draw/window_timer.c built, or None without a C compiler and Xlib."""
+    timer = os.path.join(TIMER_FOLDER, "window_timer")
+    if not os.path.exists(timer):
+        source = os.path.join(os.path.dirname(HERE), "draw", "window_timer.c")
+        done = subprocess.run(["cc", "-O2", "-o", timer, source, "-lX11"], capture_output=True)
+        if done.returncode != 0:
+            return None
+    return timer
 
 
 def programs(build, display):
@@ -157,24 +200,30 @@ def programs(build, display):
     if os.path.exists(png):
         found.append(Program("kospelpng", lambda src, d: [png, src, os.path.join(d, "out.png")], os.environ, ours=True))
     window = os.path.join(build, "kospel")
-    if os.path.exists(window) and shutil.which("xdotool"):
+    timer = window_timer()
+    if os.path.exists(window) and (timer or shutil.which("xdotool")):
         # Drawing shown in a window, which the dummy audio driver keeps quiet.
+        # The window timer sends the final key the moment the window is
+        # mapped; without it, a script presses keys every 20 ms.
         env = dict(x_env, SDL_AUDIODRIVER="dummy")
-        found.append(Program("kospel (window)", lambda src, d: [window, src], env, ours=True, window=True))
+        if timer:
+            found.append(Program("kospel (window)", lambda src, d: [timer, window, src], env, ours=True))
+        else:
+            found.append(Program("kospel (window)", lambda src, d: [window, src], env, ours=True, window=True))
     tracer = os.path.join(build, "kospeltr")
     if os.path.exists(tracer):
         # The trace draws nothing, so it runs only the work that draws nothing.
         found.append(Program("kospeltr", lambda src, d: [tracer, src], os.environ, ours=True, works=("count",),
                              traces=True))
     found.append(Program("UCBLogo", lambda src, d: ["ucblogo", src], x_env))
-    found.append(Program("Python turtle", lambda src, d: [PEER_PYTHON, src], x_env))
+    found.append(Program("Python", lambda src, d: [PEER_PYTHON, src], x_env))
     return found
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"), help="folder holding kospeltr and kospelpng")
-    parser.add_argument("--runs", type=int, default=3, help="runs of each program, the best counted")
+    parser.add_argument("--runs", type=int, default=5, help="interleaved rounds, the median counted")
     parser.add_argument("--work", default=",".join(w for w, _ in WORK), help="pieces of work to run, comma-separated")
     options = parser.parse_args()
     chosen = options.work.split(",")
@@ -191,39 +240,33 @@ def main():
         for work, title in WORK:
             if work not in chosen:
                 continue
-            cells = {}
-            results = {}
-            for program in progs:
-                if not program.runs(work):
-                    continue
-                name = program.name
-                print(f"{work}: {name} ...", file=sys.stderr, flush=True)
-                seconds, peak, result = measure(program, work, options.runs)
-                cells[name] = (seconds, peak)
-                if result is not None:
-                    results[name] = result
+            running = [p for p in progs if p.runs(work)]
+            cells, results = measure_interleaved(running, work, options.runs)
             if len(set(results.values())) > 1:
                 sys.exit(f"{work}: the programs disagree on the result: {results}")
             rows.append((title, cells))
 
     names = [p.name for p in progs]
     print(f"Measured {datetime.date.today().isoformat()} on {os.cpu_count()} cores "
-          f"({platform_name()}); best of {options.runs} runs (one when slower than {SLOW_SECONDS:.0f} s), "
-          f"wall clock; peak resident memory of the program's process. {peer_versions()}.")
+          f"({platform_name()}); median of {options.runs} interleaved runs (one when slower than "
+          f"{SLOW_SECONDS:.0f} s), wall clock, every exit status checked; peak resident memory of the "
+          f"program's process. {peer_versions()}. UCBLogo loops with repeat; Python is plain Python on "
+          f"the counting loop and its turtle module with tracer(0) on the drawing.")
     print()
-    header = ["work"] + names + [f"{peer} / ours" for peer in ("UCBLogo", "Python turtle")]
+    header = ["work"] + names + [f"{peer} / ours" for peer in ("UCBLogo", "Python")]
     print("| " + " | ".join(header) + " |")
     print("|" + "|".join("---" for _ in header) + "|")
     for title, cells in rows:
         line = [title]
         for name in names:
             if name in cells:
-                seconds, peak = cells[name]
-                line.append(f"{seconds:.3f} s, {peak / 1024:.1f} MiB")
+                seconds, peak, runs = cells[name]
+                once = "" if runs == options.runs else f" ({runs} run)"
+                line.append(f"{seconds:.3f} s{once}, {peak / 1024:.1f} MiB")
             else:
                 line.append("n/a")
         ours = min(cells[n][0] for n in ours_names if n in cells)
-        for peer in ("UCBLogo", "Python turtle"):
+        for peer in ("UCBLogo", "Python"):
             line.append(f"{cells[peer][0] / ours:.1f}x" if peer in cells else "n/a")
         print("| " + " | ".join(line) + " |")
     print()
@@ -250,4 +293,7 @@ def platform_name():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    finally:
+        shutil.rmtree(TIMER_FOLDER, ignore_errors=True)

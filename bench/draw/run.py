@@ -5,35 +5,28 @@ kospelpng draws 100,000 lines of typical length (lines.kos), 10,000 circles
 and ellipses, some partly or far off the screen (figures.kos), and both
 together (mixed.kos); the same lines with the pen up give the cost of the
 interpreter alone. Then kospel draws mixed.kos in a window on an Xvfb screen
-of its own, a key being sent as soon as the window is there (it is kept and
-ends the final wait), timed from start to exit. Times are the best of five.
+of its own, timed from X events by window_timer.c: the window's mapping, a
+key sent at that moment (kept, it ends the final wait), and the exit. Times
+are medians of interleaved runs, every exit status checked.
 
     bench/draw/run.py [BUILD_DIR]        (default: build)
 """
 
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
 from xvfb import Xvfb, XvfbError  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-RUNS = 5
-
-
-def best_of(run):
-    return min(run() for _ in range(RUNS))
-
-
-def timed(command, **kwargs):
-    start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
-    return time.perf_counter() - start
+ROUNDS = 11
+sys.path.insert(0, os.path.dirname(HERE))
+import timing  # noqa: E402  (bench/timing.py)
 
 
 def start_xvfb():
@@ -43,26 +36,27 @@ def start_xvfb():
         raise SystemExit(str(error)) from error
 
 
-def window_run(kospel, source, display):
-    """Seconds from start to exit, the key sent once the window exists."""
-    env = dict(os.environ, DISPLAY=display)
+def build_window_timer(folder):
+    """The X client that times kospel from its window's events, or None."""
+    if shutil.which("cc") is None:
+        return None
+    timer = os.path.join(folder, "window_timer")
+    done = subprocess.run(["cc", "-O2", "-o", timer, os.path.join(HERE, "window_timer.c"), "-lX11"],
+                          capture_output=True)
+    return timer if done.returncode == 0 else None
+
+
+def window_run(timer, kospel, source, display):
+    """Milliseconds until the window was mapped and until kospel exited, from
+    X events: the timer sends the key as soon as the window is mapped."""
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
     env.pop("SDL_VIDEODRIVER", None)
-    title = os.path.basename(source)
-    start = time.perf_counter()
-    process = subprocess.Popen([kospel, source], env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL)
-    while process.poll() is None:
-        found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=env,
-                               capture_output=True).stdout.strip()
-        if found:
-            subprocess.run(["xdotool", "key", "space"], env=env, check=True)
-            break
-        time.sleep(0.005)
-    process.wait(timeout=120)
-    elapsed = time.perf_counter() - start
-    if process.returncode != 0:
-        raise SystemExit(f"kospel ended with {process.returncode}")
-    return elapsed
+    done = subprocess.run([timer, kospel, source], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, timeout=120)
+    if done.returncode != 0:
+        raise SystemExit(f"kospel under the window timer failed: {done.stderr}")
+    mapped, total = (float(v) for v in done.stdout.split())
+    return mapped, total
 
 
 def main():
@@ -85,13 +79,12 @@ def main():
         empty = os.path.join(work, "empty.kos")
         open(empty, "w").close()
 
-        t = {}
-        for name, source in [("lines", lines), ("pen up", pen_up),
-                             ("figures", os.path.join(HERE, "figures.kos")),
-                             ("mixed", os.path.join(HERE, "mixed.kos")), ("empty", empty)]:
-            t[name] = best_of(lambda: timed([kospelpng, source, image]))
+        sources = {"lines": lines, "pen up": pen_up, "figures": os.path.join(HERE, "figures.kos"),
+                   "mixed": os.path.join(HERE, "mixed.kos"), "empty": empty}
+        t = timing.interleaved_medians({name: [kospelpng, source, image] for name, source in sources.items()},
+                                       rounds=ROUNDS)
 
-        print("kospelpng (best of %d, wall clock, start to exit, PNG written):" % RUNS)
+        print("kospelpng (median of %d interleaved runs, wall clock, start to exit, PNG written):" % ROUNDS)
         print(f"  empty program:                    {t['empty'] * 1000:8.1f} ms")
         print(f"  100,000 lines:                    {t['lines'] * 1000:8.1f} ms  "
               f"{100000 / t['lines'] / 1e6:6.2f} million lines/s")
@@ -104,18 +97,33 @@ def main():
         print(f"  mixed, 110,000 primitives:        {t['mixed'] * 1000:8.1f} ms  "
               f"{110000 / t['mixed'] / 1e6:6.2f} million primitives/s")
 
-        if not (os.access(kospel, os.X_OK) and shutil.which("Xvfb") and shutil.which("xdotool")):
-            print("kospel in a window: skipped (no kospel, Xvfb or xdotool)")
+        timer = build_window_timer(work) if shutil.which("Xvfb") else None
+        if not (os.access(kospel, os.X_OK) and timer):
+            print("kospel in a window: skipped (no kospel, Xvfb, or a C compiler with Xlib)")
             return 0
+        runs = {"mixed": [], "empty": [], "png": []}
         with start_xvfb() as xvfb:
-            w_mixed = best_of(lambda: window_run(kospel, os.path.join(HERE, "mixed.kos"), xvfb.display))
-            w_empty = best_of(lambda: window_run(kospel, empty, xvfb.display))
-        print("kospel in a window on Xvfb (best of %d, start to exit, key sent when the window appears):" % RUNS)
-        print(f"  empty program:                    {w_empty * 1000:8.1f} ms")
-        print(f"  mixed, 110,000 primitives:        {w_mixed * 1000:8.1f} ms")
-        print(f"  ratio kospel/kospelpng, mixed:    {w_mixed / t['mixed']:8.2f}  (aim: at most 1.5)")
-        print(f"  ratio less each one's empty run:  "
-              f"{(w_mixed - w_empty) / max(t['mixed'] - t['empty'], 1e-9):8.2f}")
+            display = xvfb.display
+            # Interleaved with kospelpng on the same program, so that both
+            # see the same load.
+            for round_index in range(ROUNDS + 1):
+                mixed = window_run(timer, kospel, sources["mixed"], display)
+                empty_run = window_run(timer, kospel, empty, display)
+                png = timing.run_once([kospelpng, sources["mixed"], image]) * 1000
+                if round_index > 0:
+                    runs["mixed"].append(mixed)
+                    runs["empty"].append(empty_run)
+                    runs["png"].append(png)
+        shown = statistics.median(m for m, _ in runs["mixed"] + runs["empty"])
+        w_mixed = statistics.median(total for _, total in runs["mixed"])
+        w_empty = statistics.median(total for _, total in runs["empty"])
+        png_mixed = statistics.median(runs["png"])
+        print("kospel in a window on Xvfb (median of %d interleaved runs, timed from X events: the key is sent"
+              " when the window is mapped):" % ROUNDS)
+        print(f"  window mapped after:              {shown:8.1f} ms  (aim: at most 20)")
+        print(f"  empty program, start to exit:     {w_empty:8.1f} ms")
+        print(f"  mixed, 110,000 primitives:        {w_mixed:8.1f} ms  (kospelpng beside it: {png_mixed:.1f} ms)")
+        print(f"  ratio kospel/kospelpng, mixed:    {w_mixed / png_mixed:8.2f}  (aim: at most 1.2)")
     return 0
 
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Measures kospeltr on about a million traced commands, writing to /dev/null,
-# beside a plain C printf loop that writes the same lines.
+# beside two C programs that write the same lines: a printf loop, and one
+# that formats by hand (the realistic floor). Medians of interleaved runs.
 # Usage: bench/trace/run.sh [BUILD_DIR]   (default: build)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,36 +13,39 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cc -O2 -o "$work/printf_baseline" "$here/printf_baseline.c"
+cc -O2 -o "$work/hand_baseline" "$here/hand_baseline.c"
 
-# Both must write the same bytes, or the comparison means nothing.
+# Each baseline must write the same bytes, or the comparison means nothing.
 "$tracer" "$here/million.kos" > "$work/trace.txt"
-"$work/printf_baseline" > "$work/baseline.txt"
-if ! cmp -s "$work/trace.txt" "$work/baseline.txt"; then
-  echo "the baseline does not write the same lines as kospeltr" >&2
-  exit 1
-fi
+for baseline in printf_baseline hand_baseline; do
+  "$work/$baseline" > "$work/$baseline.txt"
+  if ! cmp -s "$work/trace.txt" "$work/$baseline.txt"; then
+    echo "$baseline does not write the same lines as kospeltr" >&2
+    exit 1
+  fi
+done
 commands=$(grep -c -v -e '^Start of while loop$' -e '^End of while loop$' \
   -e '^Starting subroutine' -e '^End of subroutine $' -e '^CLS$' -e '^$' "$work/trace.txt" || true)
 lines=$(grep -c '' "$work/trace.txt")
-
-best() {  # best of five wall-clock runs, in seconds
-  best=""
-  for _ in 1 2 3 4 5; do
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-
-t_ours=$(best "$tracer" "$here/million.kos")
-t_printf=$(best "$work/printf_baseline")
 rss=$(/usr/bin/time -f '%M' "$tracer" "$here/million.kos" 2>&1 >/dev/null | tail -1)
 
-printf 'traced commands:        %d (%d trace lines)\n' "$commands" "$lines"
-printf 'kospeltr to /dev/null:  %.3f s, %.2f million commands/s\n' "$t_ours" "$(echo "$commands / $t_ours / 1000000" | bc -l)"
-printf 'printf loop, same text: %.3f s\n' "$t_printf"
-printf 'ratio kospeltr/printf:  %.2f (aim: at most 2)\n' "$(echo "$t_ours / $t_printf" | bc -l)"
-printf 'peak resident memory:   %d KiB (aim: under 4096)\n' "$rss"
+# Medians of 21 interleaved runs, every exit status checked.
+PYTHONPATH="$here/.." python3 - "$tracer" "$here/million.kos" "$work" "$commands" "$lines" "$rss" <<'PY'
+import sys
+import timing
+
+tracer, program, work, commands, lines, rss = sys.argv[1:]
+commands, lines = int(commands), int(lines)
+t = timing.interleaved_medians({
+    "ours": [tracer, program],
+    "printf": [work + "/printf_baseline"],
+    "hand": [work + "/hand_baseline"],
+}, rounds=21)
+print(f"traced commands:           {commands} ({lines} trace lines)")
+print(f"kospeltr to /dev/null:     {t['ours']:.4f} s, {commands / t['ours'] / 1e6:.2f} million commands/s")
+print(f"printf loop, same text:    {t['printf']:.4f} s")
+print(f"hand formatting, same text: {t['hand']:.4f} s")
+print(f"ratio kospeltr/printf:     {t['ours'] / t['printf']:.2f}")
+print(f"ratio kospeltr/hand:       {t['ours'] / t['hand']:.2f} (aim: at most 2)")
+print(f"peak resident memory:      {rss} KiB (aim: under 4096)")
+PY

@@ -2,6 +2,8 @@
 // token stream and leaves position just behind the last of them.
 #pragma once
 
+#include "core/values.h"
+
 namespace kospel {
 
 // Turtle motion.
@@ -34,5 +36,16 @@ void command_mod();
 void command_pown();
 void command_rootn();
 void command_rand();
+
+// The variable commands on decoded operands (see DecodedHandler).
+void decoded_assign(int variable, Value operand);
+void decoded_add(int variable, Value operand);
+void decoded_sub(int variable, Value operand);
+void decoded_mul(int variable, Value operand);
+void decoded_div(int variable, Value operand);
+void decoded_mod(int variable, Value operand);
+void decoded_pown(int variable, Value operand);
+void decoded_rootn(int variable, Value operand);
+void decoded_rand(int variable, Value operand);
 
 }  // namespace kospel

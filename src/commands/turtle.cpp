@@ -17,10 +17,42 @@ constexpr Value MaxRow = 479;
 
 double degrees_to_radians(Value angle) { return static_cast<double>(angle) / 360.0 * 710.0 / 113.0; }
 
+// Sine and cosine of the headings a turtle can have, -359 to 359, each
+// worked out by the same expression as any other angle the first time it is
+// asked for, so a value from the table is the very value computed afresh.
+constexpr int TableAngles = 2 * 359 + 1;
+
+struct DegreeTable {
+    double sine[TableAngles];
+    double cosine[TableAngles];
+    bool known[TableAngles];
+};
+
+DegreeTable Degrees;
+
+// The table's entry for angle, or -1 when it has none.
+int table_entry(Value angle) {
+    if (angle < -359 || angle > 359) return -1;
+    const int entry = angle + 359;
+    if (!Degrees.known[entry]) {
+        Degrees.sine[entry] = std::sin(degrees_to_radians(angle));
+        Degrees.cosine[entry] = std::cos(degrees_to_radians(angle));
+        Degrees.known[entry] = true;
+    }
+    return entry;
+}
+
 }  // namespace
 
-double sin_degrees(Value angle) { return std::sin(degrees_to_radians(angle)); }
-double cos_degrees(Value angle) { return std::cos(degrees_to_radians(angle)); }
+double sin_degrees(Value angle) {
+    const int entry = table_entry(angle);
+    return entry >= 0 ? Degrees.sine[entry] : std::sin(degrees_to_radians(angle));
+}
+
+double cos_degrees(Value angle) {
+    const int entry = table_entry(angle);
+    return entry >= 0 ? Degrees.cosine[entry] : std::cos(degrees_to_radians(angle));
+}
 
 Value round_to_value(double v) {
     if (!std::isfinite(v)) return 0;

@@ -26,21 +26,26 @@ namespace {
 // index is kept by the caller because reading a variable operand moves
 // variable_index.
 int take_variable(const char* missing_message) {
-    if (!read_token()) return -1;
-    if (!find_variable()) {
+    switch (read_variable_name()) {
+    case NameRead::TextEnded: return -1;
+    case NameRead::NotFound:
         if (missing_message == nullptr) create_variable();
         else fatal_error_with_name(missing_message, State.TokenBuffer);
+        break;
+    case NameRead::Found: break;
     }
     return State.variable_index;
 }
 
 VariableEntry& variable(int index) { return State.VariableTable[index]; }
 
-Value read_divisor() {
-    const Value divisor = read_operand();
+// A divisor or limit, read or decoded, just after its token.
+Value checked_divisor(Value divisor) {
     if (divisor == 0) fatal_error(Messages::DivisionByZero);
     return divisor;
 }
+
+Value read_divisor() { return checked_divisor(read_operand()); }
 
 // GETX, GETY, GETANG: the variable takes one of the turtle's values.
 template <EventKind Kind, auto Member>
@@ -58,16 +63,22 @@ enum class OperandRule { Any, NotZero };
 
 // ADD, SUB, MUL, DIV, MOD, POWN, ROOTN: the variable becomes what combine
 // makes of it and the operand.
+// What is left once the variable is found and the operand read.
 template <EventKind Kind, auto Member>
-void combine_with_operand(const char* missing_message, OperandRule rule, Value (*combine)(Value, Value)) {
-    const int i = take_variable(missing_message);
-    if (i < 0) return;
-    const Value operand = rule == OperandRule::NotZero ? read_divisor() : read_operand();
+void combine_into(int i, Value operand, Value (*combine)(Value, Value)) {
     const Value v = combine(variable(i).value, operand);
     variable(i).value = v;
     Event event = make_event(Kind);
     event.*Member = {variable(i).name, operand, v};
     report(event);
+}
+
+template <EventKind Kind, auto Member>
+void combine_with_operand(const char* missing_message, OperandRule rule, Value (*combine)(Value, Value)) {
+    const int i = take_variable(missing_message);
+    if (i < 0) return;
+    const Value operand = rule == OperandRule::NotZero ? read_divisor() : read_operand();
+    combine_into<Kind, Member>(i, operand, combine);
 }
 
 Value power(Value base, Value exponent) {
@@ -96,14 +107,29 @@ Value root(Value radicand, Value degree) {
 
 }  // namespace
 
-void command_assign() {
-    const int i = take_variable(nullptr);
-    if (i < 0) return;
-    const Value v = read_operand();
+namespace {
+
+void assign_into(int i, Value v) {
     variable(i).value = v;
     Event event = make_event(EventKind::Assigned);
     event.assigned = AssignedEvent{variable(i).name, v};
     report(event);
+}
+
+void rand_into(int i, Value limit) {
+    const Value v = wrap16(next_random() % int32_t{limit});
+    variable(i).value = v;
+    Event event = make_event(EventKind::SetRandom);
+    event.set_random = SetRandomEvent{variable(i).name, v, limit};
+    report(event);
+}
+
+}  // namespace
+
+void command_assign() {
+    const int i = take_variable(nullptr);
+    if (i < 0) return;
+    assign_into(i, read_operand());
 }
 
 void command_getx() {
@@ -145,12 +171,23 @@ void command_rootn() {
 void command_rand() {
     const int i = take_variable(Messages::VariableNotFoundInRand);
     if (i < 0) return;
-    const Value limit = read_divisor();
-    const Value v = wrap16(next_random() % int32_t{limit});
-    variable(i).value = v;
-    Event event = make_event(EventKind::SetRandom);
-    event.set_random = SetRandomEvent{variable(i).name, v, limit};
-    report(event);
+    rand_into(i, read_divisor());
 }
+
+// The same commands on decoded operands: the reading is done, and with it
+// every check a read makes.
+void decoded_assign(int i, Value operand) { assign_into(i, operand); }
+void decoded_add(int i, Value operand) { combine_into<EventKind::Added, &Event::added>(i, operand, add16); }
+void decoded_sub(int i, Value operand) { combine_into<EventKind::Subtracted, &Event::subtracted>(i, operand, sub16); }
+void decoded_mul(int i, Value operand) { combine_into<EventKind::Multiplied, &Event::multiplied>(i, operand, mul16); }
+void decoded_div(int i, Value operand) {
+    combine_into<EventKind::Divided, &Event::divided>(i, checked_divisor(operand), div16);
+}
+void decoded_mod(int i, Value operand) {
+    combine_into<EventKind::TookMod, &Event::took_mod>(i, checked_divisor(operand), rem16);
+}
+void decoded_pown(int i, Value operand) { combine_into<EventKind::Raised, &Event::raised>(i, operand, power); }
+void decoded_rootn(int i, Value operand) { combine_into<EventKind::TookRoot, &Event::took_root>(i, operand, root); }
+void decoded_rand(int i, Value operand) { rand_into(i, checked_divisor(operand)); }
 
 }  // namespace kospel

@@ -6,10 +6,16 @@
 #include <cstdint>
 
 #include "core/limits.h"
+#include "core/values.h"
 
 namespace kospel {
 
 using CommandHandler = void (*)();
+
+// A command of a variable and an operand, run from what its tokens decoded
+// to: the variable's VariableTable entry and the operand's value, the
+// reading of both already done.
+using DecodedHandler = void (*)(int variable, Value operand);
 
 struct CommandEntry {
     char name[NameCapacity];  // capital letters, NUL-padded; empty for the terminator
@@ -17,6 +23,9 @@ struct CommandEntry {
     // What follows the name, one letter an operand: 'v' a variable's name,
     // 'n' a number or a variable's value. For tools that show the commands.
     const char* operands;
+    // For commands of a variable and an operand ("vn"): the same command run
+    // on decoded operands; nullptr for the others.
+    DecodedHandler decoded = nullptr;
 };
 
 constexpr int CommandCount = 25;

@@ -27,7 +27,7 @@ struct FirstLetterChains {
 };
 
 FirstLetterChains Chains;
-static_assert(CommandCount + 1 < 256 && MaxVariables < 256, "lookups are remembered in bytes");
+static_assert(CommandCount + 1 < 256 && MaxVariables < 256 && MaxSubroutines < 256, "lookups are remembered in bytes");
 
 int search_commands() {
     int index = Chains.first[fold(static_cast<unsigned char>(State.TokenBuffer[0]))];
@@ -39,6 +39,12 @@ int search_commands() {
 int search_variables() {
     for (int index = 0; index < State.variable_count; ++index)
         if (names_equal(State.VariableTable[index].name, State.TokenBuffer)) return index;
+    return -1;
+}
+
+int search_subroutines() {
+    for (int index = 0; index < State.subroutine_count; ++index)
+        if (names_equal(State.SubroutineTable[index].name, State.TokenBuffer)) return index;
     return -1;
 }
 
@@ -99,13 +105,17 @@ void create_variable() {
 }
 
 bool find_subroutine() {
-    for (int index = 0; index < State.subroutine_count; ++index) {
-        if (names_equal(State.SubroutineTable[index].name, State.TokenBuffer)) {
-            State.subroutine_index = static_cast<int16_t>(index);
-            return true;
-        }
+    uint8_t& known = Memo.SubroutineAt[State.token_start];
+    if (known != 0) {
+        KOSPEL_CHECK_MEMO(known == search_subroutines() + 1);
+        State.subroutine_index = static_cast<int16_t>(known - 1);
+        return true;
     }
-    return false;
+    const int index = search_subroutines();
+    if (index < 0) return false;
+    State.subroutine_index = static_cast<int16_t>(index);
+    known = static_cast<uint8_t>(index + 1);
+    return true;
 }
 
 }  // namespace kospel

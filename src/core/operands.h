@@ -14,6 +14,13 @@ Value convert_number(const char* token);
 // or the token names no variable.
 Value read_operand();
 
+// What reading a command's variable name found.
+enum class NameRead { TextEnded, Found, NotFound };
+
+// Reads one token, a variable's name, and looks it up: on Found,
+// variable_index is its entry; on NotFound, the TokenBuffer holds the name.
+NameRead read_variable_name();
+
 // Reads operand, operator, operand; true when the comparison holds.
 bool evaluate_condition();
 

@@ -22,8 +22,11 @@ void forget_text_memo(int length) {
     const std::size_t used = std::min(static_cast<std::size_t>(length) + 1, SourceCapacity);
     std::memset(Memo.CommandAt, 0, used * sizeof Memo.CommandAt[0]);
     std::memset(Memo.VariableAt, 0, used * sizeof Memo.VariableAt[0]);
+    std::memset(Memo.SubroutineAt, 0, used * sizeof Memo.SubroutineAt[0]);
     std::memset(Memo.LoopHeaderAt, 0, used * sizeof Memo.LoopHeaderAt[0]);
-    std::memset(Memo.TokenAt, 0, used * sizeof Memo.TokenAt[0]);
+    std::memset(Memo.ReadAt, 0, used * sizeof Memo.ReadAt[0]);
+    std::memset(Memo.StepAt, 0, used * sizeof Memo.StepAt[0]);
+    std::memset(Memo.ConditionAt, 0, used * sizeof Memo.ConditionAt[0]);
 }
 
 void reset_run_state(Output& output, const CommandRows& commands) {

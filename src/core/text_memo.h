@@ -1,43 +1,143 @@
 // Private to the core: what the token reader, the lookups and the loops'
-// backward searches found at each index of the loaded text, so that a loop's
-// tokens are read and looked up once, not at every turn.
+// backward searches found at each index of the loaded text, and what the
+// tokens read there decode to, so that a loop's tokens are read, looked up
+// and decoded once, not at every turn.
 //
 // The rule that makes this sound: the text never changes once loaded, and
-// only read_token fills the TokenBuffer and token_start, always with the token
-// that starts at token_start. So a lookup keyed by token_start is a lookup of
-// the TokenBuffer. A variable found stays found, since the VariableTable only
-// grows; a variable not found is not remembered, since a later ASSIGN may
-// create it. Everything here is forgotten when a new text is loaded
-// (take_loaded_text). Debug builds check each remembered answer against a
-// fresh search (KOSPEL_CHECK_MEMO).
+// only the token reader fills the TokenBuffer and token_start (read_token, or
+// take_token_at for a step, which leaves what the step's last read would),
+// always with the token that starts at token_start. So a lookup keyed by
+// token_start is a lookup of the TokenBuffer, and a read from the same index
+// finds the same token. What a token decodes to depends on its text alone (a
+// number's value, a comparison) or on a lookup that never changes its answer
+// once it has found something: a variable or a subroutine found stays found,
+// since their tables only grow and the first match wins; a name not found is
+// not remembered, since a later ASSIGN may create it. A token may be decoded
+// differently where it is read differently (an operand "5" is a number, the
+// variable of ADD 5 1 a name), so each reader takes only its own kind of
+// answer. A step stands for reads that are each remembered, so running it
+// leaves the state they would: the same reading position, token and
+// variable_index, the same events, the same token budget. Everything here is
+// forgotten when a new text is loaded (take_loaded_text). Debug builds check
+// each remembered answer against a fresh search or decoding
+// (KOSPEL_CHECK_MEMO).
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "core/limits.h"
+#include "core/run_state.h"
 
 namespace kospel {
 
-// Where the token read from some index lies: its first character and its
-// length, 0 until it has been read once.
-struct TokenSpan {
+// What a token has been decoded to, once something has used it as that.
+enum class Decoded : uint8_t {
+    Unknown,   // read, not decoded
+    Number,    // an operand's literal; value is its value
+    Variable,  // an operand's variable, found; value is its VariableTable entry
+    Name,      // a command's variable name, found; value is its VariableTable entry
+    Operator,  // a condition's comparison; value is a Comparison
+};
+
+enum class Comparison : int16_t { Less, Greater, Equal, NotEqual };
+
+// What a read from some index found: the token's first character and its
+// length (0 until it has been read once), and what it decodes to.
+struct TokenRead {
     int16_t start;
     uint8_t length;
+    Decoded as;
+    int16_t value;
 };
+
+// What the executor does at an index where it reads a command's name or a
+// loop's brace, once it has done it from the tokens there.
+enum class StepKind : uint8_t {
+    None,        // nothing remembered
+    Command,     // a command of a variable and an operand, decoded whole
+    LoopHeader,  // a '{'
+    LoopEnd,     // a '}'
+};
+
+// A command of a variable and an operand is remembered once it has run from
+// its three tokens: the name's row, the variable found, the operand decoded.
+// A brace is just its token. The reading a step stands for ends at its last
+// token.
+struct CommandStep {
+    StepKind kind;
+    uint8_t row;          // Command: the command row
+    uint8_t last_length;  // the step's last token
+    int16_t last_start;
+    int16_t name_start;  // the step's first token, where its action starts
+    int16_t variable;    // Command: the variable's VariableTable entry
+    Decoded operand_as;  // Command: Number or Variable
+    int16_t operand;     // Command: its value or its VariableTable entry
+};
+
+// Tokens a step stands for, as the token budget counts them.
+constexpr int StepTokens = 3;
+
+// A condition that has held, decoded whole: its two operands, its
+// comparison, and the '?' token read right behind it, where the body starts.
+struct ConditionStep {
+    Decoded first_as;  // Number or Variable; Unknown: no step here
+    Decoded second_as;
+    Comparison comparison;
+    int16_t first;  // a value or a VariableTable entry, as decoded
+    int16_t second;
+    int16_t question_start;
+    uint8_t question_length;
+};
+
+// Tokens a condition step stands for: operand, operator, operand, '?'.
+constexpr int ConditionTokens = 4;
 
 struct TextMemo {
     // Each entry is the answer plus 1; 0 until searched.
-    uint8_t CommandAt[SourceCapacity];     // by token_start: find_command's entry
-    uint8_t VariableAt[SourceCapacity];    // by token_start: find_variable's entry, once found
-    int16_t LoopHeaderAt[SourceCapacity];  // by the index behind a '}': its '{'
-    TokenSpan TokenAt[SourceCapacity];     // by the index a read starts at: its token
+    uint8_t CommandAt[SourceCapacity];          // by token_start: find_command's entry
+    uint8_t VariableAt[SourceCapacity];         // by token_start: find_variable's entry, once found
+    uint8_t SubroutineAt[SourceCapacity];       // by token_start: find_subroutine's entry, once found
+    int16_t LoopHeaderAt[SourceCapacity];       // by the index behind a '}': its '{'
+    TokenRead ReadAt[SourceCapacity];           // by the index a read starts at: its token
+    CommandStep StepAt[SourceCapacity];         // by the index a command's name is read from
+    ConditionStep ConditionAt[SourceCapacity];  // by the index a condition's first operand is read from
 };
 
 extern TextMemo Memo;
 
 // Forgets what was remembered about a text of this many characters.
 void forget_text_memo(int length);
+
+// read_token, returning what the memo holds about the token read (nullptr
+// at the end of the text), for a caller that decodes it.
+TokenRead* read_token_entry();
+
+// Leaves the reading where a read of the token at start would: the token in
+// the TokenBuffer, token_start on it, position just behind it. Counts no
+// token against the budget. A whole block of the text is copied where the
+// buffer has one left, which is quicker than copying just the token's few
+// characters.
+constexpr int CopyBlock = 16;
+static_assert(CopyBlock > MaxTokenLength && CopyBlock < TokenCapacity);
+
+inline void take_token_at(int start, int length) {
+    const char* text = State.SourceBuffer;
+    if (start <= static_cast<int>(SourceCapacity) - CopyBlock) {
+        std::memcpy(State.TokenBuffer, text + start, CopyBlock);
+    } else {
+        for (int i = 0; i < length; ++i) State.TokenBuffer[i] = text[start + i];
+    }
+    State.TokenBuffer[length] = '\0';
+    State.position = static_cast<int16_t>(start + length);
+    State.token_start = static_cast<int16_t>(start);
+}
+
+// Takes count tokens from the token budget and returns true, unless the
+// budget would run out within them: then takes none and returns false, and
+// the tokens must be read one by one, for the run to stop at the right one.
+bool spend_tokens(int count);
 
 #ifdef NDEBUG
 #define KOSPEL_CHECK_MEMO(condition) ((void)0)

@@ -14,37 +14,24 @@ namespace {
 
 uint64_t TokenBudget = 0;  // see set_token_budget
 
-// Copies a token known to fit, and moves behind it. A whole block of the
-// text is copied where the buffer has one left, which is quicker than
-// copying just the token's few characters.
-constexpr int CopyBlock = 16;
-static_assert(CopyBlock > MaxTokenLength && CopyBlock < TokenCapacity);
-
-void take_token(const char* text, int start, int length) {
-    if (start <= static_cast<int>(SourceCapacity) - CopyBlock) {
-        std::memcpy(State.TokenBuffer, text + start, CopyBlock);
-    } else {
-        for (int i = 0; i < length; ++i) State.TokenBuffer[i] = text[start + i];
-    }
-    State.TokenBuffer[length] = '\0';
-    State.position = static_cast<int16_t>(start + length);
-    State.token_start = static_cast<int16_t>(start);
+void take_token(int start, int length) {
+    take_token_at(start, length);
     // Counted here rather than per action, since passing over a long
     // conditional or loop body is a single action that reads many tokens.
     if (TokenBudget != 0 && --TokenBudget == 0) fatal_error(TokenBudgetMessage);
 }
 
-// A read from an index not read from before: passes over white space, then
-// measures the token, and remembers where it lies. Kept apart from
-// read_token so that the common case, a token read before, stays small.
-[[gnu::noinline]] bool scan_token(int position) {
+// The first read from an index: scans for the token and remembers where it
+// lies. Kept out of line, since a loop's reads all find their token known.
+[[gnu::noinline]] TokenRead* scan_token() {
     const char* text = State.SourceBuffer;
+    int position = State.position;
     const int from = position;
     const int last = State.last_index;
     while (position <= last && is_white_space(static_cast<unsigned char>(text[position]))) ++position;
     if (position > last) {
         State.position = static_cast<int16_t>(position);
-        return false;
+        return nullptr;
     }
     const int start = position;
     while (position <= last && position - start <= static_cast<int>(MaxTokenLength) &&
@@ -60,27 +47,38 @@ void take_token(const char* text, int start, int length) {
         State.position = static_cast<int16_t>(position);
         fatal_error_with_name(Messages::TokenTooLong, State.TokenBuffer);
     }
-    Memo.TokenAt[from] = TokenSpan{static_cast<int16_t>(start), static_cast<uint8_t>(length)};
-    take_token(text, start, length);
-    return true;
+    TokenRead& read = Memo.ReadAt[from];
+    read = TokenRead{static_cast<int16_t>(start), static_cast<uint8_t>(length), Decoded::Unknown, 0};
+    take_token(start, length);
+    return &read;
 }
 
 }  // namespace
 
 void set_token_budget(uint64_t tokens) { TokenBudget = tokens; }
 
-bool read_token() {
+bool spend_tokens(int count) {
+    if (TokenBudget == 0) return true;
+    if (TokenBudget <= static_cast<uint64_t>(count)) return false;
+    TokenBudget -= static_cast<uint64_t>(count);
+    return true;
+}
+
+TokenRead* read_token_entry() {
     // The text never changes, so a read from the same index finds the same
-    // token: loops read their tokens again without scanning them again.
+    // token: loops read their tokens again without scanning them again. A
+    // read always starts inside the text or just behind it.
     const int position = State.position;
-    if (position >= 0 && position < static_cast<int>(SourceCapacity)) {
-        const TokenSpan known = Memo.TokenAt[position];
+    if (position >= 0 && position <= State.last_index) {
+        TokenRead& known = Memo.ReadAt[position];
         if (known.length != 0) {
-            take_token(State.SourceBuffer, known.start, known.length);
-            return true;
+            take_token(known.start, known.length);
+            return &known;
         }
     }
-    return scan_token(position);
+    return scan_token();
 }
+
+bool read_token() { return read_token_entry() != nullptr; }
 
 }  // namespace kospel

@@ -20,14 +20,36 @@ bool DrawOutput::set_up_display() {
 
 void DrawOutput::restore_display() { display_.close(); }
 
+namespace {
+
+// The events that change the screen; most of a run's events (arithmetic,
+// loops, calls) do not, and pass straight on to the display's turn.
+constexpr bool changes_screen(EventKind kind) {
+    switch (kind) {
+    case EventKind::Cls:
+    case EventKind::Forward:
+    case EventKind::GoTo:
+    case EventKind::Fg:
+    case EventKind::Bg:
+    case EventKind::Circle:
+    case EventKind::Ellipse:
+    case EventKind::Arc: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 void DrawOutput::report(const Event& event) {
-    draw(screen_, event);
+    if (changes_screen(event.kind)) draw(screen_, event);
     if (!display_.update(screen_)) close_run();
 }
 
 void DrawOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
 
-void DrawOutput::draw(Screen& screen, const Event& event) {
+// Out of line, so that an event that draws nothing costs no more than its
+// test.
+[[gnu::noinline]] void DrawOutput::draw(Screen& screen, const Event& event) {
     switch (event.kind) {
     case EventKind::Cls: screen.clear(); break;
     case EventKind::Forward: {

@@ -3,6 +3,7 @@
 #include "draw/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -43,6 +44,10 @@ bool write_to(std::FILE* file, int height, SetHeader set_header, MakeRow make_ro
         return false;
     }
     png_init_io(png, file);
+    // A picture of a few colours is mostly runs of one byte: run lengths
+    // alone pack it nearly as tightly as a full search, in a fraction of the
+    // time.
+    png_set_compression_strategy(png, Z_RLE);
     set_header(png, info);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, make_row(y));

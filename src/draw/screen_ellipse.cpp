@@ -87,6 +87,23 @@ private:
     int64_t slack_ = 0;  // room(row_) - 4 above^2 (2b+1)^2, while above >= 0
 };
 
+// Whether the whole screen lies so far inside the ellipse with half-axes a
+// and b around (cx, cy) that no pixel of its outline can fall on it. An
+// outline pixel (x, y) has a neighbour (x + 1, y) or (x, y + 1), counted away
+// from the centre, outside; the inside only shrinks as |x| and |y| grow, so
+// when the point one beyond the screen's farthest corner is inside, no
+// screen pixel is on the outline. A big circle round the screen is then
+// dismissed at once instead of row by row. Wide arithmetic: the terms reach
+// 2^66.
+bool screen_inside_outline(int64_t a, int64_t b, int64_t cx, int64_t cy) {
+    using Wide = unsigned __int128;
+    const int64_t x = std::max(std::abs(cx), std::abs(ScreenWidth - 1 - cx)) + 1;
+    const int64_t y = std::max(std::abs(cy), std::abs(ScreenHeight - 1 - cy)) + 1;
+    const Wide p2 = Wide(uint64_t((2 * a + 1) * (2 * a + 1)));
+    const Wide q2 = Wide(uint64_t((2 * b + 1) * (2 * b + 1)));
+    return 4 * Wide(uint64_t(x * x)) * q2 + 4 * Wide(uint64_t(y * y)) * p2 <= p2 * q2;
+}
+
 }  // namespace
 
 // The sweep of an arc, counter-clockwise as seen on the screen (where y grows
@@ -129,6 +146,7 @@ void Screen::draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Se
     const int64_t a = std::abs(right - left) / 2;
     const int64_t b = std::abs(bottom - top) / 2;
     if (cx + a < 0 || cx - a >= ScreenWidth || cy + b < 0 || cy - b >= ScreenHeight) return;
+    if (figure == Figure::Outline && screen_inside_outline(a, b, cx, cy)) return;
 
     // Quadrant row y shows on screen rows cy - y and cy + y. With the centre's
     // row on the screen both ranges start at 0; otherwise one is empty.

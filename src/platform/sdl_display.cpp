@@ -28,7 +28,12 @@ constexpr uint32_t EventsPerCheck = 256;
 // 2.26 wakes its own wait through a second X connection, and when that
 // message reaches the server after the window is gone, Xlib ends the
 // process on the BadWindow error.
+// A key that is already on its way (typed ahead, or sent by a script that
+// saw the window) is looked for every millisecond at first, so that it ends
+// the wait at once; after that, every WaitPollMs.
 constexpr uint32_t WaitPollMs = 10;
+constexpr uint32_t EagerPollMs = 1;
+constexpr int EagerPolls = 50;
 
 // Drivers that SDL falls back to when it finds no display: they make
 // windows nobody sees, and a wait for a key in one would never end.
@@ -61,7 +66,23 @@ bool start_video_quietly() {
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
+    // Keys are read as key codes, never as composed text, yet SDL's X11
+    // start-up opens an input method for the user's locale, and Xlib reads
+    // that locale's whole Compose table for it: most of the start-up's time.
+    // In the C locale it has next to nothing to read.
+    static char saved_locale[256];
+    const char* const user_locale = std::getenv("LC_ALL");
+    const bool had_locale = user_locale != nullptr;
+    const bool keep = had_locale && std::strlen(user_locale) >= sizeof saved_locale;
+    if (!keep) {
+        if (had_locale) std::strcpy(saved_locale, user_locale);
+        setenv("LC_ALL", "C", 1);
+    }
     const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!keep) {
+        if (had_locale) setenv("LC_ALL", saved_locale, 1);
+        else unsetenv("LC_ALL");
+    }
     if (saved >= 0) {
         dup2(saved, STDERR_FILENO);
         ::close(saved);
@@ -142,12 +163,12 @@ bool SdlDisplay::wait_for_key(const Screen& screen) {
     if (closed_by_user_) return false;
     if (pending_keys_ == 0) {
         present(screen);
-        for (;;) {
+        for (int polls = 0;; ++polls) {
             handle_events();
             if (closed_by_user_) return false;
             if (pending_keys_ != 0) break;
             if (repaint_) present(screen);
-            SDL_Delay(WaitPollMs);
+            SDL_Delay(polls < EagerPolls ? EagerPollMs : WaitPollMs);
         }
         last_frame_ms_ = SDL_GetTicks64();
     }

@@ -20,6 +20,8 @@ public:
         if (line_buffered_) flush();
         return !failed_;
     }
+    std::size_t room_left() const override { return Capacity - used_; }
+    bool delivers_lines() const override { return line_buffered_; }
     // Out of line, so that a line added to the buffer costs no more than
     // the copy.
     [[gnu::noinline]] bool flush() override;

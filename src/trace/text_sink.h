@@ -19,6 +19,15 @@ public:
     virtual char* room(std::size_t) { return nullptr; }
     virtual bool wrote_line(std::size_t) { return true; }
 
+    // How many characters the room last given holds, at least the length
+    // asked for; 0 when the sink promises no more than that length.
+    virtual std::size_t room_left() const { return 0; }
+
+    // Whether the sink delivers each line as it comes (a terminal). One that
+    // holds lines back may be given many whole lines at once, filled into
+    // its room one after another and handed over with one wrote_line().
+    virtual bool delivers_lines() const { return true; }
+
     // Delivers whatever is held back; false once any delivery has failed.
     virtual bool flush() { return true; }
 };

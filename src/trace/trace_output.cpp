@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/fatal_error.h"
 #include "core/messages.h"
@@ -56,7 +57,6 @@ struct FormatPiece {
     char text[PieceText];  // the literal run, padded
     uint8_t length;        // characters of it that count
     char field;            // 'd' or 's' after the run; 0 for none
-    uint8_t offset;        // where the field's value lies in an Event
 };
 
 constexpr bool is_field(const char* f) { return f[0] == '%' && (f[1] == 'd' || f[1] == 's'); }
@@ -97,86 +97,118 @@ constexpr std::size_t longest_line(const char* f) {
 constexpr int MaxPieces = 16;
 
 // A padded copy may write a whole block past the line's end.
-// Fields of the format: its %d, or its %s.
-constexpr int fields_of(const char* f, char kind) {
-    int count = 0;
-    for (; *f != '\0'; ++f)
-        if (is_field(f)) count += *++f == kind;
-    return count;
-}
-
-// Each line's %d has a NUMBER field of its event and its %s the NAME field.
-#define KOSPEL_COUNT_FIELD(field) +1
-#define KOSPEL_NO_FIELD(field)
 #define KOSPEL_CHECK_FORMAT(name, member, format, fields)                                      \
     static_assert(pieces_needed(format) <= MaxPieces, "trace format of " #name " too cut up"); \
     static_assert(longest_line(format) + PieceText <= TraceLineCapacity, "trace line of " #name " too long");
+#define KOSPEL_NO_FIELD(field)
 KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT, KOSPEL_NO_FIELD, KOSPEL_NO_FIELD)
 #undef KOSPEL_CHECK_FORMAT
-#define KOSPEL_CHECK_NUMBERS(name, member, format, fields) \
-    static_assert(fields_of(format, 'd') <= 0 fields, "trace line of " #name " has a %d without a NUMBER field");
-KOSPEL_EVENTS(KOSPEL_CHECK_NUMBERS, KOSPEL_COUNT_FIELD, KOSPEL_NO_FIELD)
-#undef KOSPEL_CHECK_NUMBERS
-#define KOSPEL_CHECK_NAME(name, member, format, fields) \
-    static_assert(fields_of(format, 's') == 0 fields, "trace line of " #name " and its NAME field disagree");
-KOSPEL_EVENTS(KOSPEL_CHECK_NAME, KOSPEL_NO_FIELD, KOSPEL_COUNT_FIELD)
-#undef KOSPEL_CHECK_NAME
 
 struct CutFormat {
     FormatPiece pieces[MaxPieces];
     int count;
 };
 
-struct CutFormats {
-    CutFormat formats[EventKindCount];
-    CutFormats() {
-        for (int kind = 0; kind < EventKindCount; ++kind) {
-            CutFormat& cut = formats[kind];
-            const EventLayout& layout = EventLayouts[kind];
-            int numbers = 0;
-            cut.count = 0;
-            FormatPiece* piece = &cut.pieces[0];
-            *piece = {};
-            for (const char* f = EventFormats[kind]; *f != '\0'; ++f) {
-                if (is_field(f)) {
-                    piece->field = *++f;
-                    piece->offset = piece->field == 'd' ? layout.number_offsets[numbers++] : layout.name_offset;
-                    piece = &cut.pieces[++cut.count];
-                    *piece = {};
-                    continue;
-                }
-                if (piece->length == PieceText) {
-                    piece = &cut.pieces[++cut.count];
-                    *piece = {};
-                }
-                piece->text[piece->length++] = *f;
-            }
-            ++cut.count;
+// Cuts a format into its pieces; done while compiling, so a line's pieces
+// and the number its fields are filled from are constants of its code.
+constexpr CutFormat cut_format(const char* f) {
+    CutFormat cut{};
+    FormatPiece* piece = &cut.pieces[0];
+    for (; *f != '\0'; ++f) {
+        if (is_field(f)) {
+            piece->field = *++f;
+            piece = &cut.pieces[++cut.count];
+            continue;
         }
+        if (piece->length == PieceText) piece = &cut.pieces[++cut.count];
+        piece->text[piece->length++] = *f;
     }
+    ++cut.count;
+    return cut;
+}
+
+constexpr CutFormat Cuts[EventKindCount] = {
+#define KOSPEL_CUT_FORMAT(kind, member, format, fields) cut_format(format),
+    KOSPEL_EVENTS(KOSPEL_CUT_FORMAT, KOSPEL_NO_FIELD, KOSPEL_NO_FIELD)
+#undef KOSPEL_CUT_FORMAT
 };
 
-const CutFormats Formats;
+// An event's fields as its line takes them: the numbers in their order, and
+// the name.
+struct LineFields {
+    Value numbers[MaxEventNumbers];
+    const char* name;
+    int count;
+};
+
+struct NameField {
+    const char* text;
+};
+struct FieldsEnd {};
+
+constexpr void put(LineFields& line, Value number) { line.numbers[line.count++] = number; }
+constexpr void put(LineFields& line, NameField name) { line.name = name.text; }
+constexpr void put(LineFields&, FieldsEnd) {}
+
+template <class... Fields>
+constexpr LineFields collect(Fields... fields) {
+    LineFields line{};
+    (put(line, fields), ...);
+    return line;
+}
+
+// One piece of a line: its literal run copied whole, then its field.
+template <int Kind, int Index>
+char* write_piece(char* out, const LineFields& line) {
+    constexpr const FormatPiece& piece = Cuts[Kind].pieces[Index];
+    std::memcpy(out, piece.text, PieceText);
+    out += piece.length;
+    if constexpr (piece.field == 'd') {
+        constexpr int number = [] {
+            int before = 0;
+            for (int i = 0; i < Index; ++i) before += Cuts[Kind].pieces[i].field == 'd' ? 1 : 0;
+            return before;
+        }();
+        out = write_decimal(out, number < line.count ? line.numbers[number] : Value{0});
+    } else if constexpr (piece.field == 's') {
+        // Stored names come from tokens: at most 15 characters.
+        if (line.name != nullptr) {
+            for (int c = 0; c < 17 && line.name[c] != '\0'; ++c) *out++ = line.name[c];
+        }
+    }
+    return out;
+}
+
+template <int Kind, int... Index>
+char* write_pieces(char* out, const LineFields& line, std::integer_sequence<int, Index...>) {
+    ((out = write_piece<Kind, Index>(out, line)), ...);
+    return out;
+}
+
+template <int Kind>
+char* write_line(char* out, const LineFields& line) {
+    return write_pieces<Kind>(out, line, std::make_integer_sequence<int, Cuts[Kind].count>{});
+}
 
 }  // namespace
 
 std::size_t format_trace_line(const Event& event, char* out) {
-    char* const begin = out;
-    const CutFormat& cut = Formats.formats[static_cast<int>(event.kind)];
-    for (int i = 0; i < cut.count; ++i) {
-        const FormatPiece& piece = cut.pieces[i];
-        std::memcpy(out, piece.text, PieceText);
-        out += piece.length;
-        if (piece.field == 'd') {
-            out = write_decimal(out, event_number_at(event, piece.offset));
-        } else if (piece.field == 's') {
-            // Stored names come from tokens: at most 15 characters.
-            if (const char* name = event_name_at(event, piece.offset)) {
-                for (int c = 0; c < 17 && name[c] != '\0'; ++c) *out++ = name[c];
-            }
-        }
+    char* end = out;
+    switch (event.kind) {
+#define KOSPEL_NUMBER_FIELD(field) fields.field,
+#define KOSPEL_NAME_FIELD(field) NameField{fields.field},
+#define KOSPEL_WRITE_LINE(kind, member, format, field_list)                                        \
+    case EventKind::kind: {                                                                        \
+        [[maybe_unused]] const auto& fields = event.member;                                        \
+        end = write_line<static_cast<int>(EventKind::kind)>(out, collect(field_list FieldsEnd{})); \
+        break;                                                                                     \
     }
-    return static_cast<std::size_t>(out - begin);
+        KOSPEL_EVENTS(KOSPEL_WRITE_LINE, KOSPEL_NUMBER_FIELD, KOSPEL_NAME_FIELD)
+#undef KOSPEL_WRITE_LINE
+#undef KOSPEL_NAME_FIELD
+#undef KOSPEL_NUMBER_FIELD
+    }
+    return static_cast<std::size_t>(end - out);
 }
 
 namespace {
@@ -186,10 +218,31 @@ namespace {
 
 }  // namespace
 
+bool TraceOutput::hand_over() {
+    const bool delivered = next_ == room_ || sink_.wrote_line(static_cast<std::size_t>(next_ - room_));
+    room_ = next_ = end_ = nullptr;
+    return delivered;
+}
+
 void TraceOutput::report(const Event& event) {
+    if (static_cast<std::size_t>(end_ - next_) >= TraceLineCapacity) {
+        next_ += format_trace_line(event, next_);
+        return;
+    }
+    // The room is used up (or there was none): the sink takes the lines in
+    // it and gives new room, flushing when it must, just as it would have
+    // for a line given on its own.
+    if (!hand_over()) trace_lost();
     bool delivered;
     if (char* place = sink_.room(TraceLineCapacity)) {
-        delivered = sink_.wrote_line(format_trace_line(event, place));
+        const std::size_t length = format_trace_line(event, place);
+        if (!sink_.delivers_lines() && sink_.room_left() >= TraceLineCapacity) {
+            room_ = place;
+            next_ = place + length;
+            end_ = place + sink_.room_left();
+            return;
+        }
+        delivered = sink_.wrote_line(length);
     } else {
         char line[TraceLineCapacity];
         delivered = sink_.write_line(line, format_trace_line(event, line));
@@ -201,12 +254,12 @@ void TraceOutput::report_maths(MathsReport report) { std::fputs(maths_report_tex
 
 void TraceOutput::wait_for_key() {
     // The waiting line must be seen before the wait, wherever it goes.
-    if (!sink_.flush()) trace_lost();
+    if (!hand_over() || !sink_.flush()) trace_lost();
     if (keyboard_ != nullptr) keyboard_->wait_for_key();
 }
 
 void TraceOutput::close_output() {
-    if (!sink_.flush()) trace_lost();
+    if (!hand_over() || !sink_.flush()) trace_lost();
 }
 
 }  // namespace kospel

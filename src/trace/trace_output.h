@@ -24,8 +24,18 @@ public:
     void close_output() override;
 
 private:
+    // Hands the lines written into the sink's room over to it; false when
+    // the sink has failed.
+    bool hand_over();
+
     TextSink& sink_;
     Keyboard* keyboard_;  // nullptr: WAIT goes on at once
+    // Lines go straight into the room of a sink that holds them back, many
+    // to one room: from room_ to next_ they are written but not yet handed
+    // over, and end_ is where the room ends. All nullptr when there is none.
+    char* room_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
 };
 
 // Formats one event's trace line into out, which must hold TraceLineCapacity

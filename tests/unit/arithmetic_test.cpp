@@ -1,6 +1,7 @@
 // The sharp arithmetic of the language: number tokens, 16-bit wrapping,
 // remainders, the angle conversion and the rounding of floating results.
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,20 @@ TEST(Angles, UseSevenHundredTenOverOneHundredThirteen) {
     EXPECT_DOUBLE_EQ(cos_degrees(0), 1.0);
     // Any 16-bit angle is taken as it is, never reduced first.
     EXPECT_DOUBLE_EQ(sin_degrees(-32768), std::sin(-32768.0 / 360.0 * 710.0 / 113.0));
+}
+
+TEST(Angles, EveryAngleGivesTheBitsOfItsOwnExpressionAskedOnceOrAgain) {
+    // Headings may come from a table; a table value must be the very double
+    // the expression gives, or positions drift by a pixel somewhere.
+    const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int angle = -32768; angle <= 32767; ++angle) {
+            const double radians = static_cast<double>(angle) / 360.0 * 710.0 / 113.0;
+            const Value a = static_cast<Value>(angle);
+            ASSERT_TRUE(same_bits(sin_degrees(a), std::sin(radians))) << angle << " pass " << pass;
+            ASSERT_TRUE(same_bits(cos_degrees(a), std::cos(radians))) << angle << " pass " << pass;
+        }
+    }
 }
 
 TEST(Angles, ForwardOneHundredFromTheCentreAtEachHeading) {

@@ -257,6 +257,34 @@ TEST_F(ScreenEllipseTest, OutlineAndFillFollowTheRuleWhereverTheyLie) {
     }
 }
 
+TEST_F(ScreenEllipseTest, OutlinesRoundTheWholeScreenKeepThePixelsNearItsCorners) {
+    // Outlines that pass just inside or just outside the screen's corners:
+    // a figure whose outline misses the screen is dismissed without walking
+    // its rows, and one that touches it must keep every pixel.
+    std::vector<Box> boxes;
+    for (int r = 396; r <= 404; ++r) boxes.push_back({320 - r, 240 - r, 320 + r, 240 + r});
+    for (int r = 1395; r <= 1403; ++r) boxes.push_back({-1000 - r, 300 - r, -1000 + r, 300 + r});
+    for (int a = 448; a <= 456; ++a) boxes.push_back({320 - a, 240 - 340, 320 + a, 240 + 340});
+    for (int b = 13000; b <= 13600; b += 50) boxes.push_back({320 - 330, 240 - b, 320 + 330, 240 + b});
+    int touching = 0, missing = 0;
+    for (const Box& box : boxes) {
+        const EllipseRule rule(box);
+        drawn(2, box);
+        int wrong = 0, count = 0;
+        for (int y = 0; y < ScreenHeight; ++y)
+            for (int x = 0; x < ScreenWidth; ++x) {
+                const bool expected = rule.outline(x, y);
+                wrong += at(x, y) != expected;
+                count += expected;
+            }
+        EXPECT_EQ(wrong, 0) << describe(box);
+        (count > 0 ? touching : missing) += 1;
+    }
+    // The table straddles the edge: some outlines reach the screen, some not.
+    EXPECT_GT(touching, 0);
+    EXPECT_GT(missing, 0);
+}
+
 TEST_F(ScreenEllipseTest, CentreIsCutTowardZero) {
     // (-5 + 0) / 2 is -2, so the half-axis 2 reaches column 0.
     screen->ellipse(2, -5, 100, 0, 104);
