@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "draw/screen.h"
-#include "trace_buffer.h"
 
 namespace kospel {
 
@@ -30,7 +29,9 @@ bool PageDisplay::open() {
 }
 
 void PageDisplay::present(const Screen& screen, FrameMark mark) {
-    trace_.flush();
+    // The trace so far goes with the picture: the lines the trace's output
+    // holds back in its room, then the buffer.
+    trace_.close_output();
     uint8_t palette[ScreenColours * 3];
     for (int i = 0; i < ScreenColours; ++i) {
         const Rgb rgb = screen.palette_rgb(i);

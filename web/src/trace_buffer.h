@@ -18,6 +18,10 @@ public:
         used_ += length;
         return true;
     }
+    // Lines are held until a frame, a wait or the end: the trace may fill
+    // the whole room with lines before it hands them over.
+    std::size_t room_left() const override { return Capacity - used_; }
+    bool delivers_lines() const override { return false; }
     bool flush() override;
 
 private:
