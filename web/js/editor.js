@@ -116,7 +116,7 @@ function colouring(field) {
       const scan = view.state.field(field);
       for (const { from, to } of view.visibleRanges) {
         for (let i = pieceAfter(scan, from); i < scan.count && scan.from[i] < to; i++) {
-          builder.add(scan.from[i], scan.to[i], byKind[scan.kind[i]]);
+          builder.add(scan.from[i], scan.to[i], byKind[scan.kindAt(i)]);
         }
       }
       return builder.finish();
@@ -154,7 +154,7 @@ function commandHelp(manual, field) {
   return hoverTooltip((view, pos) => {
     const scan = view.state.field(field);
     const i = pieceAfter(scan, pos);
-    if (i >= scan.count || scan.from[i] > pos || Kinds[scan.kind[i]] !== 'command') return null;
+    if (i >= scan.count || scan.from[i] > pos || Kinds[scan.kindAt(i)] !== 'command') return null;
     const name = scan.texts[scan.token[i]].toUpperCase();
     const piece = { from: scan.from[i], to: scan.to[i] };
     const help = manual.commands[name];

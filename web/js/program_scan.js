@@ -16,9 +16,6 @@ const Structure = new Set([':', ';', '(', ')', '!', '?', '{', '}']);
 const CtrlZ = 0x1a;
 const operandTables = new WeakMap();
 
-function isWhiteSpace(code) {
-  return code === 0x20 || (code >= 0x09 && code <= 0x0d);
-}
 
 // Names are found without regard to the case of A to Z, and nothing else.
 function upperAscii(text) {
@@ -35,54 +32,37 @@ function operandsOf(tables) {
 }
 
 // The pieces of the text in order, each a token's part or a comment: where
-// it runs, and its token (-1 for a comment); and each token's text.
+// it runs, and its token (-1 for a comment); and each token's text. There are
+// never more pieces than characters, so the arrays are made that long once.
 function tokenize(text) {
   const n = text.length;
-  let capacity = 1024;
-  let from = new Int32Array(capacity);
-  let to = new Int32Array(capacity);
-  let token = new Int32Array(capacity);
+  const from = new Int32Array(n + 1);
+  const to = new Int32Array(n + 1);
+  const token = new Int32Array(n + 1);
   let count = 0;
   const texts = [];
-  const lower = [];  // whether the token has a letter from a to z
+  const uppers = [];
   let current = -1;  // the token a piece after a comment joins, or -1
-  function add(start, end, t) {
-    if (count === capacity) {
-      capacity *= 2;
-      const grow = (a) => {
-        const b = new Int32Array(capacity);
-        b.set(a);
-        return b;
-      };
-      from = grow(from);
-      to = grow(to);
-      token = grow(token);
-    }
-    from[count] = start;
-    to[count] = end;
-    token[count] = t;
-    count++;
-  }
   let i = 0;
   while (i < n) {
     const code = text.charCodeAt(i);
     if (code === CtrlZ) {
-      add(i, n, -1);
+      from[count] = i;
+      to[count] = n;
+      token[count++] = -1;
       break;
     }
     if (code === 0x5b) {
-      const start = i;
-      i++;
-      while (i < n) {
-        const c = text.charCodeAt(i);
-        if (c === 0x5d || c === 0x5b) break;
-        i++;
-      }
-      if (i < n && text.charCodeAt(i) === 0x5d) i++;
-      add(start, i, -1);
+      const start = i++;
+      let c = 0;
+      while (i < n && (c = text.charCodeAt(i)) !== 0x5d && c !== 0x5b) i++;
+      if (i < n && c === 0x5d) i++;
+      from[count] = start;
+      to[count] = i;
+      token[count++] = -1;
       continue;
     }
-    if (isWhiteSpace(code)) {
+    if (code === 0x20 || (code >= 0x09 && code <= 0x0d)) {
       current = -1;
       i++;
       continue;
@@ -91,22 +71,31 @@ function tokenize(text) {
     let hasLower = false;
     while (i < n) {
       const c = text.charCodeAt(i);
-      if (isWhiteSpace(c) || c === 0x5b || c === CtrlZ) break;
+      if (c === 0x20 || (c >= 0x09 && c <= 0x0d) || c === 0x5b || c === CtrlZ) break;
       if (c >= 0x61 && c <= 0x7a) hasLower = true;
       i++;
     }
+    const piece = text.slice(start, i);
     if (current < 0) {
       current = texts.length;
-      texts.push(text.slice(start, i));
-      lower.push(hasLower);
+      texts.push(piece);
+      uppers.push(hasLower ? upperAscii(piece) : piece);
     } else {
-      texts[current] += text.slice(start, i);
-      lower[current] = lower[current] || hasLower;
+      texts[current] += piece;
+      uppers[current] = upperAscii(texts[current]);
     }
-    add(start, i, current);
+    from[count] = start;
+    to[count] = i;
+    token[count++] = current;
   }
-  const uppers = texts.map((t, k) => (lower[k] ? upperAscii(t) : t));
   return { from, to, token, count, texts, uppers };
+}
+
+// Whether a token may be a command's name: commands are words of at most
+// seven letters, so numbers and long names need no look-up.
+function mayBeCommand(word) {
+  const first = word.charCodeAt(0);
+  return word.length <= 7 && first >= 0x41 && first <= 0x5a;
 }
 
 function scanProgram(text, tables) {
@@ -114,7 +103,7 @@ function scanProgram(text, tables) {
   const { from, to, token, count, texts, uppers } = tokenize(text);
   const subroutines = new Map();
   const variables = new Map();
-  // First pass: the names that definitions and variable operands give.
+  // The names that definitions and variable operands give, from the whole.
   for (let t = 0; t < texts.length; t++) {
     const word = uppers[t];
     if (word === ':' && t + 1 < texts.length) {
@@ -122,34 +111,36 @@ function scanProgram(text, tables) {
       t++;
       continue;
     }
+    if (!mayBeCommand(word)) continue;
     const ops = operands.get(word);
     if (ops === undefined) continue;
     for (let k = 0; k < ops.length && t + 1 + k < texts.length; k++) {
       if (ops[k] === 'v' && !variables.has(uppers[t + 1 + k])) variables.set(uppers[t + 1 + k], texts[t + 1 + k]);
     }
   }
-  // Second pass: each token's kind.
-  const tokenKind = new Uint8Array(texts.length);
-  let afterColon = false;
-  for (let t = 0; t < texts.length; t++) {
+  // Each token's kind, worked out when a piece of it is first asked for:
+  // the editor asks only for the pieces in view.
+  const NotYet = 255;
+  const tokenKind = new Uint8Array(texts.length).fill(NotYet);
+  function kindOfToken(t) {
+    if (tokenKind[t] !== NotYet) return tokenKind[t];
     const word = uppers[t];
     const first = word.charCodeAt(0);
     let kind;
     if (word.length === 1 && Structure.has(word)) kind = StructureKind;
-    else if (afterColon) kind = Subroutine;
+    else if (t > 0 && uppers[t - 1] === ':') kind = Subroutine;
     else if (first === 0x3c || first === 0x3e || first === 0x3d) kind = Operator;
     else if ((first >= 0x30 && first <= 0x39) || first === 0x2d) kind = NumberKind;
-    else if (operands.has(word)) kind = Command;
+    else if (mayBeCommand(word) && operands.has(word)) kind = Command;
     else if (subroutines.has(word)) kind = Subroutine;
     else if (variables.has(word)) kind = Variable;
     else kind = Unknown;
-    afterColon = word === ':';
     tokenKind[t] = kind;
+    return kind;
   }
-  const kind = new Uint8Array(count);
-  for (let p = 0; p < count; p++) kind[p] = token[p] < 0 ? Comment : tokenKind[token[p]];
   return {
-    count, from, to, kind, token, texts,
+    count, from, to, token, texts,
+    kindAt: (p) => (token[p] < 0 ? Comment : kindOfToken(token[p])),
     subroutines: [...subroutines.values()], variables: [...variables.values()],
   };
 }
