@@ -1,9 +1,14 @@
 # The browser's build, configured with emscripten's toolchain (emcmake): the
 # interpreter with the page's output compiled to WebAssembly, wrapped with the
-# worker's script into web/dist/kospel-worker.js, and the example programs into
-# web/dist/kospel-examples.js: the files the page loads.
+# worker's script into web/dist/kospel-worker.js; the example programs into
+# web/dist/kospel-examples.js; the editor (CodeMirror from web/node_modules,
+# which web/build.sh installs with npm ci) bundled by esbuild into
+# web/dist/kospel-editor.js; the manual's help for the editor into
+# web/dist/kospel-manual.js, and the manual itself as web/dist/manual.html,
+# which the page's help links to: the files the page loads.
 
 find_program(KOSPEL_NODE node REQUIRED)
+find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin NO_DEFAULT_PATH REQUIRED)
 
 add_executable(kospel_module
   web/src/page_bridge.cpp
@@ -22,7 +27,8 @@ target_include_directories(kospel_draw PRIVATE web/src/gif)
 target_sources(kospel_module PRIVATE web/src/gif/gif_encoder.cpp)
 target_link_libraries(kospel_module PRIVATE kospel_frame kospel_platform kospel_trace kospel_draw kospel_commands kospel_core)
 set(KOSPEL_MODULE_EXPORTS
-  _kospel_run _kospel_message _kospel_position _kospel_loaded_text _kospel_loaded_length
+  _kospel_run _kospel_check _kospel_message _kospel_error_start _kospel_error_end
+  _kospel_loaded_text _kospel_loaded_length _kospel_source_offset
   _kospel_event_delay_address _kospel_picture _kospel_picture_message _malloc _free)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
 target_link_options(kospel_module PRIVATE
@@ -54,5 +60,21 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_examples.js ${CMAKE_CURRENT_SOURCE_DIR}/examples
           ${KOSPEL_WEB_DIST}/kospel-examples.js
   DEPENDS ${KOSPEL_EXAMPLES} ${KOSPEL_WEB}/tools/bundle_examples.js VERBATIM)
+set(KOSPEL_EDITOR_SOURCES ${KOSPEL_WEB}/js/editor.js ${KOSPEL_WEB}/js/program_scan.js ${KOSPEL_WEB}/package-lock.json)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-editor.js
+  COMMAND ${KOSPEL_ESBUILD} ${KOSPEL_WEB}/js/editor.js --bundle --format=iife --minify --target=es2020
+          --legal-comments=none --log-level=warning --outfile=${KOSPEL_WEB_DIST}/kospel-editor.js
+  DEPENDS ${KOSPEL_EDITOR_SOURCES} VERBATIM)
+set(KOSPEL_MANUAL ${CMAKE_CURRENT_SOURCE_DIR}/docs/language.md)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-manual.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_manual.js ${KOSPEL_MANUAL} ${KOSPEL_TABLES_JSON}
+          ${KOSPEL_WEB_DIST}/kospel-manual.js
+  DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/tools/bundle_manual.js VERBATIM)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/manual.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_MANUAL} ${KOSPEL_WEB_DIST}/manual.html
+  DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_WEB}/package-lock.json VERBATIM)
 add_custom_target(kospel_page ALL
-  DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js)
+  DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js
+          ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)

@@ -1,14 +1,21 @@
 #!/bin/sh
 # Builds the playground through CMake under emscripten's toolchain (Debian's
 # emscripten): the interpreter with the page's output compiled to
-# WebAssembly, wrapped into dist/kospel-worker.js, and the examples into
-# dist/kospel-examples.js, the generated files the page loads.
+# WebAssembly, wrapped into dist/kospel-worker.js; the examples, the editor
+# (CodeMirror, from the versions package-lock.json pins, installed here with
+# npm ci) and the manual's help into dist/: the generated files the page loads.
 # Usage: web/build.sh [BUILD_DIR]     (default: build-web beside web/)
 set -eu
 
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
 out=${1:-"$root/build-web"}
+
+cd "$web"
+if [ ! -x node_modules/.bin/esbuild ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    npm ci --no-audit --no-fund
+fi
+cd "$root"
 
 # Terser and acorn, which em++ uses at -O1 and above, are Debian's node modules.
 export NODE_PATH=/usr/share/nodejs

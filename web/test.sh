@@ -18,10 +18,6 @@ if ! command -v chromium >/dev/null; then
     exit 1
 fi
 
-cd "$web"
-if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/pngjs ] ||
-    [ package-lock.json -nt node_modules/.package-lock.json ]; then
-    npm ci --no-audit --no-fund
-fi
+# build.sh installs the packages (playwright-core and pngjs among them).
 sh "$web/build.sh"
 exec node "$web/tests/browser_tests.js" "$bin"

@@ -29,6 +29,10 @@ Pass search_question_mark() {
     return Pass::Done;
 }
 
+// The one-character token of an opener, '(' or '{', that is never closed:
+// the place an error about the missing closer points at.
+SourceSpan opener_span(int16_t start) { return SourceSpan{start, static_cast<int16_t>(start + 1)}; }
+
 // Reads tokens until the open/close pair balances, starting at a depth of 1;
 // the closing token is consumed.
 Pass pass_over_balanced(char open, char close, int16_t& depth) {
@@ -46,8 +50,11 @@ Pass pass_over_balanced(char open, char close, int16_t& depth) {
 Pass pass_to_else() {
     for (;;) {
         if (token_first_char() == '!') return Pass::Done;
-        if (token_first_char() == '(' && pass_over_balanced('(', ')', State.skip_depth) == Pass::TextEnded)
-            fatal_error(Messages::ConditionNesting);
+        if (token_first_char() == '(') {
+            const int16_t opener = State.token_start;
+            if (pass_over_balanced('(', ')', State.skip_depth) == Pass::TextEnded)
+                fatal_error_at(Messages::ConditionNesting, opener_span(opener));
+        }
         if (!read_token()) return Pass::TextEnded;
     }
 }
@@ -194,7 +201,8 @@ bool enter_loop() {
         remember_condition(condition);
     } else {
         int16_t depth = 0;
-        if (pass_over_balanced('{', '}', depth) == Pass::TextEnded) fatal_error(Messages::BraceMismatch);
+        if (pass_over_balanced('{', '}', depth) == Pass::TextEnded)
+            fatal_error_at(Messages::BraceMismatch, opener_span(State.action_start));
     }
     return true;
 }
@@ -231,7 +239,8 @@ void run_program() {
             const int condition = State.position;
             if (run_condition_step(condition)) break;
             if (evaluate_condition()) {
-                if (search_question_mark() == Pass::TextEnded) fatal_error(Messages::IncompleteConditionalStatement);
+                if (search_question_mark() == Pass::TextEnded)
+                    fatal_error_at(Messages::IncompleteConditionalStatement, opener_span(State.action_start));
                 remember_condition(condition);
             } else {
                 if (pass_to_else() == Pass::TextEnded) return;

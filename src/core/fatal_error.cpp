@@ -9,6 +9,13 @@ namespace kospel {
 
 void fatal_error(const char* message) { throw FatalError{message, SourceSpan{State.token_start, State.position}}; }
 
+void fatal_error_at(const char* message, SourceSpan where) { throw FatalError{message, where}; }
+
+void fatal_error_with_name_at(const char* format, const char* name, SourceSpan where) {
+    std::snprintf(State.MessageBuffer, sizeof State.MessageBuffer, format, name);
+    fatal_error_at(State.MessageBuffer, where);
+}
+
 void fatal_error_with_name(const char* format, const char* name) {
     std::snprintf(State.MessageBuffer, sizeof State.MessageBuffer, format, name);
     fatal_error(State.MessageBuffer);

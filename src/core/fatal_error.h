@@ -18,9 +18,14 @@ struct RunClosed {};
 
 [[noreturn]] void fatal_error(const char* message);
 
+// The same, for an error whose cause stands elsewhere than the token being
+// read: the opener that was never closed.
+[[noreturn]] void fatal_error_at(const char* message, SourceSpan where);
+
 // Formats a message quoting one name into the MessageBuffer and stops the run.
 // The format holds exactly one %s; the name is cut to fit the buffer.
 [[noreturn]] void fatal_error_with_name(const char* format, const char* name);
+[[noreturn]] void fatal_error_with_name_at(const char* format, const char* name, SourceSpan where);
 
 // The user has ended the run: it stops at once, as if the text had ended.
 [[noreturn]] void close_run();

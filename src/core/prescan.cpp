@@ -21,6 +21,8 @@ void prescan_subroutines() {
         return;
     }
     for (;;) {
+        // A definition never closed is pointed at from its ':' to its name.
+        const int16_t opener = State.token_start;
         if (!read_token()) fatal_error(Messages::NoActions);
         if (find_subroutine()) fatal_error_with_name(Messages::DuplicateSubroutine, State.TokenBuffer);
         if (State.subroutine_count == MaxSubroutines) fatal_error(Messages::TooManySubroutines);
@@ -29,7 +31,8 @@ void prescan_subroutines() {
         entry.start = State.position;
         ++State.subroutine_count;
         do {
-            if (!read_token()) fatal_error_with_name(Messages::MissingSemicolon, entry.name);
+            if (!read_token())
+                fatal_error_with_name_at(Messages::MissingSemicolon, entry.name, SourceSpan{opener, entry.start});
         } while (State.TokenBuffer[0] != ';');
         const int16_t main_start = State.position;
         if (!read_token()) fatal_error(Messages::NoActions);

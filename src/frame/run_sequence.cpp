@@ -30,10 +30,12 @@ void close_quietly(Output& output) {
     } catch (const FatalError&) {}
 }
 
+enum class Phases { All, CheckOnly };
+
 // Opens the named source, if any, and runs the four phases. Every end of the
 // run but the normal one, the file that cannot be opened included, arrives
 // in one of the catches.
-RunEnd run_phases(Output& output, const char* file_name) {
+RunEnd run_phases(Output& output, const char* file_name, Phases phases = Phases::All) {
     try {
         if (file_name != nullptr && !open_source_file(file_name)) {
             FileMessage = Messages::FileNotFound;
@@ -42,6 +44,10 @@ RunEnd run_phases(Output& output, const char* file_name) {
         }
         load_source();
         prescan_subroutines();
+        if (phases == Phases::CheckOnly) {
+            close_quietly(output);
+            return RunEnd{0, nullptr, SourceSpan{0, 0}};
+        }
         run_program();
         output.finish_run();
         output.close_output();
@@ -82,6 +88,14 @@ RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& out
     else seed_from_clock();
     open_source_memory(bytes, size);
     const RunEnd end = run_phases(output, nullptr);
+    unlink_run();
+    return end;
+}
+
+RunEnd check_source_text(const unsigned char* bytes, std::size_t size, Output& output) {
+    reset_run_state(output, CommandTable);
+    open_source_memory(bytes, size);
+    const RunEnd end = run_phases(output, nullptr, Phases::CheckOnly);
     unlink_run();
     return end;
 }

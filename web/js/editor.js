@@ -1,150 +1,252 @@
-// The program editor: a plain textarea over a coloured copy of its text.
-// Tokens are coloured as the interpreter reads them (comments out, tokens
-// split at white space), and two places can be marked: the action being
-// run and the place where a run stopped with an error.
-'use strict';
+// The program editor: CodeMirror with kospel's colouring, completion and
+// help, and the places the page marks (the action being run, the error).
+// Bundled by the browser build into dist/kospel-editor.js, a classic script
+// that sets window.KospelEditor, so the page needs no module loader and
+// works from file://.
+import { EditorState, StateEffect, StateField, RangeSetBuilder, Compartment } from '@codemirror/state';
+import {
+  EditorView, Decoration, ViewPlugin, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
+  drawSelection, hoverTooltip, GutterMarker, gutter,
+} from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { searchKeymap, highlightSelectionMatches } from '@codemirror/search';
+import { bracketMatching } from '@codemirror/language';
+import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
+import { setDiagnostics, lintKeymap } from '@codemirror/lint';
+import { scanProgram, pieceAfter, Kinds } from './program_scan.js';
 
-(function (Kospel) {
-  // ORDER COMMANDS: the 25 commands of the language.
-  const Commands = [
-    'TURN', 'POINT', 'PENUP', 'PENDN', 'FORWARD', 'FG', 'BG', 'CLS', 'CIRCLE', 'ARC', 'WAIT', 'ELLIPSE',
-    'ASSIGN', 'GOTO', 'GETX', 'GETY', 'GETANG', 'ADD', 'SUB', 'MUL', 'DIV', 'MOD', 'POWN', 'ROOTN', 'RAND',
-  ];
-  const CommandSet = new Set(Commands);
-  const Structure = ':;()!?{}';
+const setMarkEffect = StateEffect.define();
 
-  // Names are found without regard to the case of A to Z, and nothing else.
-  function upperAscii(bytes) {
-    let s = '';
-    for (const b of bytes) s += String.fromCharCode(b >= 0x61 && b <= 0x7a ? b - 32 : b);
-    return s;
-  }
-
-  function tokenClass(bytes) {
-    const first = String.fromCharCode(bytes[0]);
-    if (Structure.includes(first)) return 'k-structure';
-    if ((first >= '0' && first <= '9') || first === '-') return 'k-number';
-    if (bytes.length <= 7 && CommandSet.has(upperAscii(bytes))) return 'k-command';
-    return 'k-name';
-  }
-
-  function escapeHtml(text) {
-    return text.replace(/[&<>]/g, (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : '&gt;'));
-  }
-
-  // A class for every character of the string: what the loader removes as a
-  // comment, and the class of the token every loaded character belongs to.
-  function characterClasses(map) {
-    const classes = new Array(map.string.length).fill('');
-    const kept = new Uint8Array(map.string.length);
-    for (let i = 0; i < map.origin.length; i++) kept[map.charOfByte(map.origin[i])] = 1;
-    for (const [start, end] of Kospel.loadedTokens(map.text)) {
-      const cls = tokenClass(map.text.subarray(start, end));
-      const range = map.charRange(start, end);
-      for (let c = range[0]; c < range[1]; c++) if (kept[c]) classes[c] = cls;
+// The two places the page marks: 'running' and 'error', each a range of the
+// text or null; they follow the text as it is edited.
+const marksField = StateField.define({
+  create: () => ({ running: null, error: null }),
+  update(marks, tr) {
+    let next = marks;
+    if (tr.docChanged) {
+      const map = (r) => (r ? [tr.changes.mapPos(r[0], 1), tr.changes.mapPos(r[1], -1)] : null);
+      // An edit makes the error's place stale: it is the old text's.
+      next = { running: map(next.running), error: null };
     }
-    // What the loader dropped that is not white space: comments, and
-    // everything after a Ctrl-Z.
-    let inComment = false;
-    for (let c = 0; c < map.string.length; c++) {
-      const ch = map.string[c];
-      if (!kept[c] && (ch === '[' || inComment)) {
-        classes[c] = 'k-comment';
-        inComment = ch !== ']';
-      } else {
-        inComment = false;
-      }
+    for (const effect of tr.effects) {
+      if (effect.is(setMarkEffect)) next = Object.assign({}, next, { [effect.value.kind]: effect.value.range });
     }
-    return classes;
-  }
-
-  class Editor {
-    constructor(textarea, overlay) {
-      this.textarea = textarea;
-      this.overlay = overlay;
-      this.marks = { running: null, error: null };
-      this.onChange = null;
-      textarea.addEventListener('input', () => {
-        this.marks.error = null;
-        this.render();
-        if (this.onChange) this.onChange();
-      });
-      textarea.addEventListener('scroll', () => this.syncScroll());
-      textarea.addEventListener('keydown', (event) => {
-        if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !textarea.readOnly) {
-          event.preventDefault();
-          document.execCommand('insertText', false, '\t');
-        }
-      });
-    }
-
-    get text() {
-      return this.textarea.value;
-    }
-
-    set text(value) {
-      this.textarea.value = value;
-      this.marks = { running: null, error: null };
-      this.render();
-    }
-
-    setReadOnly(readOnly) {
-      this.textarea.readOnly = readOnly;
-    }
-
-    // Marks [from, to) of the text, or clears the mark with null.
-    setMark(kind, range) {
-      const old = this.marks[kind];
-      if (old === range || (old && range && old[0] === range[0] && old[1] === range[1])) return;
-      this.marks[kind] = range;
-      this.render();
-      if (range) this.scrollToChar(range[0]);
-    }
-
-    render() {
-      const string = this.textarea.value;
-      const map = new Kospel.SourceMap(string);
-      const classes = characterClasses(map);
-      const markAt = new Array(string.length).fill('');
+    return next;
+  },
+  provide: (field) => [
+    EditorView.decorations.from(field, (marks) => {
+      const ranges = [];
       for (const kind of ['running', 'error']) {
-        const range = this.marks[kind];
-        if (!range) continue;
-        for (let c = range[0]; c < Math.min(range[1], string.length); c++) markAt[c] = 'm-' + kind;
+        const r = marks[kind];
+        if (r && r[1] > r[0]) ranges.push(Decoration.mark({ class: 'm-' + kind }).range(r[0], r[1]));
       }
-      let html = '';
-      let i = 0;
-      while (i < string.length) {
-        let j = i + 1;
-        while (j < string.length && classes[j] === classes[i] && markAt[j] === markAt[i]) j++;
-        const cls = [classes[i], markAt[i]].filter(Boolean).join(' ');
-        const piece = escapeHtml(string.slice(i, j));
-        html += cls ? `<span class="${cls}">${piece}</span>` : piece;
-        i = j;
-      }
-      // The textarea shows a last empty line; so must its copy.
-      html += '\n ';
-      this.overlay.innerHTML = html;
-      this.syncScroll();
-    }
+      ranges.sort((a, b) => a.from - b.from);
+      return Decoration.set(ranges);
+    }),
+  ],
+});
 
-    syncScroll() {
-      this.overlay.scrollTop = this.textarea.scrollTop;
-      this.overlay.scrollLeft = this.textarea.scrollLeft;
-    }
-
-    // Scrolls so that the character's line is in view, if it is not.
-    scrollToChar(index) {
-      const line = Kospel.lineColumn(this.textarea.value, index).line;
-      const lineHeight = parseFloat(getComputedStyle(this.textarea).lineHeight) || 18;
-      const top = (line - 1) * lineHeight;
-      const view = this.textarea;
-      if (top < view.scrollTop || top + lineHeight > view.scrollTop + view.clientHeight) {
-        view.scrollTop = Math.max(0, top - view.clientHeight / 2);
-        this.syncScroll();
-      }
-    }
+// The gutter's mark beside the line of the error a run stopped at.
+class ErrorMarker extends GutterMarker {
+  toDOM() {
+    const span = document.createElement('span');
+    span.className = 'error-marker';
+    span.textContent = '●';
+    span.title = 'The run stopped here';
+    return span;
   }
+}
+const errorMarker = new ErrorMarker();
+// The gutter keeps its width with no mark in it.
+class ErrorSpacer extends GutterMarker {
+  toDOM() {
+    const span = document.createElement('span');
+    span.textContent = '●';
+    return span;
+  }
+}
+const errorGutter = gutter({
+  class: 'cm-error-gutter',
+  markers(view) {
+    const r = view.state.field(marksField).error;
+    const builder = new RangeSetBuilder();
+    if (r) {
+      const line = view.state.doc.lineAt(r[0]);
+      builder.add(line.from, line.from, errorMarker);
+    }
+    return builder.finish();
+  },
+  initialSpacer: () => new ErrorSpacer(),
+});
 
-  Kospel.Editor = Editor;
-  Kospel.Commands = Commands;
-})(window.Kospel = window.Kospel || {});
+// The scan of the whole text (names are known only from the whole), made
+// once for each change and shared by the colouring, completion and help.
+function scanField(tables) {
+  return StateField.define({
+    create: (state) => scanProgram(state.doc.toString(), tables),
+    update: (scan, tr) => (tr.docChanged ? scanProgram(tr.state.doc.toString(), tables) : scan),
+  });
+}
+
+// The colouring: each token of the program by what it is, drawn for the
+// lines in view.
+function colouring(field) {
+  const classes = {
+    comment: Decoration.mark({ class: 'k-comment' }),
+    command: Decoration.mark({ class: 'k-command' }),
+    number: Decoration.mark({ class: 'k-number' }),
+    variable: Decoration.mark({ class: 'k-variable' }),
+    subroutine: Decoration.mark({ class: 'k-subroutine' }),
+    structure: Decoration.mark({ class: 'k-structure' }),
+    operator: Decoration.mark({ class: 'k-operator' }),
+    unknown: Decoration.mark({ class: 'k-unknown', attributes: { title: 'Not a command, a variable or a subroutine' } }),
+  };
+  const byKind = Kinds.map((k) => classes[k]);
+  return ViewPlugin.fromClass(class {
+    constructor(view) {
+      this.decorations = this.build(view);
+    }
+
+    update(update) {
+      if (update.docChanged || update.viewportChanged) this.decorations = this.build(update.view);
+    }
+
+    build(view) {
+      const builder = new RangeSetBuilder();
+      const scan = view.state.field(field);
+      for (const { from, to } of view.visibleRanges) {
+        for (let i = pieceAfter(scan, from); i < scan.count && scan.from[i] < to; i++) {
+          builder.add(scan.from[i], scan.to[i], byKind[scan.kindAt(i)]);
+        }
+      }
+      return builder.finish();
+    }
+  }, { decorations: (plugin) => plugin.decorations });
+}
+
+function completions(tables, manual, field) {
+  const commandOptions = tables.commands.map((c) => {
+    const help = manual.commands[c.name];
+    return {
+      label: c.name, type: 'keyword',
+      detail: help && help.operands ? help.operands : '',
+      info: help ? help.effect : '',
+    };
+  });
+  return (context) => {
+    const word = context.matchBefore(/[^\s[\]]+/);
+    if (!word && !context.explicit) return null;
+    const scan = context.state.field(field);
+    const typed = word ? word.text : '';
+    const own = [];
+    for (const name of scan.subroutines) if (name !== typed) own.push({ label: name, type: 'function', detail: 'subroutine' });
+    for (const name of scan.variables) if (name !== typed) own.push({ label: name, type: 'variable', detail: 'variable' });
+    return {
+      from: word ? word.from : context.pos,
+      options: commandOptions.concat(own),
+      validFor: /^[^\s[\]]*$/,
+    };
+  };
+}
+
+// A command's operands and effect when the pointer rests on it.
+function commandHelp(manual, field) {
+  return hoverTooltip((view, pos) => {
+    const scan = view.state.field(field);
+    const i = pieceAfter(scan, pos);
+    if (i >= scan.count || scan.from[i] > pos || Kinds[scan.kindAt(i)] !== 'command') return null;
+    const name = scan.texts[scan.token[i]].toUpperCase();
+    const piece = { from: scan.from[i], to: scan.to[i] };
+    const help = manual.commands[name];
+    if (!help) return null;
+    return {
+      pos: piece.from, end: piece.to, above: true,
+      create() {
+        const dom = document.createElement('div');
+        dom.className = 'command-help';
+        const head = document.createElement('strong');
+        head.textContent = help.operands ? `${name} ${help.operands}` : name;
+        dom.append(head, document.createTextNode(': ' + help.effect));
+        return { dom };
+      },
+    };
+  });
+}
+
+// Makes the editor in parent. options: text, tables (the interpreter's),
+// manual (the help bundled from the manual), onChange(text), label.
+function create(parent, options) {
+  const readOnly = new Compartment();
+  const scan = scanField(options.tables);
+  const view = new EditorView({
+    parent,
+    state: EditorState.create({
+      doc: options.text || '',
+      extensions: [
+        lineNumbers(),
+        highlightActiveLineGutter(),
+        errorGutter,
+        history(),
+        drawSelection(),
+        highlightActiveLine(),
+        highlightSelectionMatches(),
+        bracketMatching({ brackets: '()[]{}' }),
+        scan,
+        autocompletion({ override: [completions(options.tables, options.manual, scan)], activateOnTyping: true }),
+        commandHelp(options.manual, scan),
+        marksField,
+        colouring(scan),
+        readOnly.of(EditorState.readOnly.of(false)),
+        keymap.of([...completionKeymap, ...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap,
+          indentWithTab]),
+        EditorView.contentAttributes.of({ 'aria-label': options.label || 'Program', spellcheck: 'false',
+          autocapitalize: 'off', autocorrect: 'off' }),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged && options.onChange) options.onChange(update.state.doc.toString());
+        }),
+      ],
+    }),
+  });
+
+  return {
+    view,
+    get text() { return view.state.doc.toString(); },
+    // Replaces the whole text as one edit, which Ctrl+Z takes back.
+    setText(text) {
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    },
+    setReadOnly(on) {
+      view.dispatch({ effects: readOnly.reconfigure(EditorState.readOnly.of(on)) });
+    },
+    // Marks [from, to) of the text as the running action or the error, or
+    // clears that mark with null; the mark is scrolled into view.
+    setMark(kind, range) {
+      const old = view.state.field(marksField)[kind];
+      if (old === range || (old && range && old[0] === range[0] && old[1] === range[1])) return;
+      const length = view.state.doc.length;
+      const r = range ? [Math.min(range[0], length), Math.min(range[1], length)] : null;
+      const effects = [setMarkEffect.of({ kind, range: r })];
+      if (r) effects.push(EditorView.scrollIntoView(r[0], { y: 'nearest', x: 'center' }));
+      view.dispatch({ effects });
+    },
+    mark(kind) {
+      const r = view.state.field(marksField)[kind];
+      return r ? view.state.sliceDoc(r[0], r[1]) : '';
+    },
+    // What a check found before any run: underlined with its message.
+    setProblems(problems) {
+      const length = view.state.doc.length;
+      view.dispatch(setDiagnostics(view.state, problems.map((p) => ({
+        from: Math.min(p.from, length), to: Math.min(Math.max(p.to, p.from + 1), length),
+        severity: 'error', message: p.message,
+      })).filter((p) => p.to > p.from)));
+    },
+    focus() { view.focus(); },
+    lineColumn(index) {
+      const line = view.state.doc.lineAt(Math.min(index, view.state.doc.length));
+      return { line: line.number, column: index - line.from + 1 };
+    },
+  };
+}
+
+window.KospelEditor = { create, scanProgram };

@@ -1,78 +1,186 @@
 // The page: the editor, the controls, the screen, the trace and the result of
-// a run, wired to the Runner.
-/* global KospelEventNames, KospelWorkerSource */
+// a run, wired to the Runner; the program kept in the browser's storage, in
+// the share link and in files.
+/* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
 'use strict';
 
 (function (Kospel) {
   const $ = (id) => document.getElementById(id);
 
-  // Pause after each event for each step of the speed control, in ms.
-  const Delays = [0, 1, 5, 20, 50, 100, 250, 500, 1000];
+  // The speed control, slowest on the left: the pause after each event in
+  // ms, and what the step is called.
+  const Speeds = [
+    [1000, '1 step a second'], [500, '2 steps a second'], [250, '4 steps a second'],
+    [100, '10 steps a second'], [50, '20 steps a second'], [20, '50 steps a second'],
+    [5, '200 steps a second'], [1, '1000 steps a second'], [0, 'instant'],
+  ];
   // From this pause on, the action being run is marked in the editor.
   const MarkingDelay = 20;
-  // The trace panel shows the end of the trace; the whole of it is kept up to
-  // TraceLimit characters (Save trace writes it), then only its last half.
+  // The trace panel shows the end of the trace (TraceStore keeps the whole).
   const ShownTraceLines = 1000;
-  const TraceLimit = 16 * 1024 * 1024;
+  // The program and the text it was last opened from or saved as, kept in
+  // the browser, so that a reload loses nothing and a change can be told.
+  const StoredProgram = 'kospel.program';
+  const StoredBaseline = 'kospel.baseline';
+  const SaveAfterMs = 300;
+  const CheckAfterMs = 400;
+  const ManualAddress = 'dist/manual.html';
 
-  // The tokens each event's command has read after its own name, so that
-  // the marked action runs from the command to its last operand.
-  const OperandCounts = {
-    Turn: 1, Point: 1, Forward: 1, GoTo: 2, Fg: 1, Bg: 1, Circle: 1, Arc: 2, Ellipse: 2,
-    Assigned: 2, GotX: 1, GotY: 1, GotHeading: 1, Added: 2, Subtracted: 2, Multiplied: 2, Divided: 2,
-    TookMod: 2, Raised: 2, TookRoot: 2, SetRandom: 2,
-  };
-
-  const editor = new Kospel.Editor($('source'), $('highlight'));
-  const view = new Kospel.ScreenView($('screen'), $('turtle'));
-  if (typeof KospelWorkerSource === 'undefined') {
+  if (typeof KospelWorkerSource === 'undefined' || typeof KospelEditor === 'undefined' ||
+      typeof KospelManual === 'undefined') {
     $('status').textContent = 'The interpreter is not built: run web/build.sh, then reload.';
-    $('run').disabled = true;
+    for (const id of ['run', 'step']) $(id).disabled = true;
     return;
   }
-  const runner = new Kospel.Runner();
+
+  const storage = (() => {
+    try {
+      return window.localStorage;
+    } catch (error) {
+      return null;
+    }
+  })();
+  function load(key) {
+    try {
+      return storage ? storage.getItem(key) : null;
+    } catch (error) {
+      return null;
+    }
+  }
+  function store(key, value) {
+    try {
+      if (storage) storage.setItem(key, value);
+    } catch (error) {
+      // Full or refused: the program stays in the editor.
+    }
+  }
+
+  let baseline = load(StoredBaseline) || '';
+  let saveTimer = 0;
+  let checkTimer = 0;
+  let linkTimer = 0;
+
+  // The program to start with: the link's, the one kept from the last visit,
+  // or the first example.
+  const shared = Kospel.programFromFragment(location.hash);
+  const kept = load(StoredProgram);
+  let start = kept !== null ? kept : Kospel.Examples[0].source;
+  if (kept === null) setBaseline(start);
+  if (shared !== null && shared !== start) {
+    if (kept === null || kept === baseline || kept.trim() === '' ||
+        window.confirm('Replace your changed program with the program of the link?')) {
+      start = shared;
+      setBaseline(shared);
+    }
+  }
+
+  const editor = KospelEditor.create($('editor'), {
+    text: start,
+    tables: KospelTables,
+    manual: KospelManual,
+    label: 'Program',
+    onChange: programChanged,
+  });
+  const view = new Kospel.ScreenView($('screen'), $('turtle'));
+  const runner = new Kospel.Runner((text) => {
+    if (runner.running) return;
+    setState('broken', 'The interpreter could not be loaded, so programs cannot run here: ' + text);
+    console.error('kospel: the interpreter could not be loaded: ' + text);
+  });
 
   const run = {
-    map: null,          // the SourceMap of the program being run
-    trace: '',          // the trace so far
-    traceReceived: 0,   // characters of trace received, the dropped ones included
-    traceDropped: false,  // the trace's beginning has been let go
+    program: null,      // the ProgramText being run
+    trace: new Kospel.TraceStore(),  // the trace so far
     stderr: '',         // what the run wrote to the standard error stream
     result: null,       // the worker's last 'done' message, with the page's view of it
     started: 0,
+    paused: false,
   };
   let traceScheduled = false;
   let pendingMark = null;
   let markScheduled = false;
 
   function delay() {
-    return Delays[Number($('speed').value)];
+    return Speeds[Number($('speed').value)][0];
+  }
+
+  function isChanged() {
+    const text = editor.text;
+    return text !== baseline && text.trim() !== '';
+  }
+
+  function setBaseline(text) {
+    baseline = text;
+    store(StoredBaseline, text);
+  }
+
+  // Asks before the editor's program, changed since it was opened or saved,
+  // is replaced by another.
+  function mayReplace(what) {
+    if (!isChanged()) return true;
+    return window.confirm(`Replace your changed program with ${what}? (Ctrl+Z brings it back.)`);
+  }
+
+  function saveNow() {
+    clearTimeout(saveTimer);
+    saveTimer = 0;
+    store(StoredProgram, editor.text);
+  }
+
+  function programChanged() {
+    clearTimeout(saveTimer);
+    saveTimer = setTimeout(saveNow, SaveAfterMs);
+    clearTimeout(checkTimer);
+    checkTimer = setTimeout(checkProgram, CheckAfterMs);
+    if (location.hash.includes('program=')) {
+      clearTimeout(linkTimer);
+      linkTimer = setTimeout(updateLink, SaveAfterMs);
+    }
+  }
+
+  // The share link follows the program once it has been made.
+  function updateLink() {
+    history.replaceState(null, '', Kospel.programFragment(editor.text));
+    if (!$('share-link').hidden) $('share-link').value = location.href;
+  }
+
+  // The loader's and the prescan's verdict on the text, before any run.
+  function checkProgram() {
+    if (runner.running) return;
+    const program = new Kospel.ProgramText(editor.text);
+    runner.check(program.bytes, (checked) => {
+      if (editor.text !== program.string) return;
+      if (checked.status === 0) {
+        editor.setProblems([]);
+        return;
+      }
+      const range = program.charRange(checked.range) || [0, 0];
+      editor.setProblems([{ from: range[0], to: range[1], message: placeSentence(range, checked.message) }]);
+    });
   }
 
   function setState(state, text) {
     document.body.dataset.state = state;
     $('status').textContent = text;
-    const running = state === 'running' || state === 'waiting';
-    $('run').disabled = false;
+    const running = state === 'running' || state === 'waiting' || state === 'paused';
+    const broken = state === 'broken';
+    $('run').disabled = broken;
+    $('step').disabled = broken || state === 'waiting';
     $('stop').disabled = !running;
-    $('wait-hint').hidden = state !== 'waiting';
+    $('pause').disabled = state !== 'running';
+    $('pause').hidden = state === 'paused';
+    $('resume').hidden = state !== 'paused';
+    $('wait-box').hidden = state !== 'waiting';
     editor.setReadOnly(running);
   }
 
   function renderTrace() {
     traceScheduled = false;
-    const text = run.trace;
-    let at = text.length;
-    let lines = 0;
-    while (at > 0 && lines < ShownTraceLines) {
-      at = text.lastIndexOf('\n', at - 1);
-      if (at < 0) at = 0;
-      lines++;
-    }
-    $('trace').textContent = text.slice(at);
+    const tail = run.trace.tail(ShownTraceLines);
+    $('trace').textContent = tail.text;
     $('trace').scrollTop = $('trace').scrollHeight;
-    $('trace-note').textContent = at > 0 || run.traceDropped
-      ? `the last ${ShownTraceLines} lines; Save trace has ${run.traceDropped ? 'the latest part' : 'all'}`
+    $('trace-note').textContent = tail.more
+      ? `the last ${ShownTraceLines} lines; Save trace has ${run.trace.dropped ? 'the latest part' : 'all'}`
       : '';
   }
 
@@ -82,14 +190,15 @@
     requestAnimationFrame(renderTrace);
   }
 
+  // What the run wrote to standard error besides its message (the reports
+  // of the maths functions).
   function renderStderr() {
     $('stderr').textContent = run.stderr;
   }
 
   function markRunning(frame) {
-    if (delay() < MarkingDelay || frame.mark.position < 0) return;
-    const name = KospelEventNames[frame.mark.eventKind];
-    pendingMark = run.map.actionRange(frame.mark.position, OperandCounts[name] || 0);
+    if ((delay() < MarkingDelay && !run.paused) || !frame.mark.range) return;
+    pendingMark = run.program.charRange(frame.mark.range);
     if (markScheduled) return;
     markScheduled = true;
     requestAnimationFrame(() => {
@@ -98,18 +207,58 @@
     });
   }
 
+  // "Line 3, column 1: Command 'JUMP' not found".
+  function placeSentence(range, message) {
+    if (!range) return message;
+    const { line, column } = editor.lineColumn(range[0]);
+    return `Line ${line}, column ${column}: ${message}`;
+  }
+
+  // The manual's row for a message: its cause and its fix.
+  function explanation(message) {
+    return KospelManual.errors.find((e) => new RegExp(e.pattern).test(message)) || null;
+  }
+
+  function showError(range, message) {
+    $('error-place').textContent = placeSentence(range, message);
+    const help = $('error-help');
+    help.textContent = '';
+    const entry = explanation(message);
+    if (entry) {
+      const cap = (s) => s.charAt(0).toUpperCase() + s.slice(1);
+      help.append(`${cap(entry.cause)}. ${cap(entry.fix)}. `);
+    }
+    const link = document.createElement('a');
+    link.href = `${ManualAddress}#${KospelManual.errorSection}`;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.textContent = 'Error messages in the manual';
+    help.append(link);
+    $('error-box').hidden = false;
+    if (range) editor.setMark('error', range);
+  }
+
+  function clearResults() {
+    run.trace.clear();
+    run.stderr = '';
+    run.result = null;
+    renderTrace();
+    renderStderr();
+    $('error-box').hidden = true;
+    document.body.classList.remove('failed');
+    editor.setMark('error', null);
+    editor.setMark('running', null);
+    view.clear();
+    $('screen').setAttribute('aria-label', 'The picture: not drawn yet');
+  }
+
   const handlers = {
     onFrame(frame) {
       view.show(frame);
       markRunning(frame);
     },
-    onTrace(text) {
-      run.trace += text;
-      run.traceReceived += text.length;
-      if (run.trace.length > TraceLimit) {
-        run.trace = run.trace.slice(run.trace.length - TraceLimit / 2);
-        run.traceDropped = true;
-      }
+    onTrace(bytes) {
+      run.trace.add(bytes);
       scheduleTrace();
     },
     onStderr(text) {
@@ -119,80 +268,61 @@
     onWaiting(waiting) {
       if (waiting) {
         view.drawNow();
-        setState('waiting', 'WAIT: press a key on the screen.');
-        $('screen').focus({ preventScroll: true });
+        setState('waiting', 'WAIT: the program waits for a key.');
+      } else {
+        setState(run.paused ? 'paused' : 'running', run.paused ? 'Paused.' : 'Running…');
+      }
+    },
+    onPaused(paused) {
+      run.paused = paused;
+      if (document.body.dataset.state === 'waiting') return;
+      if (paused) {
+        view.drawNow();
+        renderTrace();
+        setState('paused', 'Paused: Step does the next command, Resume goes on.');
       } else {
         setState('running', 'Running…');
       }
     },
     onDone(result) {
       view.drawNow();
-      renderTrace();
       editor.setMark('running', null);
       const elapsed = performance.now() - run.started;
       const seconds = (elapsed / 1000).toFixed(2);
-      run.result = finishResult(result);
-      run.result.elapsedMs = elapsed;
+      const errorRange = run.program.charRange(result.range);
+      run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
+      if (result.status !== 0) run.stderr += '\n' + result.message;
+      renderTrace();
+      $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
       if (result.status === 0) {
-        setState('done', `Finished: exit status 0 (${seconds} s).`);
+        setState('done', `Finished: the program ran to its end in ${seconds} s.`);
       } else {
-        run.stderr += '\n' + result.message;
-        renderStderr();
-        setState('done', `Stopped by an error: exit status ${result.status} (${seconds} s).`);
-        showErrorPlace(run.result.errorRange);
+        document.body.classList.add('failed');
+        setState('done', `Stopped by an error after ${seconds} s.`);
+        showError(errorRange, result.message);
       }
     },
     onFailed(text) {
       editor.setMark('running', null);
+      console.error('kospel: ' + text);
       run.stderr += '\n' + text;
       renderStderr();
-      setState('done', 'The interpreter could not run.');
+      setState('broken', 'The interpreter could not run: ' + text);
     },
   };
 
-  // The place of an error in the editor's text: for a load error, the
-  // comment that the loader stopped at; otherwise the token read last.
-  function finishResult(result) {
-    const map = run.map;
-    let errorRange = null;
-    if (result.status !== 0) {
-      if (map.loadError && map.loadError.message === result.message) errorRange = map.loadErrorRange();
-      else if (!map.loadError) errorRange = map.tokenRangeBefore(result.position);
-    }
-    const sameText = !map.loadError && result.loaded.length === map.text.length &&
-      result.loaded.every((b, i) => b === map.text[i]);
-    return Object.assign({}, result, { errorRange, sameLoadedText: sameText });
-  }
-
-  function showErrorPlace(range) {
-    const place = $('error-place');
-    if (!range) {
-      place.hidden = true;
+  function startRun(paused) {
+    if (runner.broken) {
+      setState('broken', 'The interpreter could not be loaded, so programs cannot run here: ' + runner.broken);
       return;
     }
-    const { line, column } = run.map.lineColumn(range[0]);
-    place.textContent = `at line ${line}, column ${column}: ${editor.text.slice(range[0], range[1])}`;
-    place.hidden = false;
-    editor.setMark('error', range);
-  }
-
-  function startRun() {
-    run.map = new Kospel.SourceMap(editor.text);
-    run.trace = '';
-    run.traceReceived = 0;
-    run.traceDropped = false;
-    run.stderr = '';
-    run.result = null;
+    saveNow();
+    run.program = new Kospel.ProgramText(editor.text);
+    run.paused = !!paused;
+    clearResults();
     run.started = performance.now();
-    renderTrace();
-    renderStderr();
-    $('error-place').hidden = true;
-    editor.setMark('error', null);
-    editor.setMark('running', null);
-    view.clear();
-    runner.start(run.map.bytes, delay(), handlers);
+    runner.start(run.program.bytes, delay(), run.paused, handlers);
     setState('running', 'Running…');
-    $('screen').focus({ preventScroll: true });
   }
 
   function stopRun() {
@@ -200,7 +330,35 @@
     view.drawNow();
     renderTrace();
     editor.setMark('running', null);
-    setState('stopped', 'Stopped.');
+    run.paused = false;
+    setState('stopped', 'Stopped before the end.');
+  }
+
+  function pauseRun() {
+    if (!runner.running) return;
+    run.paused = true;
+    runner.pause();
+  }
+
+  function resumeRun() {
+    if (!runner.running) return;
+    run.paused = false;
+    runner.resume();
+    setState('running', 'Running…');
+  }
+
+  function stepRun() {
+    if (!runner.running) {
+      startRun(true);
+    } else if (!run.paused) {
+      pauseRun();
+    } else {
+      runner.step();
+    }
+  }
+
+  function answerWait() {
+    if (document.body.dataset.state === 'waiting') runner.key();
   }
 
   function download(blob, name) {
@@ -213,10 +371,14 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  // Puts another program into the editor as one edit, which Ctrl+Z takes back.
   function openProgram(text) {
     if (runner.running) stopRun();
-    editor.text = text;
-    $('error-place').hidden = true;
+    editor.setText(text);
+    setBaseline(text);
+    saveNow();
+    clearResults();
+    setState('idle', 'Ready.');
   }
 
   // The controls.
@@ -228,74 +390,146 @@
   }
   $('examples').addEventListener('change', () => {
     const example = Kospel.Examples[Number($('examples').value)];
-    if (example) openProgram(example.source);
     $('examples').value = '';
+    if (example && example.source !== editor.text && mayReplace(`the example "${example.name}"`)) {
+      openProgram(example.source);
+    }
   });
-  $('run').addEventListener('click', startRun);
+  $('run').addEventListener('click', () => startRun(false));
   $('stop').addEventListener('click', stopRun);
+  $('pause').addEventListener('click', pauseRun);
+  $('resume').addEventListener('click', resumeRun);
+  $('step').addEventListener('click', stepRun);
+  $('continue').addEventListener('click', answerWait);
+  function showSpeed() {
+    const [d, name] = Speeds[Number($('speed').value)];
+    $('speed-label').textContent = name;
+    $('speed').setAttribute('aria-valuetext', name);
+    return d;
+  }
   $('speed').addEventListener('input', () => {
-    const d = delay();
-    $('speed-label').textContent = d === 0 ? 'instant' : `${d} ms a step`;
+    const d = showSpeed();
     runner.setDelay(d);
-    if (d < MarkingDelay) editor.setMark('running', null);
+    if (d < MarkingDelay && !run.paused) editor.setMark('running', null);
   });
   $('show-turtle').addEventListener('change', () => view.setShowTurtle($('show-turtle').checked));
+  $('show-grid').addEventListener('change', () => view.setShowGrid($('show-grid').checked));
   $('save-png').addEventListener('click', () => view.toPng((blob) => download(blob, 'kospel.png')));
   for (const [kind, type] of [['svg', 'image/svg+xml'], ['gif', 'image/gif']]) {
     $('save-' + kind).addEventListener('click', () => {
-      runner.picture(new Kospel.SourceMap(editor.text).bytes, kind, (answer) => {
+      runner.picture(new Kospel.ProgramText(editor.text).bytes, kind, (answer) => {
         if (answer.status === 0) download(new Blob([answer.bytes], { type }), 'kospel.' + kind);
         else $('status').textContent = `No ${kind.toUpperCase()}: ${answer.message}`;
       });
     });
   }
   $('save-trace').addEventListener('click', () => {
-    download(new Blob([run.trace], { type: 'text/plain' }), 'kospel-trace.txt');
+    download(run.trace.blob(), 'kospel-trace.txt');
+  });
+  $('save-file').addEventListener('click', () => {
+    download(new Blob([editor.text], { type: 'text/plain' }), 'program.kos');
+    setBaseline(editor.text);
+  });
+  $('open-file').addEventListener('click', () => $('open-input').click());
+  $('open-input').addEventListener('change', () => {
+    const file = $('open-input').files[0];
+    $('open-input').value = '';
+    if (!file) return;
+    file.text().then((text) => {
+      if (mayReplace(`the file "${file.name}"`)) openProgram(text);
+    });
   });
   $('share').addEventListener('click', () => {
-    const fragment = Kospel.programFragment(editor.text);
-    history.replaceState(null, '', fragment);
+    history.replaceState(null, '', Kospel.programFragment(editor.text));
     const link = $('share-link');
     link.value = location.href;
     link.hidden = false;
     link.select();
     if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
   });
-  $('screen').addEventListener('keydown', (event) => {
-    if (!runner.running || event.repeat) return;
-    if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) return;
-    if (event.key === 'Escape') {
-      stopRun();
-    } else {
-      runner.key();
-    }
-    event.preventDefault();
+
+  const screenBox = $('screen-box');
+  screenBox.addEventListener('click', answerWait);
+  screenBox.addEventListener('mousemove', (event) => {
+    const p = view.pixelAt(event.clientX, event.clientY);
+    $('coordinates').textContent = p ? `x ${p.x}, y ${p.y}` : '';
   });
+  screenBox.addEventListener('mouseleave', () => {
+    $('coordinates').textContent = '';
+  });
+
+  // Keys: a key answers WAIT wherever the focus is (but on a control, whose
+  // Enter and Space are its own); on the screen a key during a run is kept
+  // for the next WAIT. Tab always moves the focus.
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
-      startRun();
-    } else if (event.key === 'Escape' && runner.running) {
+      startRun(false);
+      return;
+    }
+    if (!runner.running) return;
+    if (event.key === 'Escape') {
+      event.preventDefault();
       stopRun();
+      return;
+    }
+    if (event.repeat || event.key === 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) return;
+    const control = event.target.closest && event.target.closest('button, select, input, a');
+    if (control && (event.key === 'Enter' || event.key === ' ' || control.tagName !== 'BUTTON')) return;
+    const onScreen = event.target === $('screen');
+    if (document.body.dataset.state === 'waiting' || onScreen) {
+      runner.key();
+      event.preventDefault();
     }
   });
   window.addEventListener('hashchange', () => {
     const program = Kospel.programFromFragment(location.hash);
-    if (program !== null && program !== editor.text) openProgram(program);
+    if (program === null || program === editor.text) return;
+    if (mayReplace('the program of the link')) openProgram(program);
+    else updateLink();
+  });
+  window.addEventListener('pagehide', saveNow);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') saveNow();
   });
 
-  const shared = Kospel.programFromFragment(location.hash);
-  editor.text = shared !== null ? shared : Kospel.Examples[0].source;
+  // The picture takes the room it has at 4:3: beside the program on a wide
+  // screen, above it on a narrow one.
+  function fitScreen() {
+    const wide = window.matchMedia('(min-width: 900px)').matches;
+    const main = document.querySelector('main');
+    const top = screenBox.getBoundingClientRect().top - document.body.getBoundingClientRect().top;
+    if (wide) {
+      const width = main.clientWidth - 320 - 32;
+      const height = window.innerHeight - top - 190;
+      view.fit(screenBox, width, Math.max(height, 240));
+      main.style.setProperty('--picture-width', screenBox.style.width);
+    } else {
+      view.fit(screenBox, main.clientWidth - 16, window.innerHeight * 0.6);
+    }
+  }
+  window.addEventListener('resize', fitScreen);
+  fitScreen();
+
+  saveNow();
   view.clear();
+  showSpeed();
+  checkProgram();
 
   // For the browser tests, and for anyone at the console.
   window.kospelPlayground = {
-    run: startRun,
+    run: () => startRun(false),
     stop: stopRun,
-    get trace() { return run.trace; },
-    get traceReceived() { return run.traceReceived; },
+    step: stepRun,
+    setText: (text) => editor.setText(text),
+    get text() { return editor.text; },
+    get trace() { return run.trace.text(); },
+    get traceReceived() { return run.trace.received; },
     get stderr() { return run.stderr; },
     get result() { return run.result; },
     get running() { return runner.running; },
+    mark: (kind) => editor.mark(kind),
+    editor,
   };
 })(window.Kospel = window.Kospel || {});

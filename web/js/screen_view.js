@@ -1,11 +1,20 @@
 // The 640x480 screen on the page: frames of colour indices shown in their
-// palette's colours on one canvas, and the turtle drawn on a second canvas
-// above it, so that the picture itself (and its PNG) holds only the screen.
+// palette's colours on one canvas, and the turtle (and the grid, when asked
+// for) drawn on a second canvas above it, so that the picture itself (and
+// its PNG) holds only the screen. The canvases are scaled to the room they
+// have at 4:3, by a whole number where one fits, so pixels stay crisp.
 'use strict';
 
 (function (Kospel) {
   const Width = 640;
   const Height = 480;
+  // The screen and the turtle before any run: the blue of a cleared screen,
+  // the turtle at the centre pointing down the screen with its pen down.
+  const StartBackground = '#0000aa';
+  const StartTurtle = { x: 320, y: 240, heading: 0, penDown: 1 };
+  const GridStep = 40;
+  const ColourNames = ['black', 'blue', 'green', 'cyan', 'red', 'magenta', 'brown', 'light grey', 'dark grey',
+    'light blue', 'light green', 'light cyan', 'light red', 'light magenta', 'yellow', 'white'];
 
   class ScreenView {
     constructor(canvas, turtleCanvas) {
@@ -16,7 +25,25 @@
       this.pending = null;  // the latest frame not drawn yet
       this.turtle = null;
       this.showTurtle = true;
+      this.showGrid = false;
       this.scheduled = false;
+    }
+
+    // Sizes the screen to fit width x height CSS pixels at 4:3.
+    fit(box, width, height) {
+      const scale = Math.min(width / Width, height / Height);
+      const shown = scale >= 1 ? Math.floor(scale) : scale;
+      box.style.width = Math.floor(Width * shown) + 'px';
+      box.style.height = Math.floor(Height * shown) + 'px';
+    }
+
+    // The screen's pixel under a point of the page, or null off the screen.
+    pixelAt(clientX, clientY) {
+      const r = this.canvas.getBoundingClientRect();
+      const x = Math.floor(((clientX - r.left) / r.width) * Width);
+      const y = Math.floor(((clientY - r.top) / r.height) * Height);
+      if (x < 0 || y < 0 || x >= Width || y >= Height) return null;
+      return { x, y };
     }
 
     // Takes a frame; only the latest one of each animation frame is drawn.
@@ -36,6 +63,7 @@
       if (!frame) return;
       this.pending = null;
       const { pixels, palette } = frame;
+      this.lastPixels = pixels;
       const rgba = this.image.data;
       for (let i = 0, o = 0; i < pixels.length; i++, o += 4) {
         const p = pixels[i] * 3;
@@ -49,11 +77,25 @@
       this.drawTurtle();
     }
 
+    // The picture in words, for a screen reader: its colours by the room
+    // they take.
+    describe() {
+      const pixels = this.lastPixels;
+      if (!pixels) return 'blue, empty';
+      const counts = new Array(16).fill(0);
+      for (let i = 0; i < pixels.length; i++) counts[pixels[i] & 15]++;
+      const parts = counts.map((n, c) => [n, c]).filter(([n]) => n > 0).sort((a, b) => b[0] - a[0])
+        .slice(0, 5).map(([n, c]) => `${ColourNames[c]} ${Math.max(1, Math.round((100 * n) / pixels.length))}%`);
+      return parts.join(', ');
+    }
+
+    // The start screen: what a run shows before its first action.
     clear() {
       this.pending = null;
-      this.context.fillStyle = '#000';
+      this.lastPixels = null;
+      this.context.fillStyle = StartBackground;
       this.context.fillRect(0, 0, Width, Height);
-      this.turtle = null;
+      this.turtle = StartTurtle;
       this.drawTurtle();
     }
 
@@ -62,12 +104,38 @@
       this.drawTurtle();
     }
 
+    setShowGrid(show) {
+      this.showGrid = show;
+      this.drawTurtle();
+    }
+
+    drawGrid(ctx) {
+      ctx.save();
+      ctx.lineWidth = 1;
+      for (let x = 0; x <= Width; x += GridStep) {
+        ctx.strokeStyle = x === Width / 2 ? 'rgba(255,255,255,0.55)' : 'rgba(255,255,255,0.22)';
+        ctx.beginPath();
+        ctx.moveTo(x + 0.5, 0);
+        ctx.lineTo(x + 0.5, Height);
+        ctx.stroke();
+      }
+      for (let y = 0; y <= Height; y += GridStep) {
+        ctx.strokeStyle = y === Height / 2 ? 'rgba(255,255,255,0.55)' : 'rgba(255,255,255,0.22)';
+        ctx.beginPath();
+        ctx.moveTo(0, y + 0.5);
+        ctx.lineTo(Width, y + 0.5);
+        ctx.stroke();
+      }
+      ctx.restore();
+    }
+
     // A triangle at the turtle's position pointing along its heading: heading
     // 0 points down the screen and the heading grows counter-clockwise, as
     // FORWARD moves. Filled while the pen is down, hollow while it is up.
     drawTurtle() {
       const ctx = this.turtleContext;
       ctx.clearRect(0, 0, Width, Height);
+      if (this.showGrid) this.drawGrid(ctx);
       const t = this.turtle;
       if (!this.showTurtle || !t) return;
       const angle = (t.heading * Math.PI) / 180;

@@ -11,11 +11,11 @@ namespace kospel {
 namespace {
 
 EM_JS(void, js_present,
-      (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down, int position,
+      (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down, int start, int end,
        int event_kind),
       {
           page_present(HEAPU8.slice(pixels, pixels + 640 * 480), HEAPU8.slice(palette, palette + 48), x, y, heading,
-                       pen_down, position, event_kind);
+                       pen_down, start, end, event_kind);
       });
 
 EM_JS(void, js_trace, (const char* text, int length), { page_trace(HEAPU8.slice(text, text + length)); });
@@ -28,7 +28,7 @@ EM_ASYNC_JS(void, js_wait_for_key, (), { await page_wait_for_key(); });
 
 void bridge_present(const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down,
                     FrameMark mark) {
-    js_present(pixels, palette, x, y, heading, pen_down, mark.position, mark.event_kind);
+    js_present(pixels, palette, x, y, heading, pen_down, mark.start, mark.end, mark.event_kind);
 }
 
 void bridge_trace(const char* text, std::size_t length) { js_trace(text, static_cast<int>(length)); }

@@ -7,10 +7,11 @@
 
 namespace kospel {
 
-// The marked place of a frame: the run has just done the action that ends at
-// this index of the loaded text, an event of that kind. -1: no place.
+// The marked place of a frame: the run has just done the action at
+// [start, end) of the loaded text, an event of that kind. -1: no place.
 struct FrameMark {
-    int position;
+    int start;
+    int end;
     int event_kind;
 };
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "draw/screen.h"
-#include "trace_buffer.h"
 
 namespace kospel {
 
@@ -21,7 +20,7 @@ constexpr int EventsBetweenClockReadings = 64;
 }  // namespace
 
 bool PageDisplay::open() {
-    mark_ = {-1, -1};
+    mark_ = {-1, -1, -1};
     turtle_ = TurtleState{320, 240, 0, 1};
     pending_ = false;
     last_frame_ = bridge_now();
@@ -30,7 +29,9 @@ bool PageDisplay::open() {
 }
 
 void PageDisplay::present(const Screen& screen, FrameMark mark) {
-    trace_.flush();
+    // The trace so far goes with the picture: the lines the trace's output
+    // holds back in its room, then the buffer.
+    trace_.close_output();
     uint8_t palette[ScreenColours * 3];
     for (int i = 0; i < ScreenColours; ++i) {
         const Rgb rgb = screen.palette_rgb(i);
@@ -63,7 +64,7 @@ void PageDisplay::before_event(const Screen& screen) {
 }
 
 void PageDisplay::mark_event(const Event& event) {
-    mark_ = {event.where.end, static_cast<int>(event.kind)};
+    mark_ = {event.where.start, event.where.end, static_cast<int>(event.kind)};
     turtle_ = event.turtle;
     pending_ = true;
 }
@@ -77,7 +78,7 @@ bool PageDisplay::wait_for_key(const Screen& screen) {
 }
 
 bool PageDisplay::finish(const Screen& screen) {
-    present(screen, {-1, -1});
+    present(screen, {-1, -1, -1});
     return true;
 }
 

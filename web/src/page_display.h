@@ -4,16 +4,16 @@
 #pragma once
 
 #include "core/events.h"
+#include "core/output.h"
 #include "draw/display.h"
 #include "page_bridge.h"
 
 namespace kospel {
 
-class TraceBuffer;
-
 class PageDisplay : public Display {
 public:
-    explicit PageDisplay(TraceBuffer& trace) : trace_(trace) {}
+    // The trace's output, whose lines held back go to the page with each frame.
+    explicit PageDisplay(Output& trace) : trace_(trace) {}
 
     bool open() override;
     void close() override {}
@@ -32,8 +32,8 @@ public:
     void present(const Screen& screen, FrameMark mark);
 
 private:
-    TraceBuffer& trace_;
-    FrameMark mark_ = {-1, -1};              // the latest event
+    Output& trace_;
+    FrameMark mark_ = {-1, -1, -1};          // the latest event
     TurtleState turtle_ = {320, 240, 0, 1};  // the turtle after it
     bool pending_ = false;                   // the latest event has not been shown with a pause yet
     double last_frame_ = 0;                  // bridge_now() when the last frame was shown

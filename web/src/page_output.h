@@ -13,7 +13,7 @@ namespace kospel {
 
 class PageOutput : public Output {
 public:
-    PageOutput() : display_(trace_buffer_), trace_(trace_buffer_, nullptr), draw_(screen_, display_) {}
+    PageOutput() : trace_(trace_buffer_, nullptr), display_(trace_), draw_(screen_, display_) {}
 
     bool set_up_display() override;
     void restore_display() override;
@@ -24,13 +24,13 @@ public:
     void close_output() override;
 
     // Shows the screen as it is, without a marked place.
-    void present_final() { display_.present(screen_, {-1, -1}); }
+    void present_final() { display_.present(screen_, {-1, -1, -1}); }
 
 private:
     TraceBuffer trace_buffer_;
     Screen screen_;
-    PageDisplay display_;
     TraceOutput trace_;  // without a keyboard: the display takes the keys
+    PageDisplay display_;
     DrawOutput draw_;
 };
 

@@ -1,5 +1,6 @@
 // The entry points the worker script calls: one run of a program text with
-// the page's output, and what the page asks about the run afterwards.
+// the page's output, a check of a text without running it, and what the page
+// asks about the latest run or check afterwards.
 #include <emscripten.h>
 
 #include "frame/run_sequence.h"
@@ -12,6 +13,19 @@ namespace {
 // for a run.
 PageOutput Page;
 RunEnd LastEnd = {0, nullptr, {0, 0}};
+
+// A check loads and prescans only: nothing is drawn or traced, so its output
+// takes nothing.
+class CheckOutput : public Output {
+public:
+    bool set_up_display() override { return true; }
+    void restore_display() override {}
+    void report(const Event&) override {}
+    void report_maths(MathsReport) override {}
+    void wait_for_key() override {}
+    void finish_run() override {}
+};
+CheckOutput Check;
 
 }  // namespace
 }  // namespace kospel
@@ -28,17 +42,30 @@ EMSCRIPTEN_KEEPALIVE int kospel_run(const unsigned char* bytes, int size) {
     return LastEnd.status;
 }
 
+// Loads and prescans the text without running it; 1 when that finds an error.
+EMSCRIPTEN_KEEPALIVE int kospel_check(const unsigned char* bytes, int size) {
+    LastEnd = check_source_text(bytes, static_cast<std::size_t>(size), Check);
+    return LastEnd.status;
+}
+
 // The message of the last run that ended with status 1.
 EMSCRIPTEN_KEEPALIVE const char* kospel_message() { return LastEnd.message != nullptr ? LastEnd.message : ""; }
 
-// The read position in the loaded text when the error was found.
-EMSCRIPTEN_KEEPALIVE int kospel_position() { return LastEnd.where.end; }
+// Where in the loaded text the error was found: the token being read, up to
+// the read position.
+EMSCRIPTEN_KEEPALIVE int kospel_error_start() { return LastEnd.where.start; }
+EMSCRIPTEN_KEEPALIVE int kospel_error_end() { return LastEnd.where.end; }
 
 // Where the worker's script writes the page's speed setting.
 EMSCRIPTEN_KEEPALIVE int* kospel_event_delay_address() { return &EventDelay; }
 
-// The loaded text, comments removed and white space reduced.
+// The loaded text, comments removed and white space reduced, and the byte
+// offset in the program as given of the character at an index of it (-1 for
+// none); a program is far shorter than an int's range.
 EMSCRIPTEN_KEEPALIVE const char* kospel_loaded_text() { return loaded_text().text; }
 EMSCRIPTEN_KEEPALIVE int kospel_loaded_length() { return loaded_text().length; }
+EMSCRIPTEN_KEEPALIVE int kospel_source_offset(int loaded_index) {
+    return static_cast<int>(source_offset_of(loaded_index));
+}
 
 }  // extern "C"

@@ -20,6 +20,12 @@ bool TraceBuffer::write_line(const char* text, std::size_t length) {
     return true;
 }
 
+char* TraceBuffer::room(std::size_t length) {
+    if (length > Capacity) return nullptr;
+    if (Capacity - used_ < length) flush();
+    return buffer_ + used_;
+}
+
 bool TraceBuffer::flush() {
     if (used_ == 0) return true;
     bridge_trace(buffer_, used_);

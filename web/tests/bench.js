@@ -1,47 +1,103 @@
 // Measures how fast the page runs at full speed: the same programs in the
 // page (from Run to the end shown, trace and frames included, as the page
-// measures it) and in the native kospeltr and kospelpng. Prints the times;
-// checks nothing.
-// Usage: node bench.js BIN_DIR   (after web/build.sh)
+// measures it) and in the native kospeltr and kospelpng, in interleaved
+// rounds, printing the medians; every run's exit status is checked. Then the
+// time the editor takes for a key typed into a program of 2,000 lines.
+// Usage: node bench.js BIN_DIR [ROUNDS]   (after web/build.sh)
 'use strict';
 
+const fs = require('fs');
 const { spawnSync } = require('child_process');
 const path = require('path');
 const h = require('./harness');
 
+const Million = fs.readFileSync(path.join(h.WebDir, '..', 'bench', 'trace', 'million.kos'), 'utf8');
 const Programs = [
   ['one line (the cost of a run itself)', 'FORWARD 100'],
+  ['about 1,000,000 steps (bench/trace/million.kos)', Million],
   ['30000 loops of FORWARD, TURN, CIRCLE, ADD',
     'ASSIGN I 0\n{ I < 30000 ? FORWARD 200 TURN 91 CIRCLE 20 ADD I 1 }\n'],
-  ['100000 loops of ADD only', 'ASSIGN I 0\n{ I < 30000 ? ADD I 1 }\nASSIGN I 0\n{ I < 30000 ? ADD I 1 }\n' +
-    'ASSIGN I 0\n{ I < 30000 ? ADD I 1 }\nASSIGN I 0\n{ I < 10000 ? ADD I 1 }\n'],
   ['2000 large ellipses', 'ASSIGN I 0\n{ I < 2000 ? ELLIPSE 300 200 TURN 1 ADD I 1 }\n'],
 ];
 
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
 function nativeMs(binDir, program, file, extra) {
   const started = process.hrtime.bigint();
-  spawnSync(path.join(binDir, program), [file, ...extra], { stdio: ['ignore', 'ignore', 'ignore'] });
-  return Number(process.hrtime.bigint() - started) / 1e6;
+  const r = spawnSync(path.join(binDir, program), [file, ...extra], { stdio: ['ignore', 'ignore', 'ignore'] });
+  const ms = Number(process.hrtime.bigint() - started) / 1e6;
+  if (r.status !== 0) throw new Error(`${program} ended with status ${r.status}`);
+  return ms;
+}
+
+// The editor's time for one key typed at the end of a long program: the
+// work it does (the edit, the colouring, the DOM and its layout, measured up
+// to the caret's place on the screen), and the time to the frame that shows
+// it, which also waits for the display's next frame.
+async function typingMs(page, lines, keys) {
+  const program = Array.from({ length: lines }, (_, i) =>
+    `FORWARD ${i % 50} TURN 7 ( X < ${i} ? ADD X 1 ) [ line ${i} ]`).join('\n');
+  await h.setProgram(page, 'ASSIGN X 0\n' + program);
+  await page.locator('.cm-content').click();
+  await page.keyboard.press('Control+End');
+  await page.waitForTimeout(500);
+  return page.evaluate((count) => new Promise((resolve) => {
+    const view = window.kospelPlayground.editor.view;
+    const work = [];
+    const frame = [];
+    let n = 0;
+    function one() {
+      const started = performance.now();
+      view.contentDOM.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }));
+      view.dispatch(view.state.update({ changes: { from: view.state.doc.length, insert: n % 2 ? ' ' : 'A' },
+        userEvent: 'input.type', scrollIntoView: true }));
+      view.coordsAtPos(view.state.selection.main.head);
+      work.push(performance.now() - started);
+      requestAnimationFrame(() => {
+        frame.push(performance.now() - started);
+        if (++n < count) setTimeout(one, 5);
+        else resolve({ work, frame });
+      });
+    }
+    one();
+  }), keys);
 }
 
 async function main() {
   const binDir = path.resolve(process.argv[2] || '.');
+  const rounds = Number(process.argv[3] || 5);
   const native = new h.Native(binDir);
   const browser = await h.launchBrowser();
   const page = await h.openPage(browser);
-  for (const [name, source] of Programs) {
+  const only = process.env.KOSPEL_BENCH_ONLY;
+  for (const [name, source] of Programs.filter(([n]) => !only || n.includes(only))) {
     const file = native.programFile(source);
-    const trace = nativeMs(binDir, 'kospeltr', file, []);
-    const picture = nativeMs(binDir, 'kospelpng', file, [file + '.png']);
+    const times = { page: [], worker: [], kospeltr: [], kospelpng: [] };
     await h.setProgram(page, source);
-    const times = [];
-    for (let i = 0; i < 3; i++) {
-      await h.runToEnd(page, 120000);
-      times.push(Math.round(await page.evaluate(() => window.kospelPlayground.result.elapsedMs)));
+    for (let i = 0; i < rounds; i++) {
+      times.kospeltr.push(nativeMs(binDir, 'kospeltr', file, []));
+      times.kospelpng.push(nativeMs(binDir, 'kospelpng', file, [file + '.png']));
+      const result = await h.runToEnd(page, 120000);
+      if (result.status !== 0) throw new Error(`the page's run ended with status ${result.status}`);
+      times.page.push(await page.evaluate(() => window.kospelPlayground.result.elapsedMs));
+      times.worker.push(await page.evaluate(() => window.kospelPlayground.result.runMs));
     }
-    const lines = await page.evaluate(() => window.kospelPlayground.trace.split('\n').length - 1);
-    console.log(`${name}: ${lines} trace lines; page ${times.join(' / ')} ms; ` +
-      `kospeltr ${trace.toFixed(0)} ms, kospelpng ${picture.toFixed(0)} ms`);
+    const lines = await page.evaluate(() => window.kospelPlayground.traceReceived);
+    const m = (k) => median(times[k]);
+    console.log(`${name}: ${lines} trace characters; medians of ${rounds}: page ${m('page').toFixed(0)} ms ` +
+      `(the run in the worker ${m('worker').toFixed(0)} ms), ` +
+      `kospelpng ${m('kospelpng').toFixed(0)} ms, kospeltr ${m('kospeltr').toFixed(0)} ms; ` +
+      `page / kospelpng ${(m('page') / m('kospelpng')).toFixed(2)}`);
+  }
+  for (const lines of [500, 2000]) {
+    const { work, frame } = await typingMs(page, lines, 60);
+    const p90 = (t) => [...t].sort((a, b) => a - b)[Math.floor(t.length * 0.9)];
+    console.log(`typing at ${lines} lines: the editor's work a key median ${median(work).toFixed(1)} ms, ` +
+      `90th percentile ${p90(work).toFixed(1)} ms; key to the frame that shows it median ${median(frame).toFixed(1)} ms`);
   }
   await browser.close();
   native.cleanUp();

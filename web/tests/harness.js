@@ -139,8 +139,9 @@ async function launchBrowser() {
 const FileUrl = 'file://' + path.join(WebDir, 'index.html');
 
 // A page of the playground, with the page's own errors collected.
-async function openPage(browser, url = FileUrl) {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, acceptDownloads: true });
+async function openPage(browser, url = FileUrl, options = {}) {
+  const context = options.context || await browser.newContext(Object.assign(
+    { viewport: { width: 1400, height: 1000 }, acceptDownloads: true }, options.contextOptions || {}));
   const page = await context.newPage();
   page.pageErrors = [];
   page.on('pageerror', (error) => page.pageErrors.push(error.message));
@@ -150,7 +151,12 @@ async function openPage(browser, url = FileUrl) {
 }
 
 async function setProgram(page, source) {
-  await page.locator('#source').fill(source);
+  await page.evaluate((text) => window.kospelPlayground.setText(text), source);
+}
+
+// The program in the editor.
+async function programText(page) {
+  return page.evaluate(() => window.kospelPlayground.text);
 }
 
 async function waitForState(page, states, timeout = 15000) {
@@ -175,8 +181,9 @@ async function pageResult(page) {
       status: r && r.status,
       message: r && r.message,
       sameLoadedText: r && r.sameLoadedText,
-      errorMark: Array.from(document.querySelectorAll('#highlight .m-error')).map((e) => e.textContent).join(''),
-      errorPlace: document.getElementById('error-place').hidden ? '' : document.getElementById('error-place').textContent,
+      errorMark: p.mark('error'),
+      errorPlace: document.getElementById('error-box').hidden ? '' : document.getElementById('error-place').textContent,
+      errorHelp: document.getElementById('error-help').textContent,
       statusLine: document.getElementById('status').textContent,
     };
   });
@@ -221,5 +228,5 @@ async function runCases(cases, context) {
 
 module.exports = {
   Width, Height, WebDir, FileUrl, Native, decodePng, expectSamePicture, expectEqual, expect,
-  launchBrowser, openPage, setProgram, waitForState, runToEnd, pageResult, canvasRgb, runCases,
+  launchBrowser, openPage, setProgram, programText, waitForState, runToEnd, pageResult, canvasRgb, runCases,
 };

@@ -1,0 +1,146 @@
+// The embedded picture: runs one program with Run and Stop, and talks with
+// the page around it through postMessage.
+//
+// To the frame:   { type: 'kospel-run', program: TEXT, id: ANY }   load the program and run it
+//                 { type: 'kospel-load', program: TEXT }           load it without running
+//                 { type: 'kospel-stop' }                          stop the run
+// From the frame: { type: 'kospel-ready' }                         once it can take programs
+//                 { type: 'kospel-result', id, status, message, line, column, trace, png }
+//                 after every run that ends (png: the picture as a data: URL of a PNG;
+//                 id: the one of the message that asked for the run, else null)
+// With #program=... in its address (the playground's share link), it shows
+// that program; with ?editor=1 it shows the program in an editor too; with
+// ?run=1 it runs the program at once.
+/* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
+'use strict';
+
+(function (Kospel) {
+  const $ = (id) => document.getElementById(id);
+  const params = new URLSearchParams(location.search);
+  const parentWindow = window.parent !== window ? window.parent : null;
+  // Replies carry only the program's own result; the frame may be opened
+  // from disk, whose origin has no name, so they go to any parent.
+  const post = (message) => {
+    if (parentWindow) parentWindow.postMessage(message, '*');
+  };
+
+  if (typeof KospelWorkerSource === 'undefined') {
+    $('status').textContent = 'The interpreter is not built.';
+    $('run').disabled = true;
+    return;
+  }
+
+  let program = Kospel.programFromFragment(location.hash) || '';
+  let editor = null;
+  if (params.get('editor') === '1' && typeof KospelEditor !== 'undefined') {
+    $('editor').hidden = false;
+    editor = KospelEditor.create($('editor'), {
+      text: program, tables: KospelTables, manual: KospelManual, label: 'Program',
+      onChange: (text) => { program = text; },
+    });
+  }
+  const view = new Kospel.ScreenView($('screen'), $('turtle'));
+  const trace = new Kospel.TraceStore();
+  const runner = new Kospel.Runner((text) => {
+    $('status').textContent = 'The interpreter could not be loaded: ' + text;
+    $('run').disabled = true;
+    console.error('kospel: ' + text);
+  });
+  let runId = null;
+  let text = null;
+
+  function setState(state, words) {
+    document.body.dataset.state = state;
+    $('status').textContent = words;
+    const running = state === 'running' || state === 'waiting';
+    $('stop').disabled = !running;
+    if (editor) editor.setReadOnly(running);
+  }
+
+  function start(id) {
+    runId = id === undefined ? null : id;
+    text = new Kospel.ProgramText(program);
+    trace.clear();
+    view.clear();
+    runner.start(text.bytes, 0, false, {
+      onFrame: (frame) => view.show(frame),
+      onTrace: (bytes) => trace.add(bytes),
+      onStderr: () => {},
+      onWaiting: (waiting) => setState(waiting ? 'waiting' : 'running',
+        waiting ? 'WAIT: press a key or tap the picture.' : 'Running…'),
+      onPaused: () => {},
+      onDone: finish,
+      onFailed: (message) => {
+        setState('done', 'The interpreter could not run.');
+        post({ type: 'kospel-result', id: runId, status: -1, message, line: 0, column: 0, trace: trace.text(), png: '' });
+      },
+    });
+    setState('running', 'Running…');
+  }
+
+  function lineColumn(index) {
+    const before = program.slice(0, index);
+    const line = before.split('\n').length;
+    return { line, column: index - before.lastIndexOf('\n') };
+  }
+
+  function finish(result) {
+    view.drawNow();
+    $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
+    const range = text.charRange(result.range);
+    const place = range ? lineColumn(range[0]) : { line: 0, column: 0 };
+    if (result.status === 0) {
+      setState('done', 'Finished.');
+    } else {
+      setState('done', place.line ? `Line ${place.line}, column ${place.column}: ${result.message}` : result.message);
+      if (editor && range) editor.setMark('error', range);
+    }
+    post({
+      type: 'kospel-result', id: runId, status: result.status, message: result.message,
+      line: place.line, column: place.column, trace: trace.text(), png: $('screen').toDataURL('image/png'),
+    });
+  }
+
+  function load(newProgram) {
+    if (runner.running) runner.stop();
+    program = String(newProgram);
+    if (editor) editor.setText(program);
+    setState('idle', 'Ready.');
+    view.clear();
+  }
+
+  $('run').addEventListener('click', () => start(null));
+  $('stop').addEventListener('click', () => {
+    if (runner.stop()) setState('stopped', 'Stopped.');
+  });
+  $('screen-box').addEventListener('click', () => {
+    if (document.body.dataset.state === 'waiting') runner.key();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (document.body.dataset.state !== 'waiting' || event.key === 'Tab' || event.repeat) return;
+    if (event.target.closest && event.target.closest('button, .cm-editor')) return;
+    runner.key();
+  });
+  window.addEventListener('message', (event) => {
+    if (event.source !== parentWindow || !event.data || typeof event.data !== 'object') return;
+    const m = event.data;
+    if (m.type === 'kospel-run') {
+      if (typeof m.program === 'string') load(m.program);
+      start(m.id);
+    } else if (m.type === 'kospel-load' && typeof m.program === 'string') {
+      load(m.program);
+    } else if (m.type === 'kospel-stop') {
+      if (runner.stop()) setState('stopped', 'Stopped.');
+    }
+  });
+  function fit() {
+    const width = document.documentElement.clientWidth - 12;
+    const height = window.innerHeight - $('screen-box').getBoundingClientRect().top - 6;
+    view.fit($('screen-box'), width, Math.max(height, 120));
+  }
+  window.addEventListener('resize', fit);
+  fit();
+  view.clear();
+  post({ type: 'kospel-ready' });
+  if (params.get('run') === '1' && program) start(null);
+})(window.Kospel = window.Kospel || {});
