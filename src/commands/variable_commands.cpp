@@ -54,6 +54,7 @@ void set_from_turtle(const char* missing_message, Value TurtleState::*field) {
     if (i < 0) return;
     const Value v = State.turtle.*field;
     variable(i).value = v;
+    if (!event_heard(Kind)) return;
     Event event = make_event(Kind);
     event.*Member = {variable(i).name, v};
     report(event);
@@ -68,6 +69,7 @@ template <EventKind Kind, auto Member>
 void combine_into(int i, Value operand, Value (*combine)(Value, Value)) {
     const Value v = combine(variable(i).value, operand);
     variable(i).value = v;
+    if (!event_heard(Kind)) return;
     Event event = make_event(Kind);
     event.*Member = {variable(i).name, operand, v};
     report(event);
@@ -111,6 +113,7 @@ namespace {
 
 void assign_into(int i, Value v) {
     variable(i).value = v;
+    if (!event_heard(EventKind::Assigned)) return;
     Event event = make_event(EventKind::Assigned);
     event.assigned = AssignedEvent{variable(i).name, v};
     report(event);
@@ -119,6 +122,7 @@ void assign_into(int i, Value v) {
 void rand_into(int i, Value limit) {
     const Value v = wrap16(next_random() % int32_t{limit});
     variable(i).value = v;
+    if (!event_heard(EventKind::SetRandom)) return;
     Event event = make_event(EventKind::SetRandom);
     event.set_random = SetRandomEvent{variable(i).name, v, limit};
     report(event);

@@ -86,7 +86,10 @@ const char* event_name(const Event& event) {
     return nullptr;
 }
 
+bool event_heard(EventKind kind) { return Links.output->hears(kind); }
+
 void report(Event& event) {
+    if (!Links.output->hears(event.kind)) return;
     event.where = SourceSpan{State.action_start, State.position};
     event.turtle = State.turtle;
     Links.output->report(event);
@@ -97,6 +100,7 @@ Output& current_output() { return *Links.output; }
 void report_maths(MathsReport report) { Links.output->report_maths(report); }
 
 void report_event(EventKind kind) {
+    if (!Links.output->hears(kind)) return;
     Event event = make_event(kind);
     report(event);
 }

@@ -154,4 +154,8 @@ void report(Event& event);
 // An event without fields, made and reported.
 void report_event(EventKind kind);
 
+// Whether the run's output hears events of the kind (see Output::hears):
+// where it does not, the event need not be made at all.
+bool event_heard(EventKind kind);
+
 }  // namespace kospel

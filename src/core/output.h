@@ -3,6 +3,8 @@
 // the keyboard here; a trace, a screen or a browser page each implement it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/events.h"
 
 namespace kospel {
@@ -50,6 +52,22 @@ public:
     // Delivers whatever is still held back. Called at the end of every run,
     // normal or not; a failure on the normal path ends the run as an error.
     virtual void close_output() {}
+
+    // Whether report is to be called with events of the kind. An output that
+    // does nothing with most kinds says so once, and the run then neither
+    // makes nor reports them: most of a long run's events are arithmetic
+    // and loops, which a picture never shows.
+    bool hears(EventKind kind) const { return (heard_ >> static_cast<unsigned>(kind) & 1U) != 0; }
+
+protected:
+    // Only the kinds of the given bits (bit k for kind k) are reported.
+    void hear_only(uint64_t kinds) { heard_ = kinds; }
+
+    static constexpr uint64_t kind_bit(EventKind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
+
+private:
+    static_assert(EventKindCount <= 64, "a bit for each kind of event");
+    uint64_t heard_ = ~uint64_t{0};
 };
 
 }  // namespace kospel

@@ -26,6 +26,10 @@ public:
     // False when the user has closed the display: the run then ends.
     [[nodiscard]] virtual bool update(const Screen& screen) = 0;
 
+    // False for a display whose update does nothing (an image file): the
+    // drawing output then hears only the events that change the screen.
+    virtual bool needs_every_update() const { return true; }
+
     // Takes one key: a key pressed earlier in the run, and not taken yet, at
     // once; otherwise the screen is shown first and the wait begins. False
     // when the user closed the display instead.

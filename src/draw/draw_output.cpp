@@ -40,6 +40,14 @@ constexpr bool changes_screen(EventKind kind) {
 
 }  // namespace
 
+DrawOutput::DrawOutput(Screen& screen, Display& display) : screen_(screen), display_(display) {
+    if (display.needs_every_update()) return;
+    uint64_t kinds = 0;
+    for (int k = 0; k < EventKindCount; ++k)
+        if (changes_screen(static_cast<EventKind>(k))) kinds |= kind_bit(static_cast<EventKind>(k));
+    hear_only(kinds);
+}
+
 void DrawOutput::report(const Event& event) {
     if (changes_screen(event.kind)) draw(screen_, event);
     if (!display_.update(screen_)) close_run();

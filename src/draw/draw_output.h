@@ -11,7 +11,7 @@ class Screen;
 
 class DrawOutput : public Output {
 public:
-    DrawOutput(Screen& screen, Display& display) : screen_(screen), display_(display) {}
+    DrawOutput(Screen& screen, Display& display);
 
     bool set_up_display() override;
     void restore_display() override;

@@ -17,6 +17,7 @@ public:
     bool open() override { return true; }
     void close() override {}
     bool update(const Screen&) override { return true; }
+    bool needs_every_update() const override { return false; }
     bool wait_for_key(const Screen&) override { return true; }
 
     // Writes the picture; a failure stops the run with "Cannot write image".

@@ -3,6 +3,7 @@
 #include "draw/draw_output.h"
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace {
 
 struct CountingDisplay : Display {
     bool can_open = true;
+    bool every_update = true;           // false: a display whose update does nothing
     int closed_by_user_at_update = -1;  // the update at which the user closes it, or never
     int opens = 0, closes = 0, updates = 0, waits = 0, finishes = 0;
 
@@ -26,6 +28,7 @@ struct CountingDisplay : Display {
     }
     void close() override { ++closes; }
     bool update(const Screen&) override { return ++updates != closed_by_user_at_update; }
+    bool needs_every_update() const override { return every_update; }
     bool wait_for_key(const Screen&) override {
         ++waits;
         return true;
@@ -213,6 +216,24 @@ TEST_F(DrawOutputTest, EveryEventGivesTheDisplayATurn) {
     // A loop that draws nothing must still let a window answer its user.
     ASSERT_EQ(run("ASSIGN I 0 { I < 100 ? ADD I 1 }"), 0);
     EXPECT_GE(display.updates, 300);
+}
+
+TEST_F(DrawOutputTest, ADisplayThatNeedsNoTurnsHearsOnlyWhatChangesTheScreen) {
+    // An image file's display: the loop's arithmetic and the pen's and
+    // turtle's own events are not reported; the start's CLS, FG and the three
+    // lines are, and the picture is the one a window gets.
+    const char* program = "ASSIGN I 0 { I < 100 ? ADD I 1 } FG 4 FORWARD 10 TURN 90 PENUP FORWARD 5 PENDN FORWARD 5";
+    ASSERT_EQ(run(program), 0);
+    std::vector<uint8_t> window(TestScreen.pixels(), TestScreen.pixels() + ScreenWidth * ScreenHeight);
+    const int window_updates = display.updates;
+    display = CountingDisplay{};
+    display.every_update = false;
+    ASSERT_EQ(run(program), 0);
+    EXPECT_EQ(display.updates, 5);
+    EXPECT_GT(window_updates, 300);
+    EXPECT_EQ(std::memcmp(window.data(), TestScreen.pixels(), window.size()), 0);
+    EXPECT_EQ(at(320, 245), 4);
+    EXPECT_EQ(display.finishes, 1);
 }
 
 }  // namespace
