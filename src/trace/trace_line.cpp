@@ -13,53 +13,55 @@ namespace kospel {
 
 namespace {
 
-// "00" to "99", for writing two digits at a time.
+// The digits of 0 to 999, left-aligned in the first three of four bytes,
+// and their count in the fourth. A number below 1000 is then one copy of
+// four bytes and one length; what lies beyond its digits is written over by
+// the rest of the line, or left in the room behind it.
+struct SmallNumbers {
+    char text[1000][4];
+    constexpr SmallNumbers() : text{} {
+        for (int i = 0; i < 1000; ++i) {
+            const int digits = i < 10 ? 1 : i < 100 ? 2 : 3;
+            for (int d = digits - 1, rest = i; d >= 0; --d, rest /= 10) text[i][d] = static_cast<char>('0' + rest % 10);
+            text[i][3] = static_cast<char>(digits);
+        }
+    }
+};
+
+constexpr SmallNumbers Small;
+
+// "00" to "99": the last two digits of a larger number.
 struct DigitPairs {
-    char text[200];
+    char text[100][2];
     constexpr DigitPairs() : text{} {
         for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+            text[i][0] = static_cast<char>('0' + i / 10);
+            text[i][1] = static_cast<char>('0' + i % 10);
         }
     }
 };
 
 constexpr DigitPairs Pairs;
 
-void write_pair(char* out, unsigned pair) { std::memcpy(out, &Pairs.text[2 * pair], 2); }
+[[gnu::always_inline]] inline char* write_small(char* out, unsigned small) {
+    std::memcpy(out, Small.text[small], 4);
+    return out + Small.text[small][3];
+}
 
-// The decimal digits of v, with a minus sign when negative. A value has at
-// most five digits, so each length is its own short branch: the numbers of a
-// run mostly keep their length from one line to the next, and the branch is
-// then foreseen.
+// The decimal digits of v, with a minus sign when negative. Most numbers of
+// a trace (places, angles, counts) are below 1000; a larger one is its
+// hundreds, themselves below 1000, and then its last two digits.
 [[gnu::always_inline]] inline char* write_decimal(char* out, Value v) {
-    // The sign is written always and kept only when negative: the room has
-    // space for it either way.
-    *out = '-';
-    out += v < 0 ? 1 : 0;
-    const unsigned wide = static_cast<unsigned>(v < 0 ? -int{v} : int{v});
-    if (wide < 10) {
-        *out = static_cast<char>('0' + wide);
-        return out + 1;
+    int wide = v;
+    if (wide < 0) {
+        *out++ = '-';
+        wide = -wide;
     }
-    if (wide < 100) {
-        write_pair(out, wide);
-        return out + 2;
-    }
-    if (wide < 1000) {
-        *out = static_cast<char>('0' + wide / 100);
-        write_pair(out + 1, wide % 100);
-        return out + 3;
-    }
-    if (wide < 10000) {
-        write_pair(out, wide / 100);
-        write_pair(out + 2, wide % 100);
-        return out + 4;
-    }
-    *out = static_cast<char>('0' + wide / 10000);
-    write_pair(out + 1, wide / 100 % 100);
-    write_pair(out + 3, wide % 100);
-    return out + 5;
+    const auto magnitude = static_cast<unsigned>(wide);
+    if (magnitude < 1000) return write_small(out, magnitude);
+    out = write_small(out, magnitude / 100);
+    std::memcpy(out, Pairs.text[magnitude % 100], 2);
+    return out + 2;
 }
 
 // Each format is cut once into literal runs, each followed by a field or by
@@ -205,7 +207,8 @@ template <int Kind, int Index>
 }
 
 template <int Kind, int... Index>
-[[gnu::always_inline]] inline char* write_pieces(char* out, const LineFields& line, std::integer_sequence<int, Index...>) {
+[[gnu::always_inline]] inline char* write_pieces(char* out, const LineFields& line,
+                                                 std::integer_sequence<int, Index...>) {
     ((out = write_piece<Kind, Index>(out, line)), ...);
     return out;
 }
