@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -51,6 +52,8 @@ constexpr DigitPairs Pairs;
 // The decimal digits of v, with a minus sign when negative. Most numbers of
 // a trace (places, angles, counts) are below 1000; a larger one is its
 // hundreds, themselves below 1000, and then its last two digits.
+static_assert(-int{std::numeric_limits<Value>::min()} / 100 < 1000, "a value's hundreds are a small number");
+
 [[gnu::always_inline]] inline char* write_decimal(char* out, Value v) {
     int wide = v;
     if (wide < 0) {
@@ -183,7 +186,8 @@ constexpr LineFields collect(Fields... fields) {
     return line;
 }
 
-// One piece of a line: its literal run copied whole, then its field.
+// One piece of a line: its literal run, in the smallest block that holds
+// it, then its field.
 template <int Kind, int Index>
 [[gnu::always_inline]] inline char* write_piece(char* out, const LineFields& line) {
     constexpr const FormatPiece& piece = Cuts[Kind].pieces[Index];
