@@ -6,6 +6,7 @@
 
 #include "core/output.h"
 #include "trace/text_sink.h"
+#include "trace/trace_line.h"
 
 namespace kospel {
 
@@ -28,6 +29,11 @@ private:
     // the sink has failed.
     bool hand_over();
 
+    // The line of an event that finds no room left for it; kept out of
+    // report, so that a line written into room already given costs no
+    // more than the line.
+    [[gnu::noinline]] void report_in_new_room(const Event& event);
+
     TextSink& sink_;
     Keyboard* keyboard_;  // nullptr: WAIT goes on at once
     // Lines go straight into the room of a sink that holds them back, many
@@ -37,10 +43,5 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
 };
-
-// Formats one event's trace line into out, which must hold TraceLineCapacity
-// characters; returns the length.
-constexpr std::size_t TraceLineCapacity = 512;
-std::size_t format_trace_line(const Event& event, char* out);
 
 }  // namespace kospel
