@@ -127,7 +127,7 @@ void take_condition(const ConditionStep& step) {
     const int16_t question_start = step.question_start;
     const int question_length = step.question_length;
     if (variable_after >= 0) State.variable_index = variable_after;
-    take_token_at(question_start, question_length);
+    pass_token_at(question_start, question_length);
 }
 
 // A condition read from from, about to be evaluated: when it is remembered
@@ -234,13 +234,12 @@ void run_name(int from) {
 // from, which a decoded handler never moves.
 int run_step(const CommandStep& remembered) {
     KOSPEL_CHECK_MEMO(Memo.ReadAt[State.position].start == remembered.action_start);
-    // A copy: the compiler must assume that writing the TokenBuffer may
+    // A copy: as far as the compiler knows, writing the reading state may
     // change the memo.
     const CommandStep step = remembered;
     const Value operand = step.operand_as == Decoded::Variable ? State.VariableTable[step.operand].value : step.operand;
     const int behind = step.token_start + step.last_length;
-    take_token_at(step.token_start, step.last_length);
-    State.token_start = step.token_start;
+    pass_token_at(step.token_start, step.last_length);
     State.action_start = step.action_start;
     State.command_index = step.command_index;
     State.variable_index = step.variable_index;

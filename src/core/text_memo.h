@@ -5,22 +5,34 @@
 //
 // The rule that makes this sound: the text never changes once loaded, and
 // only the token reader fills the TokenBuffer and token_start (read_token, or
-// take_token_at for a step, which leaves what the step's last read would),
-// always with the token that starts at token_start. So a lookup keyed by
-// token_start is a lookup of the TokenBuffer, and a read from the same index
-// finds the same token. What a token decodes to depends on its text alone (a
-// number's value, a comparison) or on a lookup that never changes its answer
-// once it has found something: a variable or a subroutine found stays found,
-// since their tables only grow and the first match wins; a name not found is
-// not remembered, since a later ASSIGN may create it. A token may be decoded
-// differently where it is read differently (an operand "5" is a number, the
-// variable of ADD 5 1 a name), so each reader takes only its own kind of
-// answer. A step stands for reads that are each remembered, so running it
-// leaves the state they would: the same reading position, token and
-// variable_index, the same events, the same token budget. Everything here is
-// forgotten when a new text is loaded (take_loaded_text). Debug builds check
-// each remembered answer against a fresh search or decoding
-// (KOSPEL_CHECK_MEMO).
+// take_token_at and pass_token_at for a step, which leave what the step's
+// last read would), always with the token that starts at token_start. So a
+// lookup keyed by token_start is a lookup of the TokenBuffer, and a read from
+// the same index finds the same token. What a token decodes to depends on its
+// text alone (a number's value, a comparison) or on a lookup that never
+// changes its answer once it has found something: a variable or a subroutine
+// found stays found, since their tables only grow and the first match wins;
+// a name not found is not remembered, since a later ASSIGN may create it. A
+// token may be decoded differently where it is read differently (an operand
+// "5" is a number, the variable of ADD 5 1 a name), so each reader takes only
+// its own kind of answer.
+//
+// Who fills what: the token reader fills ReadAt; the operand and name readers
+// decode into it; the lookups fill CommandAt, VariableAt and SubroutineAt;
+// return_to_loop_header fills LoopHeaderAt; the executor fills StepAt and
+// ConditionAt from ReadAt entries that are read and decoded, and only the
+// executor's dispatch runs StepAt. A step stands for reads that are each
+// remembered, so running it leaves the state they would: the same reading
+// position and token_start, action_start, command_index and variable_index,
+// the same events, the same token budget. Two things a step may leave out,
+// since nothing can see them: the text of its last token in the TokenBuffer
+// (pass_token_at), which is looked at only right after a read, in the action
+// that read it; and, where their events are not heard, the braces of a
+// loop's turn, whose reading the condition's '?' replaces at once.
+// Everything here is forgotten when a new text is loaded (take_loaded_text).
+// Debug builds check each remembered answer against a fresh search or
+// decoding (KOSPEL_CHECK_MEMO), and empty the TokenBuffer where a step leaves
+// it out, so that anything looking at it would go wrong in the tests.
 #pragma once
 
 #include <cassert>
@@ -132,6 +144,14 @@ void forget_text_memo(int length);
 // at the end of the text), for a caller that decodes it.
 TokenRead* read_token_entry();
 
+#ifdef NDEBUG
+constexpr bool MemoChecked = false;
+#define KOSPEL_CHECK_MEMO(condition) ((void)0)
+#else
+constexpr bool MemoChecked = true;
+#define KOSPEL_CHECK_MEMO(condition) assert(condition)
+#endif
+
 // Leaves the reading where a read of the token at start would: the token in
 // the TokenBuffer, token_start on it, position just behind it. Counts no
 // token against the budget.
@@ -142,15 +162,17 @@ inline void take_token_at(int start, int length) {
     State.token_start = static_cast<int16_t>(start);
 }
 
+// The same for a step's last token, but for the TokenBuffer, which nothing
+// looks at before the next read fills it again.
+inline void pass_token_at(int start, int length) {
+    if constexpr (MemoChecked) State.TokenBuffer[0] = '\0';
+    State.position = static_cast<int16_t>(start + length);
+    State.token_start = static_cast<int16_t>(start);
+}
+
 // Takes count tokens from the token budget and returns true, unless the
 // budget would run out within them: then takes none and returns false, and
 // the tokens must be read one by one, for the run to stop at the right one.
 bool spend_tokens(int count);
-
-#ifdef NDEBUG
-#define KOSPEL_CHECK_MEMO(condition) ((void)0)
-#else
-#define KOSPEL_CHECK_MEMO(condition) assert(condition)
-#endif
 
 }  // namespace kospel
