@@ -10,7 +10,6 @@
 #include "core/messages.h"
 #include "core/name_tables.h"
 #include "core/operands.h"
-#include "core/run_links.h"
 #include "core/run_state.h"
 #include "core/text_memo.h"
 #include "core/token_reader.h"
