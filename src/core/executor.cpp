@@ -336,14 +336,13 @@ bool run_loop_end(const CommandStep& step) {
 // sees the braces' tokens, so only the condition's is taken. Otherwise does
 // nothing and returns false.
 bool run_loop_turn(const CommandStep& step) {
+    if (event_heard(EventKind::LoopBodyEnded) || event_heard(EventKind::LoopHeader)) return false;
     const CommandStep& brace = Memo.StepAt[step.header];
     if (brace.kind != StepKind::LoopHeader) return false;
     const int16_t start = brace.token_start;
     // A copy, for the same reason as in run_step.
     const ConditionStep condition = Memo.ConditionAt[start + brace.last_length];
-    if (!condition_holds(condition) || event_heard(EventKind::LoopBodyEnded) || event_heard(EventKind::LoopHeader) ||
-        !spend_tokens(2 * BraceTokens + ConditionTokens))
-        return false;
+    if (!condition_holds(condition) || !spend_tokens(2 * BraceTokens + ConditionTokens)) return false;
     KOSPEL_CHECK_MEMO(Memo.LoopHeaderAt[step.token_start + step.last_length] == step.header + 1);
     KOSPEL_CHECK_MEMO(Memo.ReadAt[step.header].start == start);
     State.action_start = start;
