@@ -1,7 +1,10 @@
 // The fuzzing target: every input is a whole source file, interpreted once into
-// the trace and once onto the screen, each within an action budget. Besides
-// the sanitizers' checks, the two runs must end alike and report the same
-// events: the interpreter may not depend on its output or on an earlier run.
+// the trace and twice onto the screen, each within an action budget: once
+// with every event made, once with only those that change the screen. Besides the
+// sanitizers' checks, the runs must end alike at the same place and report
+// the same events (the last, the same events of the kinds it hears): the
+// interpreter may not depend on its output, on what it hears, or on an
+// earlier run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,15 +55,33 @@ private:
     char line_[TraceLineCapacity];
 };
 
-// Passes everything on to the output under test and folds the events into a
-// digest, so that two runs can be compared without keeping their events.
+// The kinds of event an output hears, as bits.
+uint64_t kinds_heard_by(const Output& output) {
+    uint64_t kinds = 0;
+    for (int kind = 0; kind < EventKindCount; ++kind)
+        if (output.hears(static_cast<EventKind>(kind))) kinds |= uint64_t{1} << kind;
+    return kinds;
+}
+
+// Passes everything on to the output under test and folds the events into
+// digests, so that two runs can be compared without keeping their events:
+// one of every event, one of the events of the kinds given. It hears every
+// kind, or, told to, only what the output under test hears, so that the run
+// leaves out what nobody hears.
 class DigestOutput : public Output {
 public:
-    explicit DigestOutput(Output& inner) : inner_(inner) {}
+    enum class Hearing { Everything, AsInner };
+
+    DigestOutput(Output& inner, Hearing hearing, uint64_t compared) : inner_(inner), compared_(compared) {
+        if (hearing == Hearing::AsInner) hear_only(kinds_heard_by(inner));
+    }
 
     bool set_up_display() override { return inner_.set_up_display(); }
     void restore_display() override { inner_.restore_display(); }
     void report(const Event& event) override {
+        if (!hears(event.kind)) std::abort();
+        uint64_t folded = 0xCBF29CE484222325ull;
+        auto mix = [&folded](uint64_t v) { folded = (folded ^ v) * 0x100000001B3ull; };
         Value numbers[MaxEventNumbers];
         const int count = event_numbers(event, numbers);
         mix(static_cast<uint64_t>(event.kind));
@@ -76,45 +97,68 @@ public:
             if (length == NameCapacity) std::abort();
             for (std::size_t i = 0; i < length; ++i) mix(static_cast<unsigned char>(name[i]));
         }
-        ++events_;
+        every_.fold(folded);
+        if ((compared_ >> static_cast<unsigned>(event.kind) & 1U) != 0) compared_digest_.fold(folded);
         inner_.report(event);
     }
-    void report_maths(MathsReport report) override { mix(static_cast<uint64_t>(report) + 1000); }
+    void report_maths(MathsReport report) override {
+        every_.fold(static_cast<uint64_t>(report) + 1000);
+        compared_digest_.fold(static_cast<uint64_t>(report) + 1000);
+    }
     void wait_for_key() override { inner_.wait_for_key(); }
     void finish_run() override { inner_.finish_run(); }
     void close_output() override { inner_.close_output(); }
 
-    uint64_t digest() const { return digest_ ^ events_; }
+    uint64_t every() const { return every_.value(); }
+    uint64_t compared() const { return compared_digest_.value(); }
 
 private:
-    void mix(uint64_t v) { digest_ = (digest_ ^ v) * 0x100000001B3ull; }
+    struct Digest {
+        void fold(uint64_t v) {
+            digest = (digest ^ v) * 0x100000001B3ull;
+            ++count;
+        }
+        uint64_t value() const { return digest ^ count; }
+        uint64_t digest = 0xCBF29CE484222325ull;
+        uint64_t count = 0;
+    };
 
     Output& inner_;
-    uint64_t digest_ = 0xCBF29CE484222325ull;
-    uint64_t events_ = 0;
+    uint64_t compared_;
+    Digest every_;
+    Digest compared_digest_;
 };
 
 struct RunResult {
     int status;
     const char* message;
-    uint64_t digest;
+    SourceSpan where;
+    uint64_t every;     // the digest of every event reported
+    uint64_t compared;  // the digest of the events of the compared kinds
 };
 
-RunResult run_once(const uint8_t* data, std::size_t size, Output& output) {
-    DigestOutput digest(output);
+RunResult run_once(const uint8_t* data, std::size_t size, Output& output, DigestOutput::Hearing hearing,
+                   uint64_t compared) {
+    DigestOutput digest(output, hearing, compared);
     const RunEnd end = run_source_text(data, size, digest, TokenBudget);
     if (end.status != 0 && end.status != 1) std::abort();
     if ((end.status == 1) != (end.message != nullptr)) std::abort();
-    return {end.status, end.message, digest.digest()};
+    return {end.status, end.message, end.where, digest.every(), digest.compared()};
 }
 
 // A display that shows nothing and never waits, as kospelpng's, without the
-// image. It checks what the screen may hold after every event.
+// image. It checks what the screen may hold after every event it is given:
+// every event, or, as kospelpng's, only those that change the screen.
 class SilentDisplay : public Display {
 public:
+    enum class Updates { Every, ScreenChanges };
+
+    explicit SilentDisplay(Updates updates) : updates_(updates) {}
+
     bool open() override { return true; }
     void close() override {}
     bool update(const Screen& screen) override { return check(screen); }
+    bool needs_every_update() const override { return updates_ == Updates::Every; }
     bool wait_for_key(const Screen& screen) override { return check(screen); }
     bool finish(const Screen& screen) override { return check(screen); }
 
@@ -123,13 +167,17 @@ private:
         if (screen.colour() < 0 || screen.colour() >= ScreenColours) std::abort();
         return true;
     }
+
+    Updates updates_;
 };
 
 DiscardSink Discard;
 TraceOutput Trace(Discard, nullptr);
 Screen FuzzScreen;
-SilentDisplay Silent;
+SilentDisplay Silent(SilentDisplay::Updates::Every);
 DrawOutput Draw(FuzzScreen, Silent);
+SilentDisplay Quiet(SilentDisplay::Updates::ScreenChanges);
+DrawOutput QuietDraw(FuzzScreen, Quiet);
 
 // The message of the first run is copied, since the second may overwrite the
 // MessageBuffer it points into.
@@ -138,14 +186,28 @@ char FirstMessage[256];
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    using Hearing = DigestOutput::Hearing;
+    const uint64_t drawn_kinds = kinds_heard_by(QuietDraw);
     FuzzScreen.reset();
-    const RunResult traced = run_once(data, size, Trace);
+    const RunResult traced = run_once(data, size, Trace, Hearing::Everything, drawn_kinds);
     if (traced.message != nullptr) {
         if (strnlen(traced.message, sizeof FirstMessage) == sizeof FirstMessage) std::abort();
         std::strcpy(FirstMessage, traced.message);
     }
-    const RunResult drawn = run_once(data, size, Draw);
-    if (drawn.status != traced.status || drawn.digest != traced.digest) std::abort();
-    if (traced.message != nullptr && std::strcmp(drawn.message, FirstMessage) != 0) std::abort();
+    const auto same_end = [&traced](const RunResult& run) {
+        if (run.status != traced.status) return false;
+        if (run.where.start != traced.where.start || run.where.end != traced.where.end) return false;
+        return traced.message == nullptr || std::strcmp(run.message, FirstMessage) == 0;
+    };
+    // Onto the screen with every event made, as in the trace...
+    FuzzScreen.reset();
+    const RunResult drawn = run_once(data, size, Draw, Hearing::Everything, drawn_kinds);
+    if (!same_end(drawn) || drawn.every != traced.every) std::abort();
+    // ...and with only the events that change the screen, as kospelpng's
+    // drawing hears them: the run takes other ways where nobody hears, and
+    // must end alike and draw the same.
+    FuzzScreen.reset();
+    const RunResult heard = run_once(data, size, QuietDraw, Hearing::AsInner, drawn_kinds);
+    if (!same_end(heard) || heard.compared != traced.compared) std::abort();
     return 0;
 }

@@ -15,6 +15,13 @@ constexpr std::size_t SourceCapacity = 32000;
 constexpr std::size_t MaxTokenLength = 15;
 constexpr std::size_t TokenCapacity = 18;
 
+// A token is taken into the TokenBuffer as one block of this many characters
+// of the text, whatever its length, which is quicker than copying its few
+// characters one by one. The SourceBuffer has a block's room behind its
+// capacity, so that the block of a token at its very end stays inside it.
+constexpr std::size_t TokenBlock = 16;
+static_assert(TokenBlock > MaxTokenLength && TokenBlock < TokenCapacity);
+
 // Names of commands, variables and subroutines: 17 characters and a terminator,
 // although stored names come from tokens and so have at most 15.
 constexpr std::size_t NameCapacity = 18;

@@ -30,12 +30,13 @@ struct SubroutineEntry {
 struct RunState {
     char MessageBuffer[MessageCapacity];  // a message quoting a name, formatted before fatal_error
 
-    char SourceBuffer[SourceCapacity];  // loaded text: comments out, white space runs reduced
-    int16_t last_index;                 // index of the text's last character; -1 when empty
-    int16_t position;                   // index of the next character to read
-    char TokenBuffer[TokenCapacity];    // the current token
-    int16_t token_start;                // index of the current token's first character
-    int16_t action_start;               // index of the first character of the action being run
+    char SourceBuffer[SourceCapacity + TokenBlock];  // loaded text: comments out, white space runs reduced
+    int16_t last_index;                              // index of the text's last character; -1 when empty
+    int16_t position;                                // index of the next character to read
+    char TokenBuffer[TokenCapacity];                 // the current token
+    // A step writes the four fields from here at once, best as one aligned word.
+    alignas(8) int16_t token_start;  // index of the current token's first character
+    int16_t action_start;            // index of the first character of the action being run
 
     int16_t command_index;     // CommandTable entry of the last find_command
     int16_t variable_index;    // the current variable
