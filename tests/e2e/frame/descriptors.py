@@ -11,20 +11,17 @@
 Usage: descriptors.py --bin-dir FOLDER (kospeltr, and kospelpng where built)
 """
 
-import argparse
 import os
 import select
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from checks import Failure, run_checks  # noqa: E402
+
 TIMEOUT_SECONDS = 20
-
-
-class Failure(Exception):
-    pass
 
 
 def closing(descriptors):
@@ -180,21 +177,5 @@ CHECKS = [
 ]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bin-dir", required=True, help="folder holding kospeltr")
-    bin_dir = os.path.abspath(parser.parse_args().bin_dir)
-    failed = 0
-    for name, check in CHECKS:
-        with tempfile.TemporaryDirectory(prefix="kospel-fd-") as folder:
-            try:
-                check(bin_dir, folder)
-                print(f"ok   {name}")
-            except (Failure, subprocess.TimeoutExpired, OSError) as error:
-                failed += 1
-                print(f"FAIL {name}: {error}")
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(__doc__, CHECKS, "kospel-fd-"))

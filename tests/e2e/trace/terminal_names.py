@@ -11,14 +11,15 @@ its 7-bit form ^[[); to a file or a pipe every byte stays exact.
 Usage: terminal_names.py --bin-dir FOLDER (kospeltr, and kospelpng where built)
 """
 
-import argparse
 import os
 import select
 import subprocess
 import sys
-import tempfile
 import termios
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from checks import Failure, run_checks  # noqa: E402
 
 TIMEOUT_SECONDS = 10
 
@@ -31,10 +32,6 @@ TRACE = b"\nCLS\nAssigned '" + NAME + b"' 5\nStarting subroutine 'S\x1bc'\nEnd o
 TRACE_SHOWN = b"\nCLS\nAssigned '" + SHOWN + b"' 5\nStarting subroutine 'S^[c'\nEnd of subroutine "
 ERROR = b"\nVariable '\x01X' not found"
 ERROR_SHOWN = b"\nVariable '^AX' not found"
-
-
-class Failure(Exception):
-    pass
 
 
 def terminal():
@@ -138,21 +135,5 @@ CHECKS = [
 ]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bin-dir", required=True, help="folder holding kospeltr")
-    bin_dir = os.path.abspath(parser.parse_args().bin_dir)
-    failed = 0
-    for name, check in CHECKS:
-        with tempfile.TemporaryDirectory(prefix="kospel-names-") as folder:
-            try:
-                check(bin_dir, folder)
-                print(f"ok   {name}")
-            except (Failure, subprocess.TimeoutExpired, OSError) as error:
-                failed += 1
-                print(f"FAIL {name}: {error}")
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(__doc__, CHECKS, "kospel-names-"))
