@@ -92,7 +92,24 @@ RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& out
     return end;
 }
 
-RunEnd check_source_text(const unsigned char* bytes, std::size_t size, Output& output) {
+namespace {
+
+// A check loads and prescans only: nothing is drawn or traced, so the output
+// it is linked to takes nothing.
+class SilentOutput : public Output {
+public:
+    bool set_up_display() override { return true; }
+    void restore_display() override {}
+    void report(const Event&) override {}
+    void report_maths(MathsReport) override {}
+    void wait_for_key() override {}
+    void finish_run() override {}
+};
+
+}  // namespace
+
+RunEnd check_source_text(const unsigned char* bytes, std::size_t size) {
+    static SilentOutput output;
     reset_run_state(output, CommandTable);
     open_source_memory(bytes, size);
     const RunEnd end = run_phases(output, nullptr, Phases::CheckOnly);

@@ -43,7 +43,7 @@ RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& out
 // Loads and prescans a source text held in memory without running it: what
 // an editor can report before a run. Status 0 when the text would start to
 // run; the offsets below then describe its loaded text.
-RunEnd check_source_text(const unsigned char* bytes, std::size_t size, Output& output);
+RunEnd check_source_text(const unsigned char* bytes, std::size_t size);
 
 // The text of the latest run as it was loaded: comments removed and white
 // space reduced. Error places and event places index into it.

@@ -35,13 +35,12 @@ std::string marked(const RunEnd& end) {
 }  // namespace
 
 TEST(SourceCheck, StopsAfterThePrescanAndRunsNothing) {
-    QuietOutput output;
     const std::string unclosed = "[ one ] : A FORWARD 1";
-    const RunEnd missing = check_source_text(bytes_of(unclosed), unclosed.size(), output);
+    const RunEnd missing = check_source_text(bytes_of(unclosed), unclosed.size());
     EXPECT_STREQ(missing.message, "Missing ';' in 'A'");
     // An unknown command in the main program is found only by a run.
     const std::string unknown = ": A FORWARD 1 ; JUMP";
-    EXPECT_EQ(check_source_text(bytes_of(unknown), unknown.size(), output).status, 0);
+    EXPECT_EQ(check_source_text(bytes_of(unknown), unknown.size()).status, 0);
 }
 
 TEST(SourceCheck, AnOpenerNeverClosedIsWhereItsErrorPoints) {

@@ -14,19 +14,6 @@ namespace {
 PageOutput Page;
 RunEnd LastEnd = {0, nullptr, {0, 0}};
 
-// A check loads and prescans only: nothing is drawn or traced, so its output
-// takes nothing.
-class CheckOutput : public Output {
-public:
-    bool set_up_display() override { return true; }
-    void restore_display() override {}
-    void report(const Event&) override {}
-    void report_maths(MathsReport) override {}
-    void wait_for_key() override {}
-    void finish_run() override {}
-};
-CheckOutput Check;
-
 }  // namespace
 }  // namespace kospel
 
@@ -44,7 +31,7 @@ EMSCRIPTEN_KEEPALIVE int kospel_run(const unsigned char* bytes, int size) {
 
 // Loads and prescans the text without running it; 1 when that finds an error.
 EMSCRIPTEN_KEEPALIVE int kospel_check(const unsigned char* bytes, int size) {
-    LastEnd = check_source_text(bytes, static_cast<std::size_t>(size), Check);
+    LastEnd = check_source_text(bytes, static_cast<std::size_t>(size));
     return LastEnd.status;
 }
 
