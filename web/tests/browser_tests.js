@@ -191,15 +191,18 @@ const OtherCases = [
       await h.setProgram(page, ': SQUARE FORWARD 10 ;\nASSIGN LENGTH 5\n');
       await page.locator('.cm-content').click();
       await page.keyboard.press('Control+End');
-      await page.keyboard.type('FORW');
-      await page.waitForSelector('.cm-tooltip-autocomplete');
-      await page.keyboard.press('Enter');
-      await page.keyboard.type(' LEN');
-      await page.waitForSelector('.cm-tooltip-autocomplete');
-      await page.keyboard.press('Enter');
-      await page.keyboard.type(' SQU');
-      await page.waitForSelector('.cm-tooltip-autocomplete');
-      await page.keyboard.press('Enter');
+      // The editor takes keys for an open completion only 75 ms after it
+      // opened (so that fast typing is not swallowed by it): a loaded machine
+      // could otherwise press Enter into the text instead.
+      const complete = async (typed) => {
+        await page.keyboard.type(typed);
+        await page.waitForSelector('.cm-tooltip-autocomplete [aria-selected="true"]');
+        await page.waitForTimeout(150);
+        await page.keyboard.press('Enter');
+      };
+      await complete('FORW');
+      await complete(' LEN');
+      await complete(' SQU');
       h.expect((await h.programText(page)).endsWith('\nFORWARD LENGTH SQUARE'), `completed: ${await h.programText(page)}`);
       // The manual's operands and effect for the command under the pointer.
       const forward = page.locator('.cm-content .k-command', { hasText: 'FORWARD' }).last();
