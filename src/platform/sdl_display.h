@@ -53,7 +53,6 @@ private:
     bool repaint_ = false;             // the window lost its picture (exposed, resized)
     uint32_t pending_keys_ = 0;        // key presses not yet taken by a wait
     bool closed_by_user_ = false;      // the window was closed, or Ctrl-C or SIGTERM came
-    uint32_t events_since_check_ = 0;  // run events since the clock was last read
     uint64_t frame_ms_ = 17;           // shortest time between two presents
     uint64_t last_frame_ms_ = 0;       // when events were last handled
 };

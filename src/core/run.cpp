@@ -1,0 +1,70 @@
+// Making a run, loading its text, and the places its events carry.
+#include "core/run.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/name_tables.h"
+
+namespace kospel {
+
+Run::Run(Output& run_output, const CommandEntry* command_rows)
+    : output(&run_output),
+      output_kinds(run_output.kinds()),
+      output_places(run_output.takes_places()),
+      commands(command_rows),
+      command_count(0),
+      reading{0, 0, 0},
+      command_index(0),
+      TokenBuffer{},
+      tokens_left(UINT64_MAX),
+      variable_count(0),
+      subroutine_count(0),
+      call_depth(0),
+      loop_count(0),
+      turtle{320, 240, 0, 1},
+      drawing_colour(15),
+      seed(0),
+      random_state(0),
+      waiting(false),
+      ended(false),
+      last_stop(Stop::StepsSpent),
+      error{nullptr, {0, 0}},
+      MessageBuffer{} {
+    index_commands(*this);
+    // Nothing is known of the headings' sines, and there is no text yet.
+    std::memset(degrees.known, 0, sizeof degrees.known);
+    text.last_index = -1;
+    text.origins_known = 0;
+    text.SourceBuffer[0] = '\0';
+    steps[0].kind = StepKind::Unknown;
+    std::memset(values, 0, NumberSlots * sizeof values[0]);
+}
+
+void place_event(const Run& run, Event& event) {
+    event.where = SourceSpan{run.reading.action_start, run.reading.position};
+    event.turtle = run.turtle;
+}
+
+void fail_run(Run& run, const FatalError& error) {
+    const bool output_place = error.where.start == OutputPlace.start && error.where.end == OutputPlace.end;
+    run.error = RunError{error.message,
+                         output_place ? SourceSpan{run.reading.token_start, run.reading.position} : error.where};
+    run.ended = true;
+    run.last_stop = Stop::Failed;
+}
+
+void take_loaded_text(Run& run, int length) {
+    run.text.SourceBuffer[length] = '\0';
+    run.text.last_index = static_cast<int16_t>(length - 1);
+    run.reading = Reading{0, 0, 0};
+    // Reads start only at indices of the text and the one just behind it,
+    // so only those steps need clearing: a short program does not touch the
+    // whole table.
+    const std::size_t used = std::min(static_cast<std::size_t>(length) + 1, SourceCapacity + 1);
+    for (std::size_t i = 0; i < used; ++i) run.steps[i].kind = StepKind::Unknown;
+    run.variable_count = 0;
+    std::memset(run.values, 0, NumberSlots * sizeof run.values[0]);
+}
+
+}  // namespace kospel
