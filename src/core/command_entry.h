@@ -14,8 +14,9 @@ struct Run;
 
 // A command's operands, read before its handler runs, in the order of its
 // row's operand letters: the variable's VariableTable entry for a 'v', the
-// values for each 'n' in turn.
-struct Operands {
+// values for each 'n' in turn. One word, so that it is handed over in a
+// register.
+struct alignas(8) Operands {
     int16_t variable;  // -1 for a command of no variable
     Value first;
     Value second;

@@ -11,97 +11,150 @@ namespace kospel {
 
 namespace {
 
-// A condition's step, its condition and the reads before it paid for: the
-// branch it takes, from the step when the step knows it and the budget can
-// pay for its reads, otherwise read token by token.
-void take_branch(Run& run, Step& step) {
-    const ConditionStep& condition = step.condition;
-    run.reading = condition.after_second;
-    const bool holds = condition_holds(run, condition.slots[0], condition.slots[1], condition.holds);
-    const Branch& branch = holds ? condition.then_branch : condition.else_branch;
-    if ((condition.known & (holds ? ThenKnown : ElseKnown)) != 0 && run.tokens_left > branch.tokens) {
-        run.tokens_left -= branch.tokens;
-        run.reading = branch.after;
-        return;
-    }
-    read_branch(run, step, holds);
-}
+// A count of the token budget at least this large is no budget at all: no
+// run reads so many tokens, so none is counted.
+constexpr uint64_t Unbudgeted = uint64_t{1} << 62;
 
-// Whether the token budget can pay for a step's reads; when it cannot, the
-// action is read token by token, to stop at the very token.
-bool pay(Run& run, unsigned tokens) {
-    if (run.tokens_left <= tokens) return false;
-    run.tokens_left -= tokens;
+// Whether a token budget can pay for a step's reads, and if so pays; when it
+// cannot, the action is read token by token, to stop at the very token.
+// A run without a token budget pays nothing: no run reads that many tokens.
+template <bool Budgeted>
+inline bool pay(uint64_t& tokens, unsigned cost) {
+    if constexpr (!Budgeted) return true;
+    if (tokens <= cost) return false;
+    tokens -= cost;
     return true;
 }
 
-// Runs steps until the budget of steps is spent or the run stops.
-Flow run_steps(Run& run, uint64_t& steps_left) {
-    for (;; --steps_left) {
-        if (steps_left == 0) return Flow::Go;
-        Step& step = run.steps[run.reading.position];
-        switch (step.kind) {
-        case StepKind::Command:
-            if (!pay(run, step.command.tokens)) break;
-            run.reading = step.reading;
-            run.command_index = step.command.row;
-            run_command(run, step.command);
-            continue;
-        case StepKind::LoopEnd:
-            if (!pay(run, 1)) break;
-            run.reading = step.reading;
-            end_loop_body(run);
-            run.reading.position = step.header;
-            continue;
-        case StepKind::LoopHeader:
-            // The brace and the condition's three tokens.
-            if (!pay(run, 4)) break;
-            run.reading = step.reading;
-            start_loop_header(run);
-            take_branch(run, step);
-            continue;
-        case StepKind::Conditional:
-            if (!pay(run, 4)) break;
-            take_branch(run, step);
-            continue;
-        case StepKind::Call:
-            if (!pay(run, 1)) break;
-            run.reading = step.reading;
-            run.command_index = static_cast<int16_t>(run.command_count);
-            run_call(run, step.subroutine);
-            continue;
-        case StepKind::Return:
-            if (!pay(run, 1)) break;
-            run.reading = step.reading;
-            run_return(run);
-            continue;
-        case StepKind::Close:
-            if (!pay(run, 1)) break;
-            run.reading = step.reading;
-            continue;
-        case StepKind::Else:
-            if (!pay(run, 1U + step.pass.tokens)) break;
-            run.reading = step.pass.after;
-            continue;
-        case StepKind::Wait:
-            if (!pay(run, step.command.tokens)) break;
-            run.reading = step.reading;
-            run.command_index = step.command.row;
-            run_command(run, step.command);
-            --steps_left;
-            return Flow::Waiting;
-        case StepKind::End:
-            // As the read that found no token leaves it.
-            run.reading.position = static_cast<int16_t>(run.text.last_index + 1);
-            return Flow::Finished;
-        case StepKind::Unknown: break;
-        }
-        const Flow flow = read_action(run);
-        if (flow != Flow::Go) {
-            --steps_left;
-            return flow;
-        }
+// A condition's branch that its step does not know, or that the budget
+// cannot pay for, read token by token from behind the condition, with the
+// run's own budget. Kept out of the steps' loop.
+[[gnu::noinline]] void read_branch_behind(Run& run, Step& step, bool holds) {
+    run.reading = step.condition.after_second;
+    read_branch(run, step, holds);
+}
+
+// The branch a condition's step takes once its condition and the reads
+// before it are paid for: true with the reading where it leads, when the step
+// knows the branch and the budget can pay for it; false for the branch to be
+// read token by token.
+template <bool Budgeted>
+inline bool take_branch(Run& run, const Step& step, bool holds, uint64_t& tokens, int& position) {
+    const ConditionStep& condition = step.condition;
+    const Branch& branch = holds ? condition.then_branch : condition.else_branch;
+    if ((condition.known & (holds ? ThenKnown : ElseKnown)) == 0 || !pay<Budgeted>(tokens, branch.tokens)) return false;
+    run.reading = branch.after;
+    position = branch.after.position;
+    return true;
+}
+
+// The steps that are not part of a loop's turn, and the first run of a
+// place, for run_steps: true to go on, false when the run stops with flow.
+template <bool Budgeted>
+bool run_other_step(Run& run, Step& step, int& position, uint64_t& tokens, Flow& flow) {
+    switch (step.kind) {
+    case StepKind::Call:
+        if (!pay<Budgeted>(tokens, 1)) break;
+        run.reading = step.reading;
+        run.command_index = static_cast<int16_t>(run.command_count);
+        run_call(run, step.subroutine);
+        position = run.reading.position;
+        return true;
+    case StepKind::Return:
+        if (!pay<Budgeted>(tokens, 1)) break;
+        run.reading = step.reading;
+        run_return(run);
+        position = run.reading.position;
+        return true;
+    case StepKind::Close:
+        if (!pay<Budgeted>(tokens, 1)) break;
+        run.reading = step.reading;
+        position = step.reading.position;
+        return true;
+    case StepKind::Else:
+        if (!pay<Budgeted>(tokens, 1U + step.pass.tokens)) break;
+        run.reading = step.pass.after;
+        position = step.pass.after.position;
+        return true;
+    case StepKind::Wait:
+        if (!pay<Budgeted>(tokens, step.command.tokens)) break;
+        run.reading = step.reading;
+        run.command_index = step.command.row;
+        run_command(run, step.command);
+        position = step.reading.position;
+        flow = Flow::Waiting;
+        return false;
+    case StepKind::End:
+        // As the read that found no token leaves it.
+        position = run.text.last_index + 1;
+        flow = Flow::Finished;
+        return false;
+    default: break;
     }
+    run.reading.position = static_cast<int16_t>(position);
+    run.tokens_left = tokens;
+    flow = read_action(run);
+    tokens = run.tokens_left;
+    position = run.reading.position;
+    return flow == Flow::Go;
+}
+
+// Runs steps until the steps given are taken or the run stops. The position
+// the next step is read from and the token budget are kept here while steps
+// run from the table, and the reading is given back to the run before
+// anything may look at it: before every handler, event and branch read token
+// by token. An error leaves the run's budget as it was, which nothing reads
+// after an error.
+//
+// The kinds of step a loop's turn is made of are tested first, one by one:
+// the processor predicts a chain of tests far better than one jump through a
+// table when a loop's few steps come round again and again.
+template <bool Budgeted>
+[[gnu::noinline]] Flow run_steps(Run& run, uint64_t steps) {
+    int position = run.reading.position;
+    uint64_t tokens = run.tokens_left;
+    Flow flow = Flow::Go;
+    for (; steps != 0; --steps) {
+        Step& step = run.steps[position];
+        const StepKind kind = step.kind;
+        if (kind == StepKind::Command) {
+            if (pay<Budgeted>(tokens, step.command.tokens)) {
+                run.reading = step.reading;
+                run.command_index = step.command.row;
+                run_command(run, step.command);
+                position = step.reading.position;
+                continue;
+            }
+        } else if (kind == StepKind::LoopEnd) {
+            if (pay<Budgeted>(tokens, 1)) {
+                run.reading = step.reading;
+                end_loop_body(run);
+                position = step.header;
+                continue;
+            }
+        } else if (kind == StepKind::LoopHeader || kind == StepKind::Conditional) {
+            // The brace and the condition's three tokens.
+            if (pay<Budgeted>(tokens, 4)) {
+                if (kind == StepKind::LoopHeader) {
+                    run.reading = step.reading;
+                    start_loop_header(run);
+                }
+                const ConditionStep& condition = step.condition;
+                const bool holds = condition_holds(run, condition.slots[0], condition.slots[1], condition.holds);
+                if (!take_branch<Budgeted>(run, step, holds, tokens, position)) {
+                    run.tokens_left = tokens;
+                    read_branch_behind(run, step, holds);
+                    tokens = run.tokens_left;
+                    position = run.reading.position;
+                }
+                continue;
+            }
+        }
+        if (!run_other_step<Budgeted>(run, step, position, tokens, flow)) break;
+    }
+    run.reading.position = static_cast<int16_t>(position);
+    run.tokens_left = tokens;
+    return flow;
 }
 
 }  // namespace
@@ -117,7 +170,8 @@ Stop resume(Run& run, uint64_t steps) {
             emit(run, WaitEndedEvent{});
             --steps;
         }
-        switch (run_steps(run, steps)) {
+        const Flow flow = run.tokens_left >= Unbudgeted ? run_steps<false>(run, steps) : run_steps<true>(run, steps);
+        switch (flow) {
         case Flow::Go: stop = Stop::StepsSpent; break;
         case Flow::Finished: stop = Stop::Finished; break;
         case Flow::Waiting:
@@ -134,6 +188,8 @@ Stop resume(Run& run, uint64_t steps) {
     return stop;
 }
 
-void set_token_budget(Run& run, uint64_t tokens) { run.tokens_left = tokens == 0 ? UINT64_MAX : tokens; }
+void set_token_budget(Run& run, uint64_t tokens) {
+    run.tokens_left = tokens == 0 || tokens >= Unbudgeted ? UINT64_MAX : tokens;
+}
 
 }  // namespace kospel

@@ -41,9 +41,12 @@ Run::Run(Output& run_output, const CommandEntry* command_rows)
     std::memset(values, 0, NumberSlots * sizeof values[0]);
 }
 
-void place_event(const Run& run, Event& event) {
-    event.where = SourceSpan{run.reading.action_start, run.reading.position};
-    event.turtle = run.turtle;
+void give_event(Run& run, Event& event) {
+    if (run.output_places) {
+        event.where = SourceSpan{run.reading.action_start, run.reading.position};
+        event.turtle = run.turtle;
+    }
+    run.output->take(event);
 }
 
 void fail_run(Run& run, const FatalError& error) {

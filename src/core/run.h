@@ -129,19 +129,24 @@ inline const char* variable_name(const Run& run, int entry) { return run.Variabl
 // command need not even work out the event's fields.
 inline bool takes(const Run& run, EventKind kind) { return (run.output_kinds & kind_bit(kind)) != 0; }
 
-// Puts the run's place and turtle on an event, for outputs that take them.
-void place_event(const Run& run, Event& event);
+// Gives the event to the run's output, with the text of the action being
+// run and the turtle as it is now if the output takes places.
+void give_event(Run& run, Event& event);
 
-// Gives the event of these fields to the run's output, if it takes the kind;
-// with the text of the action being run and the turtle as it is now, if it
-// takes places. A command changes the turtle before it emits, so that the
-// event shows where its command left it.
+// The event of these fields made and given; kept out of the commands' code,
+// whose events most outputs do not take.
+template <class Fields>
+[[gnu::noinline]] void make_and_give(Run& run, const Fields& fields) {
+    Event event = event_of(fields);
+    give_event(run, event);
+}
+
+// Gives the event of these fields to the run's output, if it takes the kind.
+// A command changes the turtle before it emits, so that the event shows
+// where its command left it.
 template <class Fields>
 inline void emit(Run& run, const Fields& fields) {
-    if (!takes(run, Fields::kind)) return;
-    Event event = event_of(fields);
-    if (run.output_places) place_event(run, event);
-    run.output->take(event);
+    if (takes(run, Fields::kind)) make_and_give(run, fields);
 }
 
 // The text has just been loaded into the SourceBuffer, this many characters

@@ -31,13 +31,13 @@
 namespace kospel {
 
 // Where the reader stands. A step restores it whole, so it is one small
-// struct copied by assignment.
-struct Reading {
+// struct copied by assignment: one word, on its own alignment.
+struct alignas(8) Reading {
     int16_t position;      // index of the next character to read
     int16_t token_start;   // index of the current token's first character
     int16_t action_start;  // index of the first character of the action being run
 };
-static_assert(sizeof(Reading) == 6, "a reading is copied as three indices");
+static_assert(sizeof(Reading) == 8 && alignof(Reading) == 8, "a reading is copied as one word");
 
 // An operand's value is found by its slot: the slots below MaxVariables are
 // the variables' values, by their entries; the rest hold the numbers of the
