@@ -12,33 +12,36 @@ Run::Run(Output& run_output, const CommandEntry* command_rows)
     : output(&run_output),
       output_kinds(run_output.kinds()),
       output_places(run_output.takes_places()),
-      commands(command_rows),
-      command_count(0),
-      reading{0, 0, 0},
-      command_index(0),
-      TokenBuffer{},
-      tokens_left(UINT64_MAX),
-      variable_count(0),
-      subroutine_count(0),
-      call_depth(0),
-      loop_count(0),
-      turtle{320, 240, 0, 1},
-      drawing_colour(15),
-      seed(0),
-      random_state(0),
-      waiting(false),
-      ended(false),
-      last_stop(Stop::StepsSpent),
-      error{nullptr, {0, 0}},
-      MessageBuffer{} {
+      commands(command_rows) {
     index_commands(*this);
+    reset_run(*this);
+}
+
+void reset_run(Run& run) {
+    run.reading = Reading{0, 0, 0};
+    run.command_index = 0;
+    std::memset(run.TokenBuffer, 0, sizeof run.TokenBuffer);
+    run.tokens_left = UINT64_MAX;
+    run.variable_count = 0;
+    run.subroutine_count = 0;
+    run.call_depth = 0;
+    run.loop_count = 0;
+    run.turtle = TurtleState{320, 240, 0, 1};
+    run.drawing_colour = 15;
+    run.random_state = 0;
+    std::memset(run.values, 0, NumberSlots * sizeof run.values[0]);
+    run.waiting = false;
+    run.ended = false;
+    run.last_stop = Stop::StepsSpent;
+    run.error = RunError{nullptr, {0, 0}};
+    run.MessageBuffer[0] = '\0';
+    run.long_message.clear();
     // Nothing is known of the headings' sines, and there is no text yet.
-    std::memset(degrees.known, 0, sizeof degrees.known);
-    text.last_index = -1;
-    text.origins_known = 0;
-    text.SourceBuffer[0] = '\0';
-    steps[0].kind = StepKind::Unknown;
-    std::memset(values, 0, NumberSlots * sizeof values[0]);
+    std::memset(run.degrees.known, 0, sizeof run.degrees.known);
+    run.text.last_index = -1;
+    run.text.origins_known = 0;
+    run.text.SourceBuffer[0] = '\0';
+    run.steps[0].kind = StepKind::Unknown;
 }
 
 void give_event(Run& run, Event& event) {
@@ -66,8 +69,6 @@ void take_loaded_text(Run& run, int length) {
     // whole table.
     const std::size_t used = std::min(static_cast<std::size_t>(length) + 1, SourceCapacity + 1);
     for (std::size_t i = 0; i < used; ++i) run.steps[i].kind = StepKind::Unknown;
-    run.variable_count = 0;
-    std::memset(run.values, 0, NumberSlots * sizeof run.values[0]);
 }
 
 }  // namespace kospel

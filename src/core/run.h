@@ -121,6 +121,10 @@ struct Run {
     StepTable steps;  // what each place of the text decoded to (core/steps.h)
 };
 
+// Puts the run back to the start of a run, to be started with a new text;
+// its output and commands stay.
+void reset_run(Run& run);
+
 // The value of a variable, and its name as stored.
 inline Value& variable_value(Run& run, int entry) { return run.values[entry]; }
 inline const char* variable_name(const Run& run, int entry) { return run.VariableNames[entry]; }

@@ -32,6 +32,7 @@ RunEnd failed_end(Run& run) {
 std::unique_ptr<Run> make_run(Output& output) { return std::make_unique<Run>(output, CommandTable); }
 
 void start_run(Run& run, const Source& source, const RunOptions& options) {
+    reset_run(run);
     set_token_budget(run, options.token_budget);
     run.seed = options.fixed_seed ? options.seed : static_cast<uint16_t>(clock_seconds() & 0xFFFF);
     try {

@@ -39,9 +39,9 @@ struct RunOptions {
 // so that nothing is allocated while it runs.
 std::unique_ptr<Run> make_run(Output& output);
 
-// Loads the text, sets up the display and the turtle, and prescans the
-// definitions: the run is then ready to resume, or has failed (its end says
-// why).
+// Puts the run back to its start, loads the text, sets up the display and
+// the turtle, and prescans the definitions: the run is then ready to resume,
+// or has failed (its end says why). A run may be started again and again.
 void start_run(Run& run, const Source& source, const RunOptions& options = RunOptions{});
 
 // Ends a run whose driver has stopped resuming it. After Finished, the
