@@ -3,7 +3,7 @@
 // Bundled by the browser build into dist/kospel-editor.js, a classic script
 // that sets window.KospelEditor, so the page needs no module loader and
 // works from file://.
-import { EditorState, StateEffect, StateField, RangeSetBuilder, Compartment } from '@codemirror/state';
+import { EditorState, StateEffect, StateField, RangeSetBuilder, Compartment, Prec } from '@codemirror/state';
 import {
   EditorView, Decoration, ViewPlugin, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   drawSelection, hoverTooltip, GutterMarker, gutter,
@@ -11,7 +11,10 @@ import {
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { searchKeymap, highlightSelectionMatches } from '@codemirror/search';
 import { bracketMatching } from '@codemirror/language';
-import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
+import {
+  autocompletion, acceptCompletion, closeCompletion, completionStatus, moveCompletionSelection, selectedCompletionIndex,
+  startCompletion,
+} from '@codemirror/autocomplete';
 import { setDiagnostics, lintKeymap } from '@codemirror/lint';
 import { scanProgram, pieceAfter, Kinds } from './program_scan.js';
 
@@ -173,10 +176,36 @@ function commandHelp(manual, field) {
   });
 }
 
+// The keys of the completion list. The list opens with nothing chosen, so
+// that Enter after a word typed in full starts a new line however long the
+// list has been open; Tab takes the chosen completion, or the first, and
+// Enter takes one only once the arrows have moved into the list.
+const takeCompletion = (view) => {
+  if (completionStatus(view.state) !== 'active') return false;
+  if (selectedCompletionIndex(view.state) === null && !moveCompletionSelection(true)(view)) return false;
+  return acceptCompletion(view);
+};
+const completionKeys = [
+  { key: 'Ctrl-Space', run: startCompletion },
+  { key: 'Escape', run: closeCompletion },
+  { key: 'ArrowDown', run: moveCompletionSelection(true) },
+  { key: 'ArrowUp', run: moveCompletionSelection(false) },
+  { key: 'PageDown', run: moveCompletionSelection(true, 'page') },
+  { key: 'PageUp', run: moveCompletionSelection(false, 'page') },
+  { key: 'Enter', run: acceptCompletion },
+  { key: 'Tab', run: takeCompletion },
+];
+
 // Makes the editor in parent. options: text, tables (the interpreter's),
-// manual (the help bundled from the manual), onChange(text), label.
+// manual (the help bundled from the manual), onChange(text), onRun() for
+// Ctrl+Enter, label.
 function create(parent, options) {
   const readOnly = new Compartment();
+  // Ctrl+Enter (Cmd+Enter) runs the program and leaves the text alone.
+  const runKey = () => {
+    if (options.onRun) options.onRun();
+    return !!options.onRun;
+  };
   const scan = scanField(options.tables);
   const view = new EditorView({
     parent,
@@ -192,13 +221,14 @@ function create(parent, options) {
         highlightSelectionMatches(),
         bracketMatching({ brackets: '()[]{}' }),
         scan,
-        autocompletion({ override: [completions(options.tables, options.manual, scan)], activateOnTyping: true }),
+        autocompletion({ override: [completions(options.tables, options.manual, scan)], activateOnTyping: true,
+          selectOnOpen: false, defaultKeymap: false }),
         commandHelp(options.manual, scan),
         marksField,
         colouring(scan),
         readOnly.of(EditorState.readOnly.of(false)),
-        keymap.of([...completionKeymap, ...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap,
-          indentWithTab]),
+        Prec.highest(keymap.of([...completionKeys, { key: 'Mod-Enter', run: runKey }])),
+        keymap.of([...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap, indentWithTab]),
         EditorView.contentAttributes.of({ 'aria-label': options.label || 'Program', spellcheck: 'false',
           autocapitalize: 'off', autocorrect: 'off' }),
         EditorView.updateListener.of((update) => {

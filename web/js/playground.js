@@ -80,6 +80,7 @@
     manual: KospelManual,
     label: 'Program',
     onChange: programChanged,
+    onRun: () => startRun(false),
   });
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   const runner = new Kospel.Runner((text) => {
@@ -462,7 +463,8 @@
   // Enter and Space are its own); on the screen a key during a run is kept
   // for the next WAIT. Tab always moves the focus.
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+    // The editor runs the program on Ctrl+Enter itself (and marks the key as taken).
+    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey) && !event.defaultPrevented) {
       event.preventDefault();
       startRun(false);
       return;

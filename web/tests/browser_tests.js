@@ -2,7 +2,8 @@
 // pixels that kospelpng draws and the trace that kospeltr writes, an error
 // its message and its place, WAIT must wait for a key on the page, a slow run
 // must show its steps, and an endless run must stop on Stop while the page
-// goes on answering. Usage: node browser_tests.js BIN_DIR
+// goes on answering. Usage: node browser_tests.js BIN_DIR [PART_OF_A_NAME]
+// (with a part of a name, only the cases whose names hold it run).
 'use strict';
 
 const fs = require('fs');
@@ -194,15 +195,17 @@ const OtherCases = [
       // The editor takes keys for an open completion only 75 ms after it
       // opened (so that fast typing is not swallowed by it): a loaded machine
       // could otherwise press Enter into the text instead.
-      const complete = async (typed) => {
+      // Tab takes the first completion; Enter takes one only once the
+      // arrows have moved into the list.
+      const complete = async (typed, keys) => {
         await page.keyboard.type(typed);
-        await page.waitForSelector('.cm-tooltip-autocomplete [aria-selected="true"]');
+        await page.waitForSelector('.cm-tooltip-autocomplete');
         await page.waitForTimeout(150);
-        await page.keyboard.press('Enter');
+        for (const key of keys) await page.keyboard.press(key);
       };
-      await complete('FORW');
-      await complete(' LEN');
-      await complete(' SQU');
+      await complete('FORW', ['Tab']);
+      await complete(' LEN', ['Tab']);
+      await complete(' SQU', ['ArrowDown', 'Enter']);
       h.expect((await h.programText(page)).endsWith('\nFORWARD LENGTH SQUARE'), `completed: ${await h.programText(page)}`);
       // The manual's operands and effect for the command under the pointer.
       const forward = page.locator('.cm-content .k-command', { hasText: 'FORWARD' }).last();
@@ -210,6 +213,28 @@ const OtherCases = [
       await page.waitForSelector('.command-help');
       h.expectEqual(await page.locator('.command-help').textContent(), 'FORWARD value: move value pixels along the heading',
         'help');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'Enter after a whole command starts a new line, however long the completion has been open',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      // Each typed word is already complete; Enter must never glue it to the next line.
+      const cases = [['PENUP', 'FORWARD 30'], ['pendn', 'TURN 5'], ['WAIT', 'CLS'], ['CLS', 'FG 3'],
+        ['FORW', 'TURN 1']];
+      for (const [word, next] of cases) {
+        for (const pause of [0, 200, 600]) {
+          await h.setProgram(page, '');
+          await page.locator('.cm-content').click();
+          await page.keyboard.type(word);
+          if (pause) await page.waitForTimeout(pause);
+          await page.keyboard.press('Enter');
+          await page.keyboard.type(next);
+          await page.keyboard.press('Escape');
+          h.expectEqual(await h.programText(page), `${word}\n${next}`, `"${word}", ${pause} ms, Enter, "${next}"`);
+        }
+      }
       await page.context().close();
     },
   },
@@ -230,7 +255,7 @@ const OtherCases = [
     },
   },
   {
-    name: 'Ctrl+Enter runs and leaves the focus in the editor; an error far to the right is scrolled into view',
+    name: 'Ctrl+Enter runs, leaves the text as it was and the focus in the editor; an error far to the right is scrolled into view',
     async run({ browser }) {
       const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1024, height: 768 } } });
       await h.setProgram(page, 'FORWARD 1 ' + 'TURN 1 '.repeat(42) + 'JUMP');
@@ -239,6 +264,7 @@ const OtherCases = [
       await page.keyboard.press('Control+Enter');
       await h.waitForState(page, 'done');
       h.expect(await page.evaluate(() => !!document.activeElement.closest('.cm-editor')), 'focus in the editor');
+      h.expectEqual(await h.programText(page), 'FORWARD 1 ' + 'TURN 1 '.repeat(42) + 'JUMP', 'the program after Ctrl+Enter');
       const result = await h.pageResult(page);
       h.expectEqual(result.errorPlace, "Line 1, column 305: Command 'JUMP' not found", 'error');
       const mark = await page.locator('.cm-content .m-error').boundingBox();
@@ -733,11 +759,12 @@ async function main() {
   }
   const native = new h.Native(binDir);
   const browser = await h.launchBrowser();
+  const only = process.argv[3] || '';
   const cases = [
     ...PictureCases.map(([name, source]) => pictureCase(name, source)),
     ...ErrorCases.map((c) => errorCase(...c)),
     ...OtherCases,
-  ];
+  ].filter((c) => c.name.includes(only));
   let summary;
   try {
     summary = await h.runCases(cases, { browser, native });
