@@ -534,6 +534,54 @@ const OtherCases = [
     },
   },
   {
+    name: 'embed: every run gets exactly one answer, also one stopped or replaced by another',
+    async run({ browser }) {
+      const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+      const page = await context.newPage();
+      await page.goto('file://' + path.join(h.WebDir, 'embed-example.html'));
+      await page.frameLocator('#picture').locator('#run').waitFor();
+      await page.evaluate(() => {
+        window.answers = [];
+        window.addEventListener('message', (event) => {
+          if (event.data.type === 'kospel-result') window.answers.push(event.data);
+        });
+        window.tell = (message) => document.getElementById('picture').contentWindow.postMessage(message, '*');
+      });
+      const answers = () => page.evaluate(() => window.answers.map((a) => [a.id, a.status]));
+      const waitForAnswers = (n) => page.waitForFunction((count) => window.answers.length >= count, n);
+      // Stopped by a message, then by the frame's own Stop button.
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'a' }), EndlessLoop);
+      await page.waitForTimeout(300);
+      await page.evaluate(() => window.tell({ type: 'kospel-stop' }));
+      await waitForAnswers(1);
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'b' }), EndlessLoop);
+      await page.waitForTimeout(300);
+      await page.frameLocator('#picture').locator('#stop').click();
+      await waitForAnswers(2);
+      // Replaced by a second run, and by a program loaded over it; a stop with
+      // no run going answers nothing.
+      await page.evaluate((program) => {
+        window.tell({ type: 'kospel-run', program, id: 'c' });
+        window.tell({ type: 'kospel-run', program: 'CIRCLE 20', id: 'd' });
+      }, EndlessLoop);
+      await waitForAnswers(4);
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'e' }), 'WAIT');
+      await page.frameLocator('#picture').locator('body[data-state="waiting"]').waitFor();
+      await page.evaluate(() => window.tell({ type: 'kospel-load', program: 'FORWARD 5' }));
+      await waitForAnswers(5);
+      await page.evaluate(() => window.tell({ type: 'kospel-stop' }));
+      await page.waitForTimeout(300);
+      h.expectEqual(JSON.stringify(await answers()),
+        JSON.stringify([['a', 'stopped'], ['b', 'stopped'], ['c', 'replaced'], ['d', 0], ['e', 'stopped']]),
+        'the answers, in order');
+      const stopped = await page.evaluate(() => window.answers[0]);
+      h.expect(stopped.trace.includes('\nForward 5\nTurn 7\n') && stopped.png.startsWith('data:image/png'),
+        'a stopped run answers with its trace and its picture so far');
+      h.expect(/stopped/i.test(stopped.message), `the message of a stopped run: ${stopped.message}`);
+      await context.close();
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));
