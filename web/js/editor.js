@@ -263,12 +263,14 @@ function create(parent, options) {
       const r = view.state.field(marksField)[kind];
       return r ? view.state.sliceDoc(r[0], r[1]) : '';
     },
-    // What a check found before any run: underlined with its message.
+    // What a check found before any run, underlined with its message: an
+    // error the run would stop at, or a warning ('warning') of what would
+    // run to a quiet end.
     setProblems(problems) {
       const length = view.state.doc.length;
       view.dispatch(setDiagnostics(view.state, problems.map((p) => ({
         from: Math.min(p.from, length), to: Math.min(Math.max(p.to, p.from + 1), length),
-        severity: 'error', message: p.message,
+        severity: p.severity || 'error', message: p.message,
       })).filter((p) => p.to > p.from)));
     },
     focus() { view.focus(); },

@@ -151,12 +151,16 @@
     const program = new Kospel.ProgramText(editor.text);
     runner.check(program.bytes, (checked) => {
       if (editor.text !== program.string) return;
-      if (checked.status === 0) {
-        editor.setProblems([]);
+      const problem = (severity, place, message) => {
+        const range = program.charRange(place) || [0, 0];
+        return { from: range[0], to: range[1], severity, message: placeSentence(range, message) };
+      };
+      if (checked.status !== 0) {
+        editor.setProblems([problem('error', checked.range, checked.message)]);
         return;
       }
-      const range = program.charRange(checked.range) || [0, 0];
-      editor.setProblems([{ from: range[0], to: range[1], message: placeSentence(range, checked.message) }]);
+      // What the language runs to a quiet end: openers never closed.
+      editor.setProblems((checked.warnings || []).map((w) => problem('warning', w.range, w.message)));
     });
   }
 

@@ -407,6 +407,50 @@ const OtherCases = [
     },
   },
   {
+    name: 'quiet endings: an opener never closed is underlined as a warning, drawn unlike an error; the run is unchanged',
+    async run({ browser, native }) {
+      const page = await h.openPage(browser);
+      const cases = [
+        ['ASSIGN A 1\n{ A < 3 ? FORWARD 1', '{', "Line 2, column 1: This '{' is never closed with '}'"],
+        ['( 1 = 2 ? FORWARD 1 ! TURN 3', '!', "Line 1, column 21: This '!' is never closed with ')'"],
+        ['[ ( ] FORWARD 5\n  ( 1 = 2 ? FORWARD 10 ) FORWARD 20', '(', "Line 2, column 3: This '(' has no '!'"],
+        ['( 1 = 1 ? FORWARD 1', '(', "Line 1, column 1: This '(' is never closed with '!' and ')'"],
+      ];
+      for (const [source, marked, words] of cases) {
+        await h.setProgram(page, source);
+        await page.waitForSelector('.cm-lintRange-warning');
+        h.expectEqual(await page.locator('.cm-lintRange-warning').textContent(), marked, `underlined in ${source}`);
+        h.expectEqual(await page.locator('.cm-lintRange-error').count(), 0, 'no error');
+        await page.hover('.cm-lintRange-warning');
+        await page.waitForSelector('.cm-tooltip-lint');
+        const tooltip = await page.locator('.cm-tooltip-lint').textContent();
+        h.expect(tooltip.startsWith(words), `the warning in words: ${tooltip}`);
+        await page.mouse.move(0, 0);
+        const result = await h.runToEnd(page);
+        h.expectEqual(result.status, 0, 'the run ends as it did');
+        h.expectEqual(result.trace, native.trace(source).stdout, 'the trace');
+      }
+      // An error and a warning side by side look different.
+      await h.setProgram(page, '{ 1 = 1 ? FORWARD 1');
+      await page.waitForSelector('.cm-lintRange-warning');
+      const warning = await page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector('.cm-lintRange-warning'));
+        return [style.backgroundImage, style.backgroundColor, style.textDecorationLine].join(' ');
+      });
+      await h.setProgram(page, 'FORWARD 1 [ open');
+      await page.waitForSelector('.cm-lintRange-error');
+      const error = await page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector('.cm-lintRange-error'));
+        return [style.backgroundImage, style.backgroundColor, style.textDecorationLine].join(' ');
+      });
+      h.expect(warning !== error, `a warning drawn as an error: ${warning}`);
+      // Closed again, the warning goes.
+      await h.setProgram(page, '{ 1 = 2 ? FORWARD 1 }');
+      await page.waitForFunction(() => !document.querySelector('.cm-lintRange-warning'));
+      await page.context().close();
+    },
+  },
+  {
     name: 'results are cleared when a run starts or another example is opened',
     async run({ browser }) {
       const page = await h.openPage(browser);
