@@ -201,9 +201,13 @@
     $('stderr').textContent = run.stderr;
   }
 
+  // The action being run, to the end of the token it ends in: the start of
+  // a run, before its first action, is a place with no length, which marks
+  // the whole token there.
   function markRunning(frame) {
     if ((delay() < MarkingDelay && !run.paused) || !frame.mark.range) return;
     pendingMark = run.program.charRange(frame.mark.range);
+    if (pendingMark) pendingMark[1] = run.program.tokenEnd(pendingMark[1]);
     if (markScheduled) return;
     markScheduled = true;
     requestAnimationFrame(() => {
@@ -219,19 +223,16 @@
     return `Line ${line}, column ${column}: ${message}`;
   }
 
-  // The manual's row for a message: its cause and its fix.
-  function explanation(message) {
-    return KospelManual.errors.find((e) => new RegExp(e.pattern).test(message)) || null;
-  }
-
-  function showError(range, message) {
+  // The error in a sentence with its place, and below it the page's help:
+  // a guess at what was meant, the manual's cause and fix, and its link.
+  function showError(range, message, explained) {
     $('error-place').textContent = placeSentence(range, message);
     const help = $('error-help');
     help.textContent = '';
-    const entry = explanation(message);
-    if (entry) {
+    if (explained.lead) help.append(explained.lead + ' ');
+    if (explained.manual) {
       const cap = (s) => s.charAt(0).toUpperCase() + s.slice(1);
-      help.append(`${cap(entry.cause)}. ${cap(entry.fix)}. `);
+      help.append(`${cap(explained.manual.cause)}. ${cap(explained.manual.fix)}. `);
     }
     const link = document.createElement('a');
     link.href = `${ManualAddress}#${KospelManual.errorSection}`;
@@ -294,7 +295,9 @@
       editor.setMark('running', null);
       const elapsed = performance.now() - run.started;
       const seconds = (elapsed / 1000).toFixed(2);
-      const errorRange = run.program.charRange(result.range);
+      const explained = result.status === 0 ? null : Kospel.explainError(run.program.string,
+        run.program.charRange(result.range), result.message, KospelTables, KospelManual);
+      const errorRange = explained ? explained.range : null;
       run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
       if (result.status !== 0) run.stderr += '\n' + result.message;
       renderTrace();
@@ -304,7 +307,7 @@
       } else {
         document.body.classList.add('failed');
         setState('done', `Stopped by an error after ${seconds} s.`);
-        showError(errorRange, result.message);
+        showError(errorRange, result.message, explained);
       }
     },
     onFailed(text) {

@@ -57,6 +57,28 @@ const ErrorCases = [
     '(', 2, 3],
 ];
 
+// Errors and what the page adds to the message, which stays the native
+// programs' own: the text marked, its place, and words the help must hold
+// (and, after a '!', words it must not).
+const HelpCases = [
+  ['an invalid operator: the operator itself', 'ASSIGN A 1\n( A # 2 ? FORWARD 1 ! )', '#', 'Line 2, column 5',
+    ["A condition's operator does not begin with"]],
+  ['a command read as a number', 'FORWARD\nTURN 90', 'TURN', 'Line 2, column 1',
+    ['FORWARD needs a number here; TURN was read as its number.']],
+  ['a command read as a second operand', 'ARC 50\n  TURN 90', 'TURN', 'Line 2, column 3',
+    ['ARC needs two numbers here; TURN was read as its second operand.']],
+  ['a command read as a variable', 'ASSIGN A 1 ADD CLS 5', 'CLS', 'Line 1, column 16',
+    ['ADD needs a variable and a number here; CLS was read as its first operand.']],
+  ['a misspelt command', 'FORWARD 10\nFORWRD 10', 'FORWRD', 'Line 2, column 1', ['Did you mean FORWARD?']],
+  ['a misspelt command in lower case', 'trun 90', 'trun', 'Line 1, column 1', ['Did you mean TURN?']],
+  ['a misspelt subroutine', ': SQUARE FORWARD 10 ;\nSQAURE', 'SQAURE', 'Line 2, column 1', ['Did you mean SQUARE?']],
+  ['a misspelt variable', 'ASSIGN SIDE 80\nFORWARD SIDES', 'SIDES', 'Line 2, column 9', ['Did you mean SIDE?']],
+  ['a command glued to its number', 'FORWARD10', 'FORWARD10', 'Line 1, column 1', ['Did you mean FORWARD 10?']],
+  ['a name far from any', 'ASSIGN SIDE 80 FORWARD HEIGHT', 'HEIGHT', 'Line 1, column 24', ['!Did you mean']],
+  ['a comment never closed, in the words of the page', 'FORWARD 10 [ open', '[', 'Line 1, column 12',
+    ['The program ends inside a comment', '!file']],
+];
+
 const EndlessLoop = '{ 1 = 1 ? FORWARD 5 TURN 7 }';
 
 function pictureCase(name, source) {
@@ -97,6 +119,25 @@ function errorCase(name, source, marked, line, column) {
       h.expectEqual(result.errorPlace, `Line ${line}, column ${column}: ${result.message}`, 'the error in words');
       h.expect(result.errorHelp.includes('manual'), `the manual's help: ${result.errorHelp}`);
       h.expect(await page.locator('.error-marker').count() === 1, 'a mark in the gutter');
+      await page.context().close();
+    },
+  };
+}
+
+function helpCase(name, source, marked, place, phrases) {
+  return {
+    name: `help: ${name}`,
+    async run({ browser, native }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      const result = await h.runToEnd(page);
+      h.expectEqual('\n' + result.message, native.trace(source).stderr, 'the message, as kospeltr gives it');
+      h.expectEqual(result.errorMark, marked, 'marked');
+      h.expectEqual(result.errorPlace, `${place}: ${result.message}`, 'the place in words');
+      for (const phrase of phrases) {
+        if (phrase.startsWith('!')) h.expect(!result.errorHelp.includes(phrase.slice(1)), `"${phrase}" in ${result.errorHelp}`);
+        else h.expect(result.errorHelp.includes(phrase), `no "${phrase}" in ${result.errorHelp}`);
+      }
       await page.context().close();
     },
   };
@@ -509,6 +550,9 @@ const OtherCases = [
       await page.click('#step');
       await h.waitForState(page, 'paused');
       h.expectEqual((await lines()).join('|'), 'CLS', 'trace after the first Step');
+      await page.waitForFunction(() => window.kospelPlayground.mark('running') !== '');
+      h.expectEqual(await page.evaluate(() => window.kospelPlayground.mark('running')), 'FORWARD',
+        'marked before the first command');
       await page.click('#step');
       await page.waitForFunction(() => window.kospelPlayground.trace.endsWith('Forward 10'));
       await h.waitForState(page, 'paused');
@@ -855,6 +899,7 @@ async function main() {
   const cases = [
     ...PictureCases.map(([name, source]) => pictureCase(name, source)),
     ...ErrorCases.map((c) => errorCase(...c)),
+    ...HelpCases.map((c) => helpCase(...c)),
     ...OtherCases,
   ].filter((c) => c.name.includes(only));
   let summary;
