@@ -152,27 +152,56 @@ function completions(tables, manual, field) {
   };
 }
 
+// The command whose piece holds pos (or ends at it, with side < 0), with its
+// help from the manual, or null.
+function commandAt(manual, scan, pos, side) {
+  const i = pieceAfter(scan, side < 0 ? pos - 1 : pos);
+  if (i >= scan.count || scan.from[i] > (side < 0 ? pos - 1 : pos) || Kinds[scan.kindAt(i)] !== 'command') return null;
+  const name = scan.texts[scan.token[i]].toUpperCase();
+  const help = manual.commands[name];
+  return help ? { name, help, from: scan.from[i], to: scan.to[i] } : null;
+}
+
+// "FORWARD value: move value pixels along the heading", as a head and the rest.
+function helpParts(found) {
+  return [found.help.operands ? `${found.name} ${found.help.operands}` : found.name, ': ' + found.help.effect];
+}
+
 // A command's operands and effect when the pointer rests on it.
 function commandHelp(manual, field) {
   return hoverTooltip((view, pos) => {
-    const scan = view.state.field(field);
-    const i = pieceAfter(scan, pos);
-    if (i >= scan.count || scan.from[i] > pos || Kinds[scan.kindAt(i)] !== 'command') return null;
-    const name = scan.texts[scan.token[i]].toUpperCase();
-    const piece = { from: scan.from[i], to: scan.to[i] };
-    const help = manual.commands[name];
-    if (!help) return null;
+    const found = commandAt(manual, view.state.field(field), pos, 1);
+    if (!found) return null;
     return {
-      pos: piece.from, end: piece.to, above: true,
+      pos: found.from, end: found.to, above: true,
       create() {
         const dom = document.createElement('div');
         dom.className = 'command-help';
         const head = document.createElement('strong');
-        head.textContent = help.operands ? `${name} ${help.operands}` : name;
-        dom.append(head, document.createTextNode(': ' + help.effect));
+        const [name, rest] = helpParts(found);
+        head.textContent = name;
+        dom.append(head, document.createTextNode(rest));
         return { dom };
       },
     };
+  });
+}
+
+// The help of the command at the cursor, for those who cannot hover (a
+// touch screen, the keyboard): onCursorHelp([head, rest]) or null as the
+// cursor moves.
+function cursorHelp(manual, field, onCursorHelp) {
+  let shown = '';
+  return EditorView.updateListener.of((update) => {
+    if (!update.selectionSet && !update.docChanged && !update.focusChanged) return;
+    const pos = update.state.selection.main.head;
+    const scan = update.state.field(field);
+    const found = commandAt(manual, scan, pos, 1) || commandAt(manual, scan, pos, -1);
+    const parts = found ? helpParts(found) : null;
+    const key = parts ? parts.join('') : '';
+    if (key === shown) return;
+    shown = key;
+    onCursorHelp(parts);
   });
 }
 
@@ -198,9 +227,11 @@ const completionKeys = [
 
 // Makes the editor in parent. options: text, tables (the interpreter's),
 // manual (the help bundled from the manual), onChange(text), onRun() for
-// Ctrl+Enter, label.
+// Ctrl+Enter, onCursorHelp(parts) for the help of the command at the cursor,
+// label.
 function create(parent, options) {
   const readOnly = new Compartment();
+  const readOnlyLabel = new Compartment();
   // Ctrl+Enter (Cmd+Enter) runs the program and leaves the text alone.
   const runKey = () => {
     if (options.onRun) options.onRun();
@@ -224,6 +255,8 @@ function create(parent, options) {
         autocompletion({ override: [completions(options.tables, options.manual, scan)], activateOnTyping: true,
           selectOnOpen: false, defaultKeymap: false }),
         commandHelp(options.manual, scan),
+        options.onCursorHelp ? cursorHelp(options.manual, scan, options.onCursorHelp) : [],
+        readOnlyLabel.of(EditorView.contentAttributes.of({ 'aria-readonly': 'false' })),
         marksField,
         colouring(scan),
         readOnly.of(EditorState.readOnly.of(false)),
@@ -246,7 +279,8 @@ function create(parent, options) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     },
     setReadOnly(on) {
-      view.dispatch({ effects: readOnly.reconfigure(EditorState.readOnly.of(on)) });
+      view.dispatch({ effects: [readOnly.reconfigure(EditorState.readOnly.of(on)),
+        readOnlyLabel.reconfigure(EditorView.contentAttributes.of({ 'aria-readonly': String(on) }))] });
     },
     // Marks [from, to) of the text as the running action or the error, or
     // clears that mark with null; the mark is scrolled into view.

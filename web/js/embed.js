@@ -12,8 +12,8 @@
 //                 (kospel-stop, kospel-load or the Stop button), 'replaced' (another
 //                 run took its place), -1 the interpreter could not run
 // With #program=... in its address (the playground's share link), it shows
-// that program; with ?editor=1 it shows the program in an editor too; with
-// ?run=1 it runs the program at once.
+// that program; with ?editor=1 it shows the program in an editor too (and
+// only then loads the editor); with ?run=1 it runs the program at once.
 /* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
 'use strict';
 
@@ -35,14 +35,31 @@
 
   let program = Kospel.programFromFragment(location.hash) || '';
   let editor = null;
-  if (params.get('editor') === '1' && typeof KospelEditor !== 'undefined') {
+
+  // The editor and its help are loaded only for ?editor=1: a picture alone
+  // needs neither.
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('could not load ' + src));
+      document.head.appendChild(script);
+    });
+  }
+  function makeEditor() {
     $('editor').hidden = false;
     editor = KospelEditor.create($('editor'), {
       text: program, tables: KospelTables, manual: KospelManual, label: 'Program',
       onChange: (text) => { program = text; },
       onRun: () => start(null),
     });
+    editor.setReadOnly(current !== null);
   }
+  const editorReady = params.get('editor') === '1'
+    ? loadScript('dist/kospel-manual.js').then(() => loadScript('dist/kospel-editor.js')).then(makeEditor)
+      .catch((error) => console.error('kospel: ' + error.message))
+    : Promise.resolve();
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   const trace = new Kospel.TraceStore();
   const runner = new Kospel.Runner((text) => {
@@ -166,5 +183,5 @@
   fit();
   view.clear();
   post({ type: 'kospel-ready' });
-  if (params.get('run') === '1' && program) start(null);
+  if (params.get('run') === '1' && program) editorReady.then(() => start(null));
 })(window.Kospel = window.Kospel || {});

@@ -55,6 +55,8 @@
     }
   }
 
+  const DefaultFileName = 'program.kos';
+  let fileName = DefaultFileName;
   let baseline = load(StoredBaseline) || '';
   let saveTimer = 0;
   let checkTimer = 0;
@@ -71,6 +73,9 @@
         window.confirm('Replace your changed program with the program of the link?')) {
       start = shared;
       setBaseline(shared);
+    } else {
+      // Refused: the address no longer claims a program the page does not show.
+      history.replaceState(null, '', location.pathname + location.search);
     }
   }
 
@@ -81,6 +86,7 @@
     label: 'Program',
     onChange: programChanged,
     onRun: () => startRun(false),
+    onCursorHelp: showCursorHelp,
   });
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   const runner = new Kospel.Runner((text) => {
@@ -164,6 +170,17 @@
     });
   }
 
+  // The help of the command at the cursor, under the editor: hovering is
+  // not the only way to it.
+  function showCursorHelp(parts) {
+    const line = $('cursor-help');
+    line.textContent = '';
+    if (!parts) return;
+    const head = document.createElement('strong');
+    head.textContent = parts[0];
+    line.append(head, parts[1]);
+  }
+
   function setState(state, text) {
     document.body.dataset.state = state;
     $('status').textContent = text;
@@ -177,6 +194,7 @@
     $('resume').hidden = state !== 'paused';
     $('wait-box').hidden = state !== 'waiting';
     editor.setReadOnly(running);
+    $('editor-note').hidden = !running;
   }
 
   function renderTrace() {
@@ -379,9 +397,11 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  // Puts another program into the editor as one edit, which Ctrl+Z takes back.
-  function openProgram(text) {
+  // Puts another program into the editor as one edit, which Ctrl+Z takes back;
+  // name: the file name Save then suggests.
+  function openProgram(text, name) {
     if (runner.running) stopRun();
+    fileName = name || DefaultFileName;
     editor.setText(text);
     setBaseline(text);
     saveNow();
@@ -400,7 +420,7 @@
     const example = Kospel.Examples[Number($('examples').value)];
     $('examples').value = '';
     if (example && example.source !== editor.text && mayReplace(`the example "${example.name}"`)) {
-      openProgram(example.source);
+      openProgram(example.source, example.name.toLowerCase().replace(/[^a-z0-9_-]+/g, '-') + '.kos');
     }
   });
   $('run').addEventListener('click', () => startRun(false));
@@ -435,7 +455,7 @@
     download(run.trace.blob(), 'kospel-trace.txt');
   });
   $('save-file').addEventListener('click', () => {
-    download(new Blob([editor.text], { type: 'text/plain' }), 'program.kos');
+    download(new Blob([editor.text], { type: 'text/plain' }), fileName);
     setBaseline(editor.text);
   });
   $('open-file').addEventListener('click', () => $('open-input').click());
@@ -444,16 +464,25 @@
     $('open-input').value = '';
     if (!file) return;
     file.text().then((text) => {
-      if (mayReplace(`the file "${file.name}"`)) openProgram(text);
+      if (mayReplace(`the file "${file.name}"`)) openProgram(text, file.name);
     });
   });
+  // Share puts the program into the address and copies it; a page opened
+  // from a file makes a link that opens only on this computer, and says so.
   $('share').addEventListener('click', () => {
     history.replaceState(null, '', Kospel.programFragment(editor.text));
     const link = $('share-link');
     link.value = location.href;
     link.hidden = false;
     link.select();
-    if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
+    const local = location.protocol === 'file:'
+      ? ' This page is opened from a file, so the link opens only on this computer: put the playground on a web server to share it.'
+      : '';
+    const note = (words) => { $('share-note').textContent = words + local; };
+    note('Select the link and copy it (Ctrl+C).');
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(location.href).then(() => note('Link copied.'), () => {});
+    }
   });
 
   const screenBox = $('screen-box');

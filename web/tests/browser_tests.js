@@ -280,6 +280,30 @@ const OtherCases = [
     },
   },
   {
+    name: 'the editor says it is read-only during a run; the command at the cursor has its help, on a touch screen too',
+    async run({ browser }) {
+      const page = await h.openPage(browser, h.FileUrl,
+        { contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true } });
+      await h.setProgram(page, 'FORWARD 50 WAIT ARC 20 90');
+      h.expect(await page.locator('#editor-note').isHidden(), 'no note before the run');
+      await page.tap('#run');
+      await h.waitForState(page, 'waiting');
+      h.expect(await page.locator('#editor-note').isVisible(), 'the read-only note during the run');
+      h.expectEqual(await page.locator('.cm-content').getAttribute('aria-readonly'), 'true', 'aria-readonly');
+      await page.tap('#continue');
+      await h.waitForState(page, 'done');
+      h.expect(await page.locator('#editor-note').isHidden(), 'no note after the run');
+      h.expectEqual(await page.locator('.cm-content').getAttribute('aria-readonly'), 'false', 'aria-readonly after');
+      await page.locator('.cm-content .k-command', { hasText: 'ARC' }).tap();
+      await page.waitForFunction(() => document.getElementById('cursor-help').textContent.startsWith('ARC'));
+      h.expectEqual(await page.locator('#cursor-help').textContent(),
+        'ARC value value: arc of a circle: radius, degrees', 'the help of the command tapped');
+      await page.locator('.cm-content .k-number', { hasText: '50' }).tap();
+      await page.waitForFunction(() => document.getElementById('cursor-help').textContent === '');
+      await page.context().close();
+    },
+  },
+  {
     name: 'the picture: whole-number scale where one fits, coordinates under the pointer, a grid that stays out of the PNG',
     async run({ browser }) {
       const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1920, height: 1300 } } });
@@ -379,6 +403,15 @@ const OtherCases = [
         buffer: Buffer.from('ELLIPSE 30 20') });
       await page.waitForFunction(() => window.kospelPlayground.text === 'ELLIPSE 30 20');
       h.expectEqual(asked.length, 1, 'asked before the file replaced a changed program');
+      // Save suggests the name of the file opened, or of the example.
+      const saved = async () => {
+        const [again] = await Promise.all([page.waitForEvent('download'), page.click('#save-file')]);
+        return again.suggestedFilename();
+      };
+      h.expectEqual(await saved(), 'b.kos', 'the name of the file opened');
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.selectOption('#examples', { label: 'flower' });
+      h.expectEqual(await saved(), 'flower.kos', 'the name of the example opened');
       await page.context().close();
     },
   },
@@ -423,6 +456,17 @@ const OtherCases = [
       await second.waitForFunction(() => window.kospelPlayground !== undefined);
       h.expectEqual(asked.length, 2, 'asked at load');
       h.expectEqual(await h.programText(second), 'CLS', 'the link\'s program, once accepted');
+      // Refused at load: the program kept, and the link's program gone from the address.
+      await second.locator('.cm-content').click();
+      await second.keyboard.press('Control+End');
+      await second.keyboard.type(' FG 2');
+      await second.waitForTimeout(400);
+      const third = await opened.context().newPage();
+      third.on('dialog', (dialog) => dialog.dismiss());
+      await third.goto(h.FileUrl + await opened.evaluate(() => window.Kospel.programFragment('BG 3')));
+      await third.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(third), 'CLS FG 2', 'the program kept after refusing');
+      h.expectEqual(await third.evaluate(() => location.hash), '', 'the address after refusing');
       await opened.context().close();
     },
   },
@@ -612,6 +656,14 @@ const OtherCases = [
       const failed = await ask('FORWARD 10\n  JUMP 5', 8);
       h.expectEqual(JSON.stringify([failed.status, failed.message, failed.line, failed.column]),
         JSON.stringify([1, "Command 'JUMP' not found", 2, 3]), 'an error');
+      // The picture alone loads no editor.
+      const loaded = [];
+      page.on('request', (request) => loaded.push(request.url()));
+      await page.goto('file://' + path.join(h.WebDir, 'embed.html') + '?run=1#program=' +
+        Buffer.from('CIRCLE 50').toString('base64url'));
+      await page.waitForFunction(() => document.body.dataset.state === 'done');
+      h.expect(!loaded.some((u) => /kospel-(editor|manual)\.js/.test(u)), `loaded without ?editor=1: ${loaded.join(' ')}`);
+      h.expect(await page.locator('#editor').isHidden(), 'no editor shown');
       // A program in the frame's address, run at once.
       const link = 'file://' + path.join(h.WebDir, 'embed.html') + '?run=1&editor=1' +
         '#program=' + Buffer.from('CIRCLE 50').toString('base64url');
@@ -805,6 +857,9 @@ const OtherCases = [
       await page.click('#share');
       const link = await page.locator('#share-link').inputValue();
       h.expect(link.startsWith(h.FileUrl + '#program='), `link ${link}`);
+      const note = await page.locator('#share-note').textContent();
+      h.expect(/^(Link copied\.|Select the link and copy it)/.test(note) && note.includes('only on this computer'),
+        `what Share says from a file: ${note}`);
       await page.context().close();
       const opened = await h.openPage(browser, link);
       const text = await h.programText(opened);
@@ -853,7 +908,7 @@ const OtherCases = [
     },
   },
   {
-    name: 'served over http: an example opened from the list runs',
+    name: 'served over http: an example opened from the list runs, nothing is missing, Share copies the link',
     async run({ browser, native }) {
       const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', h.WebDir],
         { stdio: ['ignore', 'pipe', 'pipe'], env: Object.assign({}, process.env, { PYTHONUNBUFFERED: '1' }) });
@@ -872,13 +927,29 @@ const OtherCases = [
           server.stdout.on('data', read);
           server.stderr.on('data', read);
         });
-        const page = await h.openPage(browser, `http://127.0.0.1:${port}/index.html`);
+        const context = await browser.newContext({ viewport: { width: 1400, height: 1000 },
+          permissions: ['clipboard-read', 'clipboard-write'] });
+        const missing = [];
+        context.on('response', (response) => { if (response.status() >= 400) missing.push(response.url()); });
+        const page = await h.openPage(browser, `http://127.0.0.1:${port}/index.html`, { context });
+        await page.click('#share');
+        await page.waitForFunction(() => document.getElementById('share-note').textContent === 'Link copied.');
         await page.selectOption('#examples', { label: 'flower' });
         const source = await h.programText(page);
         h.expectEqual(source, fs.readFileSync(path.join(RepositoryExamples, 'flower.kos'), 'utf8'), 'example');
         const result = await h.runToEnd(page);
         h.expectEqual(result.trace, native.trace(source).stdout, 'trace');
         h.expectSamePicture(await h.canvasRgb(page), native.picture(source).rgb, 'served');
+        // Headless Chromium asks for no icon itself: each page must name one that is there.
+        for (const file of ['index.html', 'embed.html']) {
+          await page.goto(`http://127.0.0.1:${port}/${file}`);
+          const icon = await page.evaluate(async () => {
+            const link = document.querySelector('link[rel~="icon"]');
+            return link ? (await fetch(link.href)).status : 'none';
+          });
+          h.expectEqual(icon, 200, `the icon of ${file}`);
+        }
+        h.expectEqual(missing.join(' '), '', 'addresses not found');
         await page.context().close();
       } finally {
         server.kill();
