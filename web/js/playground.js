@@ -18,10 +18,6 @@
   const MarkingDelay = 20;
   // The trace panel shows the end of the trace (TraceStore keeps the whole).
   const ShownTraceLines = 1000;
-  // The program and the text it was last opened from or saved as, kept in
-  // the browser, so that a reload loses nothing and a change can be told.
-  const StoredProgram = 'kospel.program';
-  const StoredBaseline = 'kospel.baseline';
   const SaveAfterMs = 300;
   const CheckAfterMs = 400;
   const ManualAddress = 'dist/manual.html';
@@ -33,31 +29,22 @@
     return;
   }
 
-  const storage = (() => {
+  // Each tab's program, the text it was last opened from or saved as (to
+  // tell a change) and its file name, kept in the browser: a reload loses
+  // nothing, and two tabs never write over each other.
+  const storageOf = (name) => {
     try {
-      return window.localStorage;
+      return window[name];
     } catch (error) {
       return null;
     }
-  })();
-  function load(key) {
-    try {
-      return storage ? storage.getItem(key) : null;
-    } catch (error) {
-      return null;
-    }
-  }
-  function store(key, value) {
-    try {
-      if (storage) storage.setItem(key, value);
-    } catch (error) {
-      // Full or refused: the program stays in the editor.
-    }
-  }
+  };
+  const programs = new Kospel.ProgramStore(storageOf('localStorage'), storageOf('sessionStorage'));
+  const keptSlot = programs.start();
 
   const DefaultFileName = 'program.kos';
-  let fileName = DefaultFileName;
-  let baseline = load(StoredBaseline) || '';
+  let fileName = (keptSlot && keptSlot.name) || DefaultFileName;
+  let baseline = keptSlot ? keptSlot.baseline : '';
   let saveTimer = 0;
   let checkTimer = 0;
   let linkTimer = 0;
@@ -65,7 +52,7 @@
   // The program to start with: the link's, the one kept from the last visit,
   // or the first example.
   const shared = Kospel.programFromFragment(location.hash);
-  const kept = load(StoredProgram);
+  const kept = keptSlot ? keptSlot.text : null;
   let start = kept !== null ? kept : Kospel.Examples[0].source;
   if (kept === null) setBaseline(start);
   if (shared !== null && shared !== start) {
@@ -116,9 +103,9 @@
     return text !== baseline && text.trim() !== '';
   }
 
+  // Kept with the program at its next save.
   function setBaseline(text) {
     baseline = text;
-    store(StoredBaseline, text);
   }
 
   // Asks before the editor's program, changed since it was opened or saved,
@@ -131,7 +118,7 @@
   function saveNow() {
     clearTimeout(saveTimer);
     saveTimer = 0;
-    store(StoredProgram, editor.text);
+    programs.save({ text: editor.text, baseline, name: fileName });
   }
 
   function programChanged() {
@@ -416,9 +403,46 @@
     option.textContent = example.name;
     $('examples').appendChild(option);
   }
+  // The programs other tabs keep, or kept when they were closed, offered
+  // beside the examples: no program is lost out of sight.
+  function keptName(slot) {
+    const text = slot.text.trim();
+    const comment = text.match(/^\[([^\]\n]*)/);
+    const head = (comment ? comment[1] : text.split('\n')[0]).trim() || 'a program';
+    const words = head.length > 40 ? head.slice(0, 39) + '…' : head;
+    const when = slot.time ? new Date(slot.time).toLocaleString([], { dateStyle: 'short', timeStyle: 'short' }) : '';
+    return when ? `${words} (${when})` : words;
+  }
+  function showKept() {
+    const old = $('examples').querySelector('optgroup.kept');
+    if (old) old.remove();
+    const others = programs.others(editor.text);
+    if (others.length === 0) return;
+    const group = document.createElement('optgroup');
+    group.className = 'kept';
+    group.label = 'Kept in this browser';
+    for (const slot of others) {
+      const option = document.createElement('option');
+      option.value = 'kept:' + slot.id;
+      option.textContent = keptName(slot);
+      group.appendChild(option);
+    }
+    $('examples').appendChild(group);
+  }
+  for (const event of ['focus', 'mousedown']) $('examples').addEventListener(event, showKept);
+  window.addEventListener('storage', showKept);
+
   $('examples').addEventListener('change', () => {
-    const example = Kospel.Examples[Number($('examples').value)];
+    const value = $('examples').value;
     $('examples').value = '';
+    if (value.startsWith('kept:')) {
+      const slot = programs.slots().find((s) => s.id === value.slice(5));
+      if (slot && slot.text !== editor.text && mayReplace('the program kept from another tab')) {
+        openProgram(slot.text, slot.name);
+      }
+      return;
+    }
+    const example = Kospel.Examples[Number(value)];
     if (example && example.source !== editor.text && mayReplace(`the example "${example.name}"`)) {
       openProgram(example.source, example.name.toLowerCase().replace(/[^a-z0-9_-]+/g, '-') + '.kos');
     }
@@ -457,6 +481,7 @@
   $('save-file').addEventListener('click', () => {
     download(new Blob([editor.text], { type: 'text/plain' }), fileName);
     setBaseline(editor.text);
+    saveNow();
   });
   $('open-file').addEventListener('click', () => $('open-input').click());
   $('open-input').addEventListener('change', () => {
@@ -551,6 +576,7 @@
   fitScreen();
 
   saveNow();
+  showKept();
   view.clear();
   showSpeed();
   checkProgram();

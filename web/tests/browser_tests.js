@@ -380,6 +380,54 @@ const OtherCases = [
     },
   },
   {
+    name: 'two tabs keep their own programs, a reload each its own; a new tab offers the other tabs\' programs',
+    async run({ browser }) {
+      const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+      const open = async () => h.openPage(browser, h.FileUrl, { context });
+      const edit = async (page, text) => {
+        await h.setProgram(page, text);
+        await page.waitForTimeout(400);
+      };
+      const first = await open();
+      const second = await open();
+      await edit(first, 'FORWARD 11');
+      await edit(second, '[ Second tab ]\nFORWARD 22');
+      await first.reload();
+      await first.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(first), 'FORWARD 11', 'the first tab after a reload');
+      await second.reload();
+      await second.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(second), '[ Second tab ]\nFORWARD 22', 'the second tab after a reload');
+      // A tab duplicated with its session: the first write tells the two apart.
+      const tab = await first.evaluate(() => sessionStorage.getItem('kospel.tab'));
+      const duplicate = await context.newPage();
+      await duplicate.addInitScript((id) => sessionStorage.setItem('kospel.tab', id), tab);
+      await duplicate.goto(h.FileUrl);
+      await duplicate.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(duplicate), 'FORWARD 11', 'the duplicate starts as its tab');
+      await edit(duplicate, 'FORWARD 33');
+      await first.waitForTimeout(200);
+      await first.reload();
+      await first.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(first), 'FORWARD 11', 'the first tab after its duplicate changed');
+      await first.close();
+      await second.close();
+      await duplicate.close();
+      // A new tab: the program changed last, and the others to open.
+      const third = await open();
+      h.expectEqual(await h.programText(third), 'FORWARD 33', 'a new tab starts with the program changed last');
+      await third.locator('#examples').focus();
+      const kept = await third.locator('#examples optgroup.kept option').allTextContents();
+      h.expect(kept.length === 2 && kept[0].startsWith('FORWARD 11') && kept[1].startsWith('Second tab'),
+        `programs kept: ${JSON.stringify(kept)}`);
+      const value = await third.locator('#examples optgroup.kept option').first().getAttribute('value');
+      third.once('dialog', (dialog) => dialog.accept());
+      await third.selectOption('#examples', value);
+      h.expectEqual(await h.programText(third), 'FORWARD 11', 'a kept program opened');
+      await context.close();
+    },
+  },
+  {
     name: 'Save writes the program as a .kos file, Open reads one back after asking',
     async run({ browser }) {
       const page = await h.openPage(browser);
