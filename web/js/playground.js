@@ -168,7 +168,21 @@
     line.append(head, parts[1]);
   }
 
+  // Where the focus goes when the control that has it is hidden or disabled
+  // (Pause becomes Resume, Stop ends the run): to the first of these that
+  // can take it, never to the page's body.
+  const FocusNext = {
+    pause: ['resume', 'step', 'stop', 'run'], resume: ['pause', 'step', 'stop', 'run'],
+    stop: ['run'], step: ['resume', 'pause', 'run'],
+  };
+  function keepFocus(focused) {
+    if (!focused || !FocusNext[focused.id] || (!focused.hidden && !focused.disabled)) return;
+    const next = FocusNext[focused.id].map($).find((b) => !b.hidden && !b.disabled);
+    if (next) next.focus();
+  }
+
   function setState(state, text) {
+    const focused = document.activeElement;
     document.body.dataset.state = state;
     $('status').textContent = text;
     const running = state === 'running' || state === 'waiting' || state === 'paused';
@@ -182,6 +196,7 @@
     $('wait-box').hidden = state !== 'waiting';
     editor.setReadOnly(running);
     $('editor-note').hidden = !running;
+    keepFocus(focused);
   }
 
   function renderTrace() {
@@ -245,8 +260,16 @@
     link.rel = 'noopener';
     link.textContent = 'Error messages in the manual';
     help.append(link);
-    $('error-box').hidden = false;
+    // The box is a live region that is always there, so that filling it is
+    // announced; it is scrolled into view, as a page zoomed in may hide it,
+    // once the editor has scrolled to the mark (in its next frame).
+    $('error-box').classList.add('shown');
     if (range) editor.setMark('error', range);
+    requestAnimationFrame(() => $('error-box').scrollIntoView({ block: 'nearest' }));
+  }
+
+  function describePicture(head) {
+    $('screen').setAttribute('aria-label', head + view.describe());
   }
 
   function clearResults() {
@@ -255,7 +278,9 @@
     run.result = null;
     renderTrace();
     renderStderr();
-    $('error-box').hidden = true;
+    $('error-box').classList.remove('shown');
+    $('error-place').textContent = '';
+    $('error-help').textContent = '';
     document.body.classList.remove('failed');
     editor.setMark('error', null);
     editor.setMark('running', null);
@@ -291,6 +316,7 @@
         view.drawNow();
         renderTrace();
         setState('paused', 'Paused: Step does the next command, Resume goes on.');
+        describePicture('The picture so far: ');
       } else {
         setState('running', 'Running…');
       }
@@ -306,7 +332,7 @@
       run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
       if (result.status !== 0) run.stderr += '\n' + result.message;
       renderTrace();
-      $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
+      describePicture('The picture after the run: ');
       if (result.status === 0) {
         setState('done', `Finished: the program ran to its end in ${seconds} s.`);
       } else {
@@ -345,6 +371,7 @@
     editor.setMark('running', null);
     run.paused = false;
     setState('stopped', 'Stopped before the end.');
+    describePicture('The picture when the run was stopped: ');
   }
 
   function pauseRun() {
@@ -464,6 +491,11 @@
     runner.setDelay(d);
     if (d < MarkingDelay && !run.paused) editor.setMark('running', null);
   });
+  // The skip link's target is the editor's box; the focus goes into it.
+  document.querySelector('.skip-link').addEventListener('click', (event) => {
+    event.preventDefault();
+    editor.focus();
+  });
   $('show-turtle').addEventListener('change', () => view.setShowTurtle($('show-turtle').checked));
   $('show-grid').addEventListener('change', () => view.setShowGrid($('show-grid').checked));
   $('save-png').addEventListener('click', () => view.toPng((blob) => download(blob, 'kospel.png')));
@@ -557,21 +589,45 @@
     if (document.visibilityState === 'hidden') saveNow();
   });
 
-  // The picture takes the room it has at 4:3: beside the program on a wide
-  // screen, above it on a narrow one.
+  // The picture takes the room it has at 4:3: beside the program and its
+  // trace on a wide screen, leaving the program a good part of the width and
+  // the result a few lines below the picture; below the program on a narrow
+  // one, where Run, the program and the picture share the first screenful;
+  // on the whole screen when asked.
+  const EditorShare = 0.3;
+  const EditorMinWidth = 440;
+  const ResultRoom = 60;
   function fitScreen() {
+    if (document.fullscreenElement === screenBox) {
+      const size = Kospel.ScreenView.fitted(window.innerWidth, window.innerHeight);
+      screenBox.style.setProperty('--shown-width', size.width + 'px');
+      screenBox.style.setProperty('--shown-height', size.height + 'px');
+      return;
+    }
     const wide = window.matchMedia('(min-width: 900px)').matches;
     const main = document.querySelector('main');
     const top = screenBox.getBoundingClientRect().top - document.body.getBoundingClientRect().top;
     if (wide) {
-      const width = main.clientWidth - 320 - 32;
-      const height = window.innerHeight - top - 190;
-      view.fit(screenBox, width, Math.max(height, 240));
-      main.style.setProperty('--picture-width', screenBox.style.width);
+      const width = main.clientWidth - Math.max(EditorMinWidth, main.clientWidth * EditorShare) - 24;
+      // The row under the picture wraps by the picture's width: fitted once
+      // to learn its height, then again with it.
+      for (let pass = 0; pass < 2; pass++) {
+        const under = document.querySelector('.under-screen').offsetHeight + 4;
+        const height = window.innerHeight - top - under - ResultRoom - 16;
+        view.fit(screenBox, width, Math.max(height, 240));
+        main.style.setProperty('--picture-width', screenBox.style.width);
+      }
     } else {
-      view.fit(screenBox, main.clientWidth - 16, window.innerHeight * 0.6);
+      view.fit(screenBox, main.clientWidth - 16, window.innerHeight * 0.45);
     }
   }
+  $('full-screen').addEventListener('click', () => {
+    if (!screenBox.requestFullscreen) return;
+    screenBox.requestFullscreen().catch((error) => {
+      $('status').textContent = 'The picture cannot be shown on the whole screen here: ' + error.message;
+    });
+  });
+  document.addEventListener('fullscreenchange', fitScreen);
   window.addEventListener('resize', fitScreen);
   fitScreen();
 

@@ -320,6 +320,155 @@ const OtherCases = [
     },
   },
   {
+    name: 'accessibility: the error is announced and scrolled into view zoomed in; a skip link and an early Tab stop for the editor; ' +
+      'Pause, Resume and Stop keep the focus',
+    async run({ browser }) {
+      // A 1280x800 screen at 200 %.
+      const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 640, height: 400 } } });
+      const region = await page.evaluate(() => {
+        const box = document.getElementById('error-box');
+        return { role: box.getAttribute('role'), display: getComputedStyle(box).display };
+      });
+      h.expect(region.role === 'alert' && region.display !== 'none', `the error's live region before a run: ${JSON.stringify(region)}`);
+      await h.setProgram(page, 'ASSIGN SIDE 80\nFORWARD SIDE TURN 90\nFORWARD SIDES\n' + 'TURN 1\n'.repeat(60));
+      await page.locator('.cm-content').click();
+      await page.keyboard.press('Control+End');
+      await page.keyboard.press('Control+Enter');
+      await h.waitForState(page, 'done');
+      await page.waitForTimeout(200);
+      const place = await page.locator('#error-place').boundingBox();
+      h.expect(place && place.y >= 0 && place.y + place.height <= 400, `the error sentence at ${JSON.stringify(place)}`);
+      h.expect(await page.locator('#error-place').evaluate((e) => !!e.closest('[role="alert"]')), 'in the live region');
+      h.expectEqual(await page.locator('#error-place').textContent(), "Line 3, column 9: Variable 'SIDES' not found",
+        'what is announced');
+      await page.context().close();
+
+      // The first Tab stop leads to the program; without it, the editor is among the first stops.
+      const keys = await h.openPage(browser);
+      await keys.keyboard.press('Tab');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.textContent), 'Skip to the program', 'first stop');
+      await keys.keyboard.press('Enter');
+      h.expect(await keys.evaluate(() => !!document.activeElement.closest('.cm-editor')), 'the skip link leads to the editor');
+      await keys.reload();
+      await keys.waitForFunction(() => window.kospelPlayground !== undefined);
+      let stops = 0;
+      while (stops < 20 && !(await keys.evaluate(() => !!document.activeElement.closest('.cm-editor')))) {
+        await keys.keyboard.press('Tab');
+        stops++;
+      }
+      h.expect(stops <= 10, `the editor is Tab stop ${stops}`);
+      // Pause, Resume and Stop by the keyboard: the focus goes to the control that takes their place.
+      await h.setProgram(keys, EndlessLoop);
+      await keys.click('#run');
+      await keys.locator('#pause').focus();
+      await keys.keyboard.press('Enter');
+      await h.waitForState(keys, 'paused');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.id), 'resume', 'focus after Pause');
+      await keys.keyboard.press('Enter');
+      await h.waitForState(keys, 'running');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.id), 'pause', 'focus after Resume');
+      await keys.locator('#stop').focus();
+      await keys.keyboard.press('Enter');
+      await h.waitForState(keys, 'stopped');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.id), 'run', 'focus after Stop');
+      await keys.context().close();
+    },
+  },
+  {
+    name: 'accessibility: the picture told in words by its background and what is drawn where; the selection readable in both themes',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      const cases = [
+        ['BG 4 FG 14 CIRCLE 50', ['a red background', 'yellow', 'in the middle', 'the turtle at x 320, y 240'], ['black']],
+        ['FG 12 PENUP GOTO 20 20 PENDN GOTO 100 60', ['a blue background', 'light red', 'at the top left',
+          'x 20 to 100, y 20 to 60', 'pen down'], ['black']],
+        ['BG 0 FG 0 CIRCLE 50', ['a black background', 'nothing drawn'], ['blue']],
+      ];
+      for (const [source, words, absent] of cases) {
+        await h.setProgram(page, source);
+        await h.runToEnd(page);
+        const label = await page.locator('#screen').getAttribute('aria-label');
+        for (const word of words) h.expect(label.includes(word), `"${word}" not in: ${label}`);
+        for (const word of absent) h.expect(!label.includes(word), `"${word}" in: ${label}`);
+      }
+      await page.context().close();
+      for (const colorScheme of ['light', 'dark']) {
+        const themed = await h.openPage(browser, h.FileUrl, { contextOptions: { colorScheme } });
+        await h.setProgram(themed, 'FORWARD 10 FORWARD 20');
+        await themed.locator('.cm-content').click();
+        await themed.keyboard.press('Control+a');
+        await themed.waitForSelector('.cm-selectionBackground');
+        const contrast = await themed.evaluate(() => {
+          const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+          const luminance = ([r, g, b]) => {
+            const f = (c) => { const v = c / 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+            return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+          };
+          const ratio = (a, b) => (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+          const text = luminance(rgb(getComputedStyle(document.querySelector('.cm-line')).color));
+          const selection = luminance(rgb(getComputedStyle(document.querySelector('.cm-selectionBackground')).backgroundColor));
+          return ratio(text, selection);
+        });
+        h.expect(contrast >= 4.5, `the selection's contrast in the ${colorScheme} theme: ${contrast.toFixed(2)}`);
+        await themed.context().close();
+      }
+    },
+  },
+  {
+    name: 'layout: the picture grows on a wide screen, the editor and the trace keep room at 1024, ' +
+      'Run stays in reach on a phone, the pointer moves nothing, full screen',
+    async run({ browser }) {
+      const boxOf = (page, selector) => page.locator(selector).boundingBox();
+      const wide = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1920, height: 1080 } } });
+      const big = await boxOf(wide, '#screen');
+      h.expect(big.width >= 1000 && Math.abs(big.width * 3 - big.height * 4) <= 4, `the picture at 1920x1080: ${JSON.stringify(big)}`);
+      h.expect((await boxOf(wide, '#editor')).width >= 600, 'the editor at 1920x1080');
+      await wide.context().close();
+
+      const laptop = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1024, height: 768 } } });
+      h.expect((await boxOf(laptop, '#editor')).width >= 420, `the editor at 1024: ${JSON.stringify(await boxOf(laptop, '#editor'))}`);
+      h.expect((await boxOf(laptop, '#screen')).width >= 480, 'the picture at 1024');
+      const traceLines = await laptop.evaluate(() => {
+        const trace = document.getElementById('trace');
+        return trace.clientHeight / parseFloat(getComputedStyle(trace).lineHeight);
+      });
+      h.expect(traceLines >= 12, `the trace shows ${traceLines.toFixed(1)} lines at 1024x768`);
+      // The pointer over the picture's corners moves nothing on the page.
+      for (const page of [laptop, await h.openPage(browser)]) {
+        const screen = await boxOf(page, '#screen');
+        const places = async () => JSON.stringify(await Promise.all(['#save-trace', '#status', '#trace'].map((s) => boxOf(page, s))));
+        await page.mouse.move(screen.x + 1, screen.y + 1);
+        const before = await places();
+        await page.mouse.move(screen.x + screen.width - 0.25, screen.y + screen.height - 0.25);
+        const corner = await page.locator('#coordinates').textContent();
+        h.expect(/^x 63\d, y 47\d$/.test(corner), `coordinates at the corner: ${corner}`);
+        h.expectEqual(await places(), before, 'the page under the pointer');
+        if (page !== laptop) await page.context().close();
+      }
+      // The picture alone on the whole screen, at 4:3.
+      await laptop.click('#full-screen');
+      await laptop.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'screen-box');
+      const full = await boxOf(laptop, '#screen');
+      const viewport = await laptop.evaluate(() => [window.innerWidth, window.innerHeight]);
+      h.expect(Math.abs(full.width * 3 - full.height * 4) <= 4 && full.width <= viewport[0] && full.height <= viewport[1] &&
+        (full.width >= viewport[0] - 2 || full.height >= viewport[1] - 2), `the picture on the whole screen: ${JSON.stringify(full)}`);
+      await laptop.evaluate(() => document.exitFullscreen());
+      await laptop.context().close();
+
+      const phone = await h.openPage(browser, h.FileUrl,
+        { contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true } });
+      for (const selector of ['#run', '#editor', '#screen']) {
+        const box = await boxOf(phone, selector);
+        h.expect(box.y >= 0 && box.y + Math.min(box.height, 120) <= 844, `${selector} in the first screenful: ${JSON.stringify(box)}`);
+      }
+      await phone.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+      await phone.waitForTimeout(100);
+      const run = await boxOf(phone, '#run');
+      h.expect(run.y >= 0 && run.y + run.height <= 844, `Run after scrolling down: ${JSON.stringify(run)}`);
+      await phone.context().close();
+    },
+  },
+  {
     name: 'Ctrl+Enter runs, leaves the text as it was and the focus in the editor; an error far to the right is scrolled into view',
     async run({ browser }) {
       const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1024, height: 768 } } });
