@@ -52,15 +52,9 @@ struct Scan {
     // The warning for an opener that is still open where its part ends.
     void warn_open(const Opener& opener) {
         switch (opener.kind) {
-        case Open::Conditional:
-            warn(TextWarningKind::ConditionalNotClosed, opener.token);
-            break;
-        case Open::Else:
-            warn(TextWarningKind::ElseNotClosed, opener.token);
-            break;
-        case Open::Loop:
-            warn(TextWarningKind::LoopNotClosed, opener.token);
-            break;
+        case Open::Conditional: warn(TextWarningKind::ConditionalNotClosed, opener.token); break;
+        case Open::Else: warn(TextWarningKind::ElseNotClosed, opener.token); break;
+        case Open::Loop: warn(TextWarningKind::LoopNotClosed, opener.token); break;
         }
     }
 
@@ -77,8 +71,7 @@ struct Scan {
     // Takes one token of a body or of the main program; false to stop.
     bool take(Token token) {
         switch (first(token)) {
-        case '(':
-            return push(Open::Conditional, token);
+        case '(': return push(Open::Conditional, token);
         case '!':
             if (depth > 0 && open[depth - 1].kind == Open::Conditional) {
                 open[depth - 1] = Opener{Open::Else, token};
@@ -95,8 +88,7 @@ struct Scan {
             }
             --depth;
             return true;
-        case '{':
-            return push(Open::Loop, token);
+        case '{': return push(Open::Loop, token);
         case '}': {
             int loop = depth - 1;
             while (loop >= 0 && open[loop].kind != Open::Loop) --loop;
@@ -105,8 +97,7 @@ struct Scan {
             --depth;
             return true;
         }
-        default:
-            return true;
+        default: return true;
         }
     }
 

@@ -27,9 +27,9 @@ inline constexpr int MaxTextWarnings = 32;
 inline constexpr int MaxOpenDepth = 256;
 
 struct TextWarnings {
-    int count;                             // warnings kept, at most MaxTextWarnings
-    bool more;                             // more were found than kept, or nesting too deep to follow
-    TextWarning items[MaxTextWarnings];    // in the order of their places in the text
+    int count;                           // warnings kept, at most MaxTextWarnings
+    bool more;                           // more were found than kept, or nesting too deep to follow
+    TextWarning items[MaxTextWarnings];  // in the order of their places in the text
 };
 
 // Scans a loaded text (comments removed; its length characters) the way the

@@ -11,9 +11,7 @@ namespace {
 
 TextWarnings Found = {0, false, {}};
 
-const TextWarning* found_at(int index) {
-    return index >= 0 && index < Found.count ? &Found.items[index] : nullptr;
-}
+const TextWarning* found_at(int index) { return index >= 0 && index < Found.count ? &Found.items[index] : nullptr; }
 
 }  // namespace
 }  // namespace kospel
