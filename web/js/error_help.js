@@ -149,5 +149,4 @@
   }
 
   Kospel.explainError = explainError;
-  Kospel.nearestName = nearest;
 })(window.Kospel = window.Kospel || {});
