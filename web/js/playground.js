@@ -589,47 +589,7 @@
     if (document.visibilityState === 'hidden') saveNow();
   });
 
-  // The picture takes the room it has at 4:3: beside the program and its
-  // trace on a wide screen, leaving the program a good part of the width and
-  // the result a few lines below the picture; below the program on a narrow
-  // one, where Run, the program and the picture share the first screenful;
-  // on the whole screen when asked.
-  const EditorShare = 0.3;
-  const EditorMinWidth = 440;
-  const ResultRoom = 60;
-  function fitScreen() {
-    if (document.fullscreenElement === screenBox) {
-      const size = Kospel.ScreenView.fitted(window.innerWidth, window.innerHeight);
-      screenBox.style.setProperty('--shown-width', size.width + 'px');
-      screenBox.style.setProperty('--shown-height', size.height + 'px');
-      return;
-    }
-    const wide = window.matchMedia('(min-width: 900px)').matches;
-    const main = document.querySelector('main');
-    const top = screenBox.getBoundingClientRect().top - document.body.getBoundingClientRect().top;
-    if (wide) {
-      const width = main.clientWidth - Math.max(EditorMinWidth, main.clientWidth * EditorShare) - 24;
-      // The row under the picture wraps by the picture's width: fitted once
-      // to learn its height, then again with it.
-      for (let pass = 0; pass < 2; pass++) {
-        const under = document.querySelector('.under-screen').offsetHeight + 4;
-        const height = window.innerHeight - top - under - ResultRoom - 16;
-        view.fit(screenBox, width, Math.max(height, 240));
-        main.style.setProperty('--picture-width', screenBox.style.width);
-      }
-    } else {
-      view.fit(screenBox, main.clientWidth - 16, window.innerHeight * 0.45);
-    }
-  }
-  $('full-screen').addEventListener('click', () => {
-    if (!screenBox.requestFullscreen) return;
-    screenBox.requestFullscreen().catch((error) => {
-      $('status').textContent = 'The picture cannot be shown on the whole screen here: ' + error.message;
-    });
-  });
-  document.addEventListener('fullscreenchange', fitScreen);
-  window.addEventListener('resize', fitScreen);
-  fitScreen();
+  Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
 
   saveNow();
   showKept();
