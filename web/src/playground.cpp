@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "playground.h"
+
 #include "draw/palette.h"
 #include "frame/run_sequence.h"
 #include "page_output.h"
@@ -49,6 +51,9 @@ const Run* Latest = nullptr;
 const RunEnd* LatestEnd = nullptr;
 
 }  // namespace
+
+const Run& latest_run() { return Latest != nullptr ? *Latest : *checks().run; }
+
 }  // namespace kospel
 
 using namespace kospel;
