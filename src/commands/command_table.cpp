@@ -6,10 +6,11 @@
 namespace kospel {
 
 const CommandEntry CommandTable[CommandCount + 1] = {
-#define KOSPEL_COMMAND_ROW(name, handler, operands, missing, waits) {#name, command_##handler, operands, missing, waits},
+#define KOSPEL_COMMAND_ROW(name, handler, operands, missing, waits) \
+    {#name, command_##handler, operands, missing, waits},
     KOSPEL_COMMANDS(KOSPEL_COMMAND_ROW)
 #undef KOSPEL_COMMAND_ROW
-    {"", nullptr, "", nullptr, false},
+        {"", nullptr, "", nullptr, false},
 };
 
 }  // namespace kospel

@@ -15,31 +15,31 @@ namespace kospel {
 // are part of the language (command_index 0 is quoted as TURN before any
 // command has run), so rows may not be reordered; a new command is a new
 // row at the end.
-#define KOSPEL_COMMANDS(COMMAND)                                                  \
-    COMMAND(TURN, turn, "n", nullptr, false)                                      \
-    COMMAND(POINT, point, "n", nullptr, false)                                    \
-    COMMAND(PENUP, penup, "", nullptr, false)                                     \
-    COMMAND(PENDN, pendn, "", nullptr, false)                                     \
-    COMMAND(FORWARD, forward, "n", nullptr, false)                                \
-    COMMAND(FG, fg, "n", nullptr, false)                                          \
-    COMMAND(BG, bg, "n", nullptr, false)                                          \
-    COMMAND(CLS, cls, "", nullptr, false)                                         \
-    COMMAND(CIRCLE, circle, "n", nullptr, false)                                  \
-    COMMAND(ARC, arc, "nn", nullptr, false)                                       \
-    COMMAND(WAIT, wait, "", nullptr, true)                                        \
-    COMMAND(ELLIPSE, ellipse, "nn", nullptr, false)                               \
-    COMMAND(ASSIGN, assign, "vn", nullptr, false)                                 \
-    COMMAND(GOTO, goto, "nn", nullptr, false)                                     \
-    COMMAND(GETX, getx, "v", Messages::VariableNotFoundInGetx, false)             \
-    COMMAND(GETY, gety, "v", Messages::VariableNotFoundInGety, false)             \
-    COMMAND(GETANG, getang, "v", Messages::VariableNotFoundInGetang, false)       \
-    COMMAND(ADD, add, "vn", Messages::VariableNotFoundInAdd, false)               \
-    COMMAND(SUB, sub, "vn", Messages::VariableNotFoundInSub, false)               \
-    COMMAND(MUL, mul, "vn", Messages::VariableNotFoundInMul, false)               \
-    COMMAND(DIV, div, "vn", Messages::VariableNotFoundInDiv, false)               \
-    COMMAND(MOD, mod, "vn", Messages::VariableNotFound, false)                    \
-    COMMAND(POWN, pown, "vn", Messages::VariableNotFound, false)                  \
-    COMMAND(ROOTN, rootn, "vn", Messages::VariableNotFound, false)                \
+#define KOSPEL_COMMANDS(COMMAND)                                            \
+    COMMAND(TURN, turn, "n", nullptr, false)                                \
+    COMMAND(POINT, point, "n", nullptr, false)                              \
+    COMMAND(PENUP, penup, "", nullptr, false)                               \
+    COMMAND(PENDN, pendn, "", nullptr, false)                               \
+    COMMAND(FORWARD, forward, "n", nullptr, false)                          \
+    COMMAND(FG, fg, "n", nullptr, false)                                    \
+    COMMAND(BG, bg, "n", nullptr, false)                                    \
+    COMMAND(CLS, cls, "", nullptr, false)                                   \
+    COMMAND(CIRCLE, circle, "n", nullptr, false)                            \
+    COMMAND(ARC, arc, "nn", nullptr, false)                                 \
+    COMMAND(WAIT, wait, "", nullptr, true)                                  \
+    COMMAND(ELLIPSE, ellipse, "nn", nullptr, false)                         \
+    COMMAND(ASSIGN, assign, "vn", nullptr, false)                           \
+    COMMAND(GOTO, goto, "nn", nullptr, false)                               \
+    COMMAND(GETX, getx, "v", Messages::VariableNotFoundInGetx, false)       \
+    COMMAND(GETY, gety, "v", Messages::VariableNotFoundInGety, false)       \
+    COMMAND(GETANG, getang, "v", Messages::VariableNotFoundInGetang, false) \
+    COMMAND(ADD, add, "vn", Messages::VariableNotFoundInAdd, false)         \
+    COMMAND(SUB, sub, "vn", Messages::VariableNotFoundInSub, false)         \
+    COMMAND(MUL, mul, "vn", Messages::VariableNotFoundInMul, false)         \
+    COMMAND(DIV, div, "vn", Messages::VariableNotFoundInDiv, false)         \
+    COMMAND(MOD, mod, "vn", Messages::VariableNotFound, false)              \
+    COMMAND(POWN, pown, "vn", Messages::VariableNotFound, false)            \
+    COMMAND(ROOTN, rootn, "vn", Messages::VariableNotFound, false)          \
     COMMAND(RAND, rand, "vn", Messages::VariableNotFoundInRand, false)
 
 constexpr int CommandCount = 0

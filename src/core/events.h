@@ -79,10 +79,10 @@ constexpr uint64_t EveryKind = ~uint64_t{0};
 // handler fills an event by name: emit(run, ForwardEvent{.distance = d, ...}).
 #define KOSPEL_FIELD_NUMBER(field) Value field;
 #define KOSPEL_FIELD_NAME(field) const char* field;
-#define KOSPEL_EVENT_STRUCT(kind_, member, format, fields) \
-    struct kind_##Event {                                 \
+#define KOSPEL_EVENT_STRUCT(kind_, member, format, fields)  \
+    struct kind_##Event {                                   \
         static constexpr EventKind kind = EventKind::kind_; \
-        fields                                            \
+        fields                                              \
     };
 KOSPEL_EVENTS(KOSPEL_EVENT_STRUCT, KOSPEL_FIELD_NUMBER, KOSPEL_FIELD_NAME)
 #undef KOSPEL_EVENT_STRUCT
@@ -111,12 +111,12 @@ struct Event {
 };
 
 // The event of the given fields, its kind set; place and turtle still zero.
-#define KOSPEL_EVENT_OF(kind_, member, format, fields) \
-    constexpr Event event_of(const kind_##Event& fields_of_kind) {  \
-        Event event{};                                  \
-        event.kind = EventKind::kind_;                  \
-        event.member = fields_of_kind;                  \
-        return event;                                   \
+#define KOSPEL_EVENT_OF(kind_, member, format, fields)             \
+    constexpr Event event_of(const kind_##Event& fields_of_kind) { \
+        Event event{};                                             \
+        event.kind = EventKind::kind_;                             \
+        event.member = fields_of_kind;                             \
+        return event;                                              \
     }
 KOSPEL_EVENTS(KOSPEL_EVENT_OF, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
 #undef KOSPEL_EVENT_OF

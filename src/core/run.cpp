@@ -54,8 +54,8 @@ void give_event(Run& run, Event& event) {
 
 void fail_run(Run& run, const FatalError& error) {
     const bool output_place = error.where.start == OutputPlace.start && error.where.end == OutputPlace.end;
-    run.error = RunError{error.message,
-                         output_place ? SourceSpan{run.reading.token_start, run.reading.position} : error.where};
+    run.error =
+        RunError{error.message, output_place ? SourceSpan{run.reading.token_start, run.reading.position} : error.where};
     run.ended = true;
     run.last_stop = Stop::Failed;
 }

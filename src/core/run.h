@@ -79,15 +79,15 @@ struct Run {
     uint64_t output_kinds;  // the output's kinds, as Output::kinds()
     bool output_places;     // the output takes places, as Output::takes_places()
     const CommandEntry* commands;
-    int command_count;                // rows before the terminator
-    uint8_t first_row[256];           // first row for each folded first byte; command_count for none
+    int command_count;                  // rows before the terminator
+    uint8_t first_row[256];             // first row for each folded first byte; command_count for none
     uint8_t next_row[MaxCommands + 1];  // next row with the same first letter
 
     // Reading.
-    Reading reading;                   // where the reader stands (core/steps.h)
-    int16_t command_index;             // CommandTable row of the last find_command; 0 at the start
-    char TokenBuffer[TokenCapacity];   // the token just read, for lookups and messages
-    uint64_t tokens_left;              // reads until the token budget stops the run; never 0 unless set
+    Reading reading;                  // where the reader stands (core/steps.h)
+    int16_t command_index;            // CommandTable row of the last find_command; 0 at the start
+    char TokenBuffer[TokenCapacity];  // the token just read, for lookups and messages
+    uint64_t tokens_left;             // reads until the token budget stops the run; never 0 unless set
 
     // The language's state.
     char VariableNames[MaxVariables][NameCapacity];  // as written in the ASSIGN that created each
@@ -109,10 +109,10 @@ struct Run {
     Value values[ValueSlotCount];
 
     // Stopping and ending.
-    bool waiting;    // stopped at a WAIT: its end is reported when the run resumes
-    bool ended;      // finished or failed: resume does nothing more
-    Stop last_stop;  // what the latest resume returned
-    RunError error;  // when last_stop is Failed
+    bool waiting;                         // stopped at a WAIT: its end is reported when the run resumes
+    bool ended;                           // finished or failed: resume does nothing more
+    Stop last_stop;                       // what the latest resume returned
+    RunError error;                       // when last_stop is Failed
     char MessageBuffer[MessageCapacity];  // a message quoting a token, formatted before fatal_error
     std::string long_message;             // a message quoting text of any length (a file's name)
 

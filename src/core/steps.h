@@ -100,11 +100,11 @@ struct Step {
     // last operand; for a '{', the brace, which its event covers.
     Reading reading;
     union {
-        CommandStep command;  // Command, Wait
-        int16_t subroutine;   // Call: its SubroutineTable entry
+        CommandStep command;      // Command, Wait
+        int16_t subroutine;       // Call: its SubroutineTable entry
         ConditionStep condition;  // Conditional, LoopHeader
-        Branch pass;          // Else: to behind the ')' that balances it
-        int16_t header;       // LoopEnd: the index of the '{' that balances it
+        Branch pass;              // Else: to behind the ')' that balances it
+        int16_t header;           // LoopEnd: the index of the '{' that balances it
     };
 };
 

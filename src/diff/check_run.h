@@ -21,9 +21,9 @@ constexpr const char* StepLimitMessage = "Step limit reached";
 struct CheckedRun {
     RunEnd end;           // its message is nullptr: the run it pointed into is gone
     std::string message;  // the error's message, when status is 1
-    bool step_limit;  // the run was stopped by its step limit
-    uint64_t steps;   // events reported
-    int64_t offset;   // the error's byte offset in the text; -1 when it has none
+    bool step_limit;      // the run was stopped by its step limit
+    uint64_t steps;       // events reported
+    int64_t offset;       // the error's byte offset in the text; -1 when it has none
 };
 
 // Runs the program text. trace is nullptr when no trace is wanted; the

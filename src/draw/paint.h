@@ -12,10 +12,9 @@ namespace kospel {
 
 // The kinds that change a picture; most of a run's events (arithmetic, loops,
 // calls) do not.
-constexpr uint64_t DrawingKinds = kind_bit(EventKind::Cls) | kind_bit(EventKind::Forward) |
-                                  kind_bit(EventKind::GoTo) | kind_bit(EventKind::Fg) | kind_bit(EventKind::Bg) |
-                                  kind_bit(EventKind::Circle) | kind_bit(EventKind::Ellipse) |
-                                  kind_bit(EventKind::Arc);
+constexpr uint64_t DrawingKinds = kind_bit(EventKind::Cls) | kind_bit(EventKind::Forward) | kind_bit(EventKind::GoTo) |
+                                  kind_bit(EventKind::Fg) | kind_bit(EventKind::Bg) | kind_bit(EventKind::Circle) |
+                                  kind_bit(EventKind::Ellipse) | kind_bit(EventKind::Arc);
 
 // Canvas operations:
 //   clear()                       every pixel the background

@@ -14,14 +14,16 @@ namespace kospel {
 // (which must outlive the load), or neither, for kospel.dat in the current
 // folder.
 struct Source {
-    const char* path = nullptr;           // the file, or nullptr
+    const char* path = nullptr;            // the file, or nullptr
     const unsigned char* bytes = nullptr;  // the text in memory, when in_memory
     std::size_t size = 0;
     bool in_memory = false;
 };
 
 constexpr Source file_source(const char* path) { return Source{path, nullptr, 0, false}; }
-constexpr Source memory_source(const unsigned char* bytes, std::size_t size) { return Source{nullptr, bytes, size, true}; }
+constexpr Source memory_source(const unsigned char* bytes, std::size_t size) {
+    return Source{nullptr, bytes, size, true};
+}
 constexpr Source default_source() { return Source{}; }
 
 // Seeds RAND with the run's seed, reads the text, sets up the display and

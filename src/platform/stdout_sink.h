@@ -23,9 +23,9 @@ public:
 private:
     static constexpr std::size_t ShownPiece = 4096;  // bytes made visible at a time
 
-    int descriptor_;       // where the bytes go
-    bool terminal_;        // a terminal: shown visibly
-    bool failed_ = false;  // a write has failed; nothing more is tried
+    int descriptor_;                          // where the bytes go
+    bool terminal_;                           // a terminal: shown visibly
+    bool failed_ = false;                     // a write has failed; nothing more is tried
     char shown_[VisibleGrowth * ShownPiece];  // a piece of text as a terminal shows it
 };
 

@@ -91,7 +91,8 @@ int run(int argc, char** argv) {
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".gif") : "kospel.gif";
     // The screen and the frame kept beside it are large: made once, before the run.
     const auto screen = std::make_unique<Screen>();
-    const auto output = std::make_unique<GifOutput>(*screen, image.c_str(), argc >= 2 ? argv[1] : "kospel.dat", Settings);
+    const auto output =
+        std::make_unique<GifOutput>(*screen, image.c_str(), argc >= 2 ? argv[1] : "kospel.dat", Settings);
     const auto run = make_run(*output);
     start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());
     return report_end(run_to_end(*run));

@@ -24,7 +24,8 @@ int run(int argc, char** argv) {
     StdoutSink sink(STDOUT_FILENO);
     // On a terminal every line is shown as it comes; elsewhere lines go out
     // a buffer at a time.
-    const auto output = std::make_unique<TraceOutput>(sink, sink.is_terminal() ? Delivery::EachLine : Delivery::Buffered);
+    const auto output =
+        std::make_unique<TraceOutput>(sink, sink.is_terminal() ? Delivery::EachLine : Delivery::Buffered);
     StdinKeyboard keyboard;
     const auto run = make_run(*output);
     start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());

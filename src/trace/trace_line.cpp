@@ -88,8 +88,8 @@ constexpr std::size_t longest_run(const char* f) {
     return longest;
 }
 
-#define KOSPEL_CHECK_FORMAT(name, member, format, fields)                                   \
-    static_assert(pieces_of(format) <= MaxPieces, "trace format of " #name " too cut up"); \
+#define KOSPEL_CHECK_FORMAT(name, member, format, fields)                                         \
+    static_assert(pieces_of(format) <= MaxPieces, "trace format of " #name " too cut up");        \
     static_assert(longest_run(format) <= LongestRun, "trace format of " #name " has a long run"); \
     static_assert(longest_line(format) <= TraceLineCapacity, "trace line of " #name " too long");
 KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
@@ -151,12 +151,12 @@ std::size_t format_trace_line(const Event& event, char* out) {
     switch (event.kind) {
 #define KOSPEL_NUMBER_FIELD(field) line.numbers[count++] = fields.field;
 #define KOSPEL_NAME_FIELD(field) line.name = fields.field;
-#define KOSPEL_LINE_CASE(kind, member, format, field_list)              \
-    case EventKind::kind: {                                             \
-        [[maybe_unused]] const auto& fields = event.member;             \
-        [[maybe_unused]] int count = 0;                                 \
+#define KOSPEL_LINE_CASE(kind, member, format, field_list)                         \
+    case EventKind::kind: {                                                        \
+        [[maybe_unused]] const auto& fields = event.member;                        \
+        [[maybe_unused]] int count = 0;                                            \
         field_list end = write_line<static_cast<int>(EventKind::kind)>(out, line); \
-        break;                                                          \
+        break;                                                                     \
     }
         KOSPEL_EVENTS(KOSPEL_LINE_CASE, KOSPEL_NUMBER_FIELD, KOSPEL_NAME_FIELD)
 #undef KOSPEL_LINE_CASE

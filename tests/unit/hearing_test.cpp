@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint64_t bit(EventKind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
 
-
 // One event as a line: its kind, fields, place and turtle.
 std::string describe(const Event& event) {
     std::string line = EventNames[static_cast<int>(event.kind)];

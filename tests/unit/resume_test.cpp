@@ -31,8 +31,7 @@ struct TracedRun {
         options.fixed_seed = true;
         options.seed = 99;
         options.token_budget = budget;
-        start_run(*run, memory_source(reinterpret_cast<const unsigned char*>(program.data()), program.size()),
-                  options);
+        start_run(*run, memory_source(reinterpret_cast<const unsigned char*>(program.data()), program.size()), options);
     }
     // The run resumed steps at a time until it ends, every WAIT answered at
     // once; the WAITs it met are counted.

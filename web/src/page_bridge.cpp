@@ -10,8 +10,7 @@ namespace kospel {
 namespace {
 
 EM_JS(void, js_present,
-      (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down, int start, int end),
-      {
+      (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down, int start, int end), {
           page_present(HEAPU8.slice(pixels, pixels + 640 * 480), HEAPU8.slice(palette, palette + 48), x, y, heading,
                        pen_down, start, end);
       });

@@ -3,11 +3,11 @@
 // and answers the page (a pause, a step, a key for WAIT); then ended. A check
 // loads a text without running it. What the page asks about the latest run
 // or check afterwards.
+#include "playground.h"
+
 #include <emscripten.h>
 
 #include <memory>
-
-#include "playground.h"
 
 #include "draw/palette.h"
 #include "frame/run_sequence.h"

@@ -29,8 +29,7 @@ struct RanText {
 
 inline RanText run_text(Output& output, const std::string& program, const RunOptions& options = RunOptions{}) {
     RanText ran{make_run(output), RunEnd{}};
-    start_run(*ran.run, memory_source(reinterpret_cast<const unsigned char*>(program.data()), program.size()),
-              options);
+    start_run(*ran.run, memory_source(reinterpret_cast<const unsigned char*>(program.data()), program.size()), options);
     ran.end = run_to_end(*ran.run);
     return ran;
 }
