@@ -16,17 +16,17 @@
 namespace kospel {
 
 struct RunSnapshot {
-    uint64_t steps_taken;     // the step it was taken after
-    Reading reading;          // where the reader stood
-    int16_t command_index;    // the last lookup's row
-    uint64_t tokens_left;     // the token budget left
-    int16_t variable_count;   // variables created so far
-    int16_t call_depth;       // calls open
-    uint32_t loop_count;      // loop headers evaluated, as the run counts them
-    TurtleState turtle;       // the pen
-    Value drawing_colour;     // the last FG remainder
-    uint32_t random_state;    // RAND's generator
-    bool waiting;             // stopped at a WAIT not answered yet
+    uint64_t steps_taken;    // the step it was taken after
+    Reading reading;         // where the reader stood
+    int16_t command_index;   // the last lookup's row
+    uint64_t tokens_left;    // the token budget left
+    int16_t variable_count;  // variables created so far
+    int16_t call_depth;      // calls open
+    uint32_t loop_count;     // loop headers evaluated, as the run counts them
+    TurtleState turtle;      // the pen
+    Value drawing_colour;    // the last FG remainder
+    uint32_t random_state;   // RAND's generator
+    bool waiting;            // stopped at a WAIT not answered yet
     char TokenBuffer[TokenCapacity];
     int16_t CallStack[MaxCallDepth];
     Value variables[MaxVariables];                   // the values of the first variable_count

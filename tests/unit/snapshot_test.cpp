@@ -5,12 +5,13 @@
 // steps were made later than the snapshot), and when it goes into another run
 // of the same text whose own history, with another seed, made its variables
 // in another order.
+#include "core/snapshot.h"
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/snapshot.h"
 #include "frame/run_sequence.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
@@ -65,8 +66,12 @@ Ending go_on(TracedRun& traced) {
     traced.output.flush();
     const std::size_t before = traced.sink.text.size();
     const Stop stop = traced.to_end();
-    return Ending{traced.sink.text.substr(before), stop, traced.message(), traced.run->error.where.start,
-                  traced.run->error.where.end, traced.run->steps_taken};
+    return Ending{traced.sink.text.substr(before),
+                  stop,
+                  traced.message(),
+                  traced.run->error.where.start,
+                  traced.run->error.where.end,
+                  traced.run->steps_taken};
 }
 
 void expect_same(const Ending& actual, const Ending& expected) {
@@ -104,8 +109,12 @@ TEST(Snapshot, ARunPutBackGoesOnAsTheOriginalDidFromEveryStep) {
         }
         original.output.flush();
         const std::string whole = original.sink.text;
-        const Ending last{"", original.run->last_stop, original.message(), original.run->error.where.start,
-                          original.run->error.where.end, original.run->steps_taken};
+        const Ending last{"",
+                          original.run->last_stop,
+                          original.message(),
+                          original.run->error.where.start,
+                          original.run->error.where.end,
+                          original.run->steps_taken};
         ASSERT_GT(snapshots.size(), 5U) << program;
 
         for (std::size_t k = 0; k < snapshots.size(); ++k) {
