@@ -1,6 +1,6 @@
-// The page: the editor, the controls, the screen, the trace and the result of
-// a run, wired to the Runner; the program kept in the browser's storage, in
-// the share link and in files.
+// The page: the editor, the controls, the screen, the trace, the variables
+// and calls, the timeline and the result of a run, wired to the Runner; the
+// program kept in the browser's storage, in the share link and in files.
 /* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
 'use strict';
 
@@ -16,8 +16,9 @@
   ];
   // From this pause on, the action being run is marked in the editor.
   const MarkingDelay = 20;
-  // The trace panel shows the end of the trace (TraceStore keeps the whole).
-  const ShownTraceLines = 1000;
+  // Save trace gives all of the trace, up to this many bytes, beyond them its
+  // latest part.
+  const SaveTraceBytes = 64 * 1024 * 1024;
   const SaveAfterMs = 300;
   const CheckAfterMs = 400;
   const ManualAddress = 'dist/manual.html';
@@ -74,6 +75,7 @@
     onChange: programChanged,
     onRun: () => startRun(false),
     onCursorHelp: showCursorHelp,
+    onBreakpoints: () => runner.setBreakpoints(breakpointRanges()),
   });
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   const runner = new Kospel.Runner((text) => {
@@ -84,15 +86,22 @@
 
   const run = {
     program: null,      // the ProgramText being run
-    trace: new Kospel.TraceStore(),  // the trace so far
+    seed: 0,            // RAND's seed of the run
     stderr: '',         // what the run wrote to the standard error stream
     result: null,       // the worker's last 'done' message, with the page's view of it
     started: 0,
     paused: false,
+    step: 0,            // the step shown, of the furthest reached
+    horizon: 0,
+    view: null,         // what the worker told last of the run where it stands
+    turtle: null,       // the turtle of the frame shown
   };
-  let traceScheduled = false;
   let pendingMark = null;
   let markScheduled = false;
+  const runState = new Kospel.RunState({
+    variables: $('variables'), calls: $('calls'), turtle: $('turtle-state'),
+    timeline: $('timeline'), timelineWords: $('timeline-step'),
+  }, (step) => moveTo(runner.seek(step)));
 
   function delay() {
     return Speeds[Number($('speed').value)][0];
@@ -173,13 +182,18 @@
   // can take it, never to the page's body.
   const FocusNext = {
     pause: ['resume', 'step', 'stop', 'run'], resume: ['pause', 'step', 'stop', 'run'],
-    stop: ['run'], step: ['resume', 'pause', 'run'],
+    stop: ['run'], step: ['resume', 'pause', 'run'], 'step-back': ['step', 'run'],
+    'run-to-cursor': ['pause', 'step', 'run'], timeline: ['step', 'run'],
   };
   function keepFocus(focused) {
     if (!focused || !FocusNext[focused.id] || (!focused.hidden && !focused.disabled)) return;
     const next = FocusNext[focused.id].map($).find((b) => !b.hidden && !b.disabled);
     if (next) next.focus();
   }
+
+  // Whether the run shown can be moved on its timeline: it has stopped
+  // somewhere, for good or for now.
+  const Movable = ['paused', 'done', 'stopped'];
 
   function setState(state, text) {
     const focused = document.activeElement;
@@ -189,6 +203,7 @@
     const broken = state === 'broken';
     $('run').disabled = broken;
     $('step').disabled = broken || state === 'waiting';
+    $('run-to-cursor').disabled = broken || state === 'waiting';
     $('stop').disabled = !running;
     $('pause').disabled = state !== 'running';
     $('pause').hidden = state === 'paused';
@@ -196,23 +211,23 @@
     $('wait-box').hidden = state !== 'waiting';
     editor.setReadOnly(running);
     $('editor-note').hidden = !running;
+    showTimeline();
     keepFocus(focused);
   }
 
-  function renderTrace() {
-    traceScheduled = false;
-    const tail = run.trace.tail(ShownTraceLines);
-    $('trace').textContent = tail.text;
-    $('trace').scrollTop = $('trace').scrollHeight;
-    $('trace-note').textContent = tail.more
-      ? `the last ${ShownTraceLines} lines; Save trace has ${run.trace.dropped ? 'the latest part' : 'all'}`
-      : '';
+  // The timeline and Step back, for a run that has stopped somewhere.
+  function showTimeline() {
+    const movable = Movable.includes(document.body.dataset.state) && runner.session !== null;
+    runState.showStep(run.step, run.horizon, movable && run.horizon > 0, runner.session ? '' : 'no run yet');
+    $('step-back').disabled = !movable || run.step === 0;
   }
 
-  function scheduleTrace() {
-    if (traceScheduled) return;
-    traceScheduled = true;
-    requestAnimationFrame(renderTrace);
+  // The trace's last lines where the run stands, as the worker replayed them.
+  function renderTrace(view) {
+    $('trace').textContent = view ? view.trace : '';
+    $('trace').scrollTop = $('trace').scrollHeight;
+    $('trace-note').textContent = view && !view.traceWhole
+      ? `the last lines up to step ${run.step.toLocaleString('en-US')}; Save trace has all of it` : '';
   }
 
   // What the run wrote to standard error besides its message (the reports
@@ -273,10 +288,13 @@
   }
 
   function clearResults() {
-    run.trace.clear();
     run.stderr = '';
     run.result = null;
-    renderTrace();
+    run.view = null;
+    run.step = 0;
+    run.horizon = 0;
+    renderTrace(null);
+    runState.clear();
     renderStderr();
     $('error-box').classList.remove('shown');
     $('error-place').textContent = '';
@@ -288,14 +306,25 @@
     $('screen').setAttribute('aria-label', 'The picture: not drawn yet');
   }
 
+  // The line of a character of the program run.
+  const lineOf = (index) => editor.lineColumn(index).line;
+
   const handlers = {
     onFrame(frame) {
       view.show(frame);
       markRunning(frame);
+      run.step = frame.step;
+      run.horizon = frame.horizon;
+      run.turtle = frame.turtle;
+      showTimeline();
     },
-    onTrace(bytes) {
-      run.trace.add(bytes);
-      scheduleTrace();
+    onView(state) {
+      run.view = state;
+      run.step = state.step;
+      run.horizon = state.horizon;
+      runState.show(state, run.program, lineOf, run.turtle);
+      renderTrace(state);
+      showTimeline();
     },
     onStderr(text) {
       run.stderr += text;
@@ -309,13 +338,16 @@
         setState(run.paused ? 'paused' : 'running', run.paused ? 'Paused.' : 'Running…');
       }
     },
-    onPaused(paused) {
+    onPaused(paused, reason) {
       run.paused = paused;
       if (document.body.dataset.state === 'waiting') return;
       if (paused) {
         view.drawNow();
-        renderTrace();
-        setState('paused', 'Paused: Step does the next command, Resume goes on.');
+        const go = 'Step does the next command, Resume goes on.';
+        const line = reason && run.view && run.view.next ? lineOf(run.program.charRange(run.view.next)[0]) : 0;
+        const words = reason === 'breakpoint' ? `Paused at the breakpoint before line ${line}: ${go}`
+          : reason === 'cursor' ? `Paused at the cursor, before line ${line}: ${go}` : `Paused: ${go}`;
+        setState('paused', words);
         describePicture('The picture so far: ');
       } else {
         setState('running', 'Running…');
@@ -325,21 +357,25 @@
       view.drawNow();
       editor.setMark('running', null);
       const elapsed = performance.now() - run.started;
-      const seconds = (elapsed / 1000).toFixed(2);
+      if (run.result) {
+        // The run had ended before, and has been gone back on: its end again.
+        setState('done', doneWords());
+        return;
+      }
       const explained = result.status === 0 ? null : Kospel.explainError(run.program.string,
         run.program.charRange(result.range), result.message, KospelTables, KospelManual);
       const errorRange = explained ? explained.range : null;
       run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
       if (result.status !== 0) run.stderr += '\n' + result.message;
-      renderTrace();
+      renderStderr();
       describePicture('The picture after the run: ');
-      if (result.status === 0) {
-        setState('done', `Finished: the program ran to its end in ${seconds} s.`);
-      } else {
-        document.body.classList.add('failed');
-        setState('done', `Stopped by an error after ${seconds} s.`);
-        showError(errorRange, result.message, explained);
-      }
+      if (result.status !== 0) document.body.classList.add('failed');
+      setState('done', doneWords());
+      if (result.status !== 0) showError(errorRange, result.message, explained);
+    },
+    onStopped() {
+      view.drawNow();
+      describePicture('The picture when the run was stopped: ');
     },
     onFailed(text) {
       editor.setMark('running', null);
@@ -350,24 +386,48 @@
     },
   };
 
-  function startRun(paused) {
+  // The sentence of a run that has ended, where it ended.
+  function doneWords() {
+    const seconds = (run.result.elapsedMs / 1000).toFixed(2);
+    return run.result.status === 0 ? `Finished: the program ran to its end in ${seconds} s.`
+      : `Stopped by an error after ${seconds} s.`;
+  }
+
+  // The byte ranges of the breakpoints' lines in the program run.
+  function breakpointRanges(program) {
+    const text = program || run.program;
+    if (!text) return [];
+    return editor.breakpoints().map((line) => text.byteRange(editor.lineRange(line)));
+  }
+
+  // The run going on, paused, or shown somewhere on its timeline.
+  function inRun() {
+    return ['running', 'waiting', 'paused'].includes(document.body.dataset.state);
+  }
+
+  // options: paused before its first action; runTo, the byte range of a
+  // line to pause before.
+  function startRun(paused, runTo) {
     if (runner.broken) {
       setState('broken', 'The interpreter could not be loaded, so programs cannot run here: ' + runner.broken);
       return;
     }
     saveNow();
     run.program = new Kospel.ProgramText(editor.text);
+    run.seed = Math.floor(Date.now() / 1000) & 0xffff;
     run.paused = !!paused;
     clearResults();
     run.started = performance.now();
-    runner.start(run.program.bytes, delay(), run.paused, handlers);
+    runner.start(run.program.bytes, {
+      delay: delay(), paused: run.paused, seed: run.seed, breakpoints: breakpointRanges(run.program),
+      runTo: runTo || null,
+    }, handlers);
     setState('running', 'Running…');
   }
 
   function stopRun() {
-    if (!runner.stop()) return;
+    if (!inRun() || !runner.stop()) return;
     view.drawNow();
-    renderTrace();
     editor.setMark('running', null);
     run.paused = false;
     setState('stopped', 'Stopped before the end.');
@@ -380,21 +440,68 @@
     runner.pause();
   }
 
-  function resumeRun() {
-    if (!runner.running) return;
+  // A run paused (or gone back to a step on its timeline) goes on.
+  function goOn() {
+    runner.session.running = true;
     run.paused = false;
+  }
+
+  function resumeRun() {
+    if (document.body.dataset.state !== 'paused') return;
+    goOn();
     runner.resume();
     setState('running', 'Running…');
   }
 
   function stepRun() {
-    if (!runner.running) {
-      startRun(true);
-    } else if (!run.paused) {
+    const state = document.body.dataset.state;
+    if (state === 'paused') {
+      runner.session.running = true;
+      runner.step();
+    } else if (state === 'running') {
       pauseRun();
     } else {
-      runner.step();
+      startRun(true);
     }
+  }
+
+  // Runs until the run comes to the cursor's line: on from where a paused
+  // run stands, or a new run.
+  function runToCursor() {
+    const line = editor.cursorLine();
+    const state = document.body.dataset.state;
+    if (state === 'paused') {
+      goOn();
+      runner.runTo(run.program.byteRange(editor.lineRange(line)));
+      setState('running', 'Running to the cursor…');
+    } else if (state !== 'running' && state !== 'waiting') {
+      const program = new Kospel.ProgramText(editor.text);
+      startRun(false, program.byteRange(editor.lineRange(line)));
+      setState('running', 'Running to the cursor…');
+    }
+  }
+
+  // The run moved on its timeline: shown paused there, or, at the end of a
+  // run that ended, as it ended.
+  function moveTo(asked) {
+    return asked.then((answer) => {
+      if (!answer) return;
+      run.paused = true;
+      if (answer.ended && run.result) {
+        setState('done', doneWords());
+        describePicture('The picture after the run: ');
+        return;
+      }
+      const words = `Step ${answer.step.toLocaleString('en-US')} of ${run.horizon.toLocaleString('en-US')}, ` +
+        'as the run was then: Step and Resume go on from here.';
+      setState('paused', words);
+      describePicture(`The picture at step ${answer.step}: `);
+    });
+  }
+
+  function stepBackRun() {
+    if (!Movable.includes(document.body.dataset.state) || !runner.session) return;
+    moveTo(runner.stepBack());
   }
 
   function answerWait() {
@@ -414,7 +521,7 @@
   // Puts another program into the editor as one edit, which Ctrl+Z takes back;
   // name: the file name Save then suggests.
   function openProgram(text, name) {
-    if (runner.running) stopRun();
+    runner.close();
     fileName = name || DefaultFileName;
     editor.setText(text);
     setBaseline(text);
@@ -479,6 +586,8 @@
   $('pause').addEventListener('click', pauseRun);
   $('resume').addEventListener('click', resumeRun);
   $('step').addEventListener('click', stepRun);
+  $('step-back').addEventListener('click', stepBackRun);
+  $('run-to-cursor').addEventListener('click', runToCursor);
   $('continue').addEventListener('click', answerWait);
   function showSpeed() {
     const [d, name] = Speeds[Number($('speed').value)];
@@ -499,16 +608,25 @@
   $('show-turtle').addEventListener('change', () => view.setShowTurtle($('show-turtle').checked));
   $('show-grid').addEventListener('change', () => view.setShowGrid($('show-grid').checked));
   $('save-png').addEventListener('click', () => view.toPng((blob) => download(blob, 'kospel.png')));
-  for (const [kind, type] of [['svg', 'image/svg+xml'], ['gif', 'image/gif']]) {
-    $('save-' + kind).addEventListener('click', () => {
-      runner.picture(new Kospel.ProgramText(editor.text).bytes, kind, (answer) => {
-        if (answer.status === 0) download(new Blob([answer.bytes], { type }), 'kospel.' + kind);
-        else $('status').textContent = `No ${kind.toUpperCase()}: ${answer.message}`;
-      });
-    });
+  const saver = new Kospel.PictureSaver(runner, {
+    box: $('saving'), words: $('saving-words'), cancel: $('cancel-save'), buttons: [$('save-svg'), $('save-gif')],
+  }, (words) => { $('status').textContent = words; }, download);
+  // What the screen shows: the run with its seed, to the step shown (to its
+  // end, when it finished there); without a run, the program to its end.
+  function shownRun() {
+    if (runner.session === null || !run.program) {
+      return { bytes: new Kospel.ProgramText(editor.text).bytes, seed: Math.floor(Date.now() / 1000) & 0xffff, until: null };
+    }
+    const finished = run.result && run.result.status === 0 && run.view && run.view.ended;
+    return { bytes: run.program.bytes, seed: run.seed, until: finished ? run.step + 1 : run.step };
   }
+  for (const kind of ['svg', 'gif']) $('save-' + kind).addEventListener('click', () => saver.save(kind, shownRun()));
   $('save-trace').addEventListener('click', () => {
-    download(run.trace.blob(), 'kospel-trace.txt');
+    runner.trace(SaveTraceBytes).then((answer) => {
+      if (!answer) return;
+      download(new Blob([answer.bytes], { type: 'text/plain' }), 'kospel-trace.txt');
+      if (!answer.whole) $('status').textContent = `The trace is longer than ${SaveTraceBytes >> 20} MB: the file has its latest part.`;
+    });
   });
   $('save-file').addEventListener('click', () => {
     download(new Blob([editor.text], { type: 'text/plain' }), fileName);
@@ -562,7 +680,7 @@
       startRun(false);
       return;
     }
-    if (!runner.running) return;
+    if (!inRun()) return;
     if (event.key === 'Escape') {
       event.preventDefault();
       stopRun();
@@ -604,8 +722,12 @@
     step: stepRun,
     setText: (text) => editor.setText(text),
     get text() { return editor.text; },
-    get trace() { return run.trace.text(); },
-    get traceReceived() { return run.trace.received; },
+    // The whole trace up to the step shown, replayed by the worker.
+    traceText: () => runner.trace(SaveTraceBytes).then((a) => (a ? new TextDecoder().decode(a.bytes) : '')),
+    // How far the trace reaches: the step shown.
+    get traceSteps() { return run.step; },
+    get horizon() { return run.horizon; },
+    get view() { return run.view; },
     get stderr() { return run.stderr; },
     get result() { return run.result; },
     get running() { return runner.running; },

@@ -1,19 +1,23 @@
 // The worker that runs the interpreter: it takes a program from the page,
-// runs it in the compiled module and sends back frames, trace text, the
-// waits for keys and the end of the run; or checks a program without
-// running it. One worker runs one program; the page ends a run early by
-// terminating the worker. Places are sent as byte offsets in the program as
-// the page gave it, which the loader records for every loaded character.
+// runs it in the compiled module and sends back frames, what the run holds
+// where it stands (its variables, its calls, its trace's last lines), the
+// waits for keys and the end of the run; afterwards it shows the run again
+// at any step it reached. Or it checks a program without running it, or
+// makes a picture file of a run. One worker runs one program. Places are sent
+// as byte offsets in the program as the page gave it, which the loader
+// records for every loaded character.
 //
 // The module never waits: the run stops after the steps it is given, at a
-// WAIT or at its end, and this script drives it from the worker's event
-// loop, so that the page's messages (a change of speed, Pause, Step, a key)
-// arrive between the slices of the run.
+// WAIT, at a breakpoint or at its end, and this script drives it from the
+// worker's event loop, so that the page's messages (a change of speed,
+// Pause, Step, a key, Stop, a step on the timeline) arrive between the
+// slices of the run. The trace is not made as the run goes: the module
+// replays the run into it when the page asks (page_session.h).
 /* global createKospelModule */
 'use strict';
 
-// How the module's kospel_resume says the run stopped.
-const Stopped = { finished: 0, waiting: 1, stepsSpent: 2, failed: 3 };
+// How the module's kospel_advance says the run stopped.
+const Stopped = { finished: 0, waiting: 1, stepsSpent: 2, failed: 3, atBreakpoint: 4 };
 
 // At full speed the run goes on for a slice of this long before a frame is
 // shown and the page's messages are let in: about one display refresh.
@@ -23,13 +27,29 @@ const StepsAtATime = 20000;
 // A step of a slow or paused run goes on to the next event, but gives the
 // page a turn after so many steps, should no event come.
 const StepsForAnEvent = 100000;
+// The trace panel's lines, and how far back a running run's are replayed
+// from (the recent states, page_session.h); what the page is told of a
+// running run, at most this often.
+const ShownTraceLines = 1000;
+const ShownTraceBytes = 256 * 1024;
+const RunningTraceBack = 8192;
+const RunningViewMs = 250;
+// A picture file is made of at most so many steps, and tells the page how
+// far it has come about this often.
+const PictureSteps = 10000000;
+const PictureChunk = 200000;
+const PictureProgressMs = 100;
 
 let keysPressed = 0;   // keys pressed on the page and not taken yet
 let paused = false;    // the page has paused the run: each event waits for Step or Resume
 let steps = 0;         // Steps asked for while paused and not taken yet
 let delay = 0;         // the page's pause after each event, in ms
+let firstFree = false; // the next step goes on past a breakpoint's line (the step of a Resume or a Step)
+let userBreakpoints = [];  // byte ranges of the breakpoints' lines in the program
+let cursorBreakpoint = null;  // the line Run to cursor goes to, until the run gets there
 let loadedModule = null;
-let active = null;     // the run in progress: { module, at, size, started, waiting, timer }
+// The run: { module, at, source, started, waiting, timer, ended, lastView }
+let active = null;
 const yieldChannel = new MessageChannel();
 let yieldWaiting = null;
 yieldChannel.port1.onmessage = () => {
@@ -53,17 +73,14 @@ function originRange(start, end) {
 
 // Called by the module (page_bridge.cpp).
 self.page_present = (pixels, palette, x, y, heading, penDown, start, end) => {
+  const module = loadedModule;
   self.postMessage({
     type: 'frame', pixels, palette,
     turtle: { x, y, heading, penDown },
     mark: { range: originRange(start, end) },
+    step: module._kospel_steps(),
+    horizon: module._kospel_horizon(),
   }, [pixels.buffer, palette.buffer]);
-};
-
-// The trace's bytes are moved to the page as they are; the page decodes
-// only what it shows.
-self.page_trace = (bytes) => {
-  self.postMessage({ type: 'trace', bytes }, [bytes.buffer]);
 };
 
 const moduleReady = createKospelModule({
@@ -114,55 +131,129 @@ function soon(next) {
   yieldChannel.port2.postMessage(0);
 }
 
-// Runs on until the next event has been made, the run stops, or enough
-// steps have gone by without one.
-function resumeToEvent(module) {
-  const before = module._kospel_events();
-  let stop = Stopped.stepsSpent;
-  for (let n = 0; n < StepsForAnEvent && stop === Stopped.stepsSpent; n++) {
-    stop = module._kospel_resume(1);
-    if (module._kospel_events() !== before) break;
+const utf8 = new TextDecoder('utf-8');
+
+// The trace up to where the run stands (debugger_export.cpp): its last lines
+// within a number of bytes, replayed from at most back steps behind (0: as
+// far back as they need), as bytes, and whether it is all of it.
+function traceBytes(module, lines, bytes, back) {
+  const length = module._kospel_trace(lines, bytes, back);
+  const at = module._kospel_trace_text();
+  const copy = module.HEAPU8.slice(at, at + length);
+  const whole = module._kospel_trace_from_start() === 1;
+  module._kospel_trace_forget();
+  return { bytes: copy, whole };
+}
+
+// What the run holds where it stands, for the page's panel: the variables
+// (with what the last step did to them, unless the run is going on at full
+// speed), the calls open, the drawing colour and the trace's last lines.
+function postView(run, full) {
+  const module = run.module;
+  run.lastView = performance.now();
+  const count = module._kospel_variable_count();
+  const changed = full ? module._kospel_variables_changed() : 0;
+  const variables = [];
+  for (let i = 0; i < count; i++) {
+    variables.push({
+      name: module.UTF8ToString(module._kospel_variable_name(i)),
+      value: module._kospel_variable_value(i),
+      changed: changed ? module.HEAPU8[changed + i] : 0,
+    });
   }
-  return stop;
+  const calls = [];
+  for (let d = 0; d < module._kospel_call_depth(); d++) {
+    calls.push({ range: originRange(module._kospel_call_start(d), module._kospel_call_end(d)) });
+  }
+  const trace = traceBytes(module, ShownTraceLines, ShownTraceBytes, full ? 0 : RunningTraceBack);
+  self.postMessage({
+    type: 'view',
+    step: module._kospel_steps(),
+    horizon: module._kospel_horizon(),
+    ended: module._kospel_ended() === 1,
+    variables, calls,
+    colour: module._kospel_drawing_colour(),
+    next: originRange(module._kospel_next_action(), module._kospel_next_action() + 1),
+    trace: utf8.decode(trace.bytes),
+    traceWhole: trace.whole,
+  });
+}
+
+// The breakpoints' lines, and the cursor's for Run to cursor, as the loaded
+// text's indices that stand on them.
+function setBreakpoints(run) {
+  const module = run.module;
+  module._kospel_clear_breakpoints();
+  const ranges = cursorBreakpoint ? userBreakpoints.concat([cursorBreakpoint]) : userBreakpoints;
+  if (ranges.length === 0) return;
+  const length = module._kospel_loaded_length();
+  for (let i = 0; i < length; i++) {
+    const offset = module._kospel_source_offset(i);
+    const line = ranges.findIndex(([from, to]) => offset >= from && offset < to);
+    if (line >= 0) module._kospel_set_breakpoint(i, line);
+  }
 }
 
 // One turn of the run: at full speed a slice of steps, otherwise one
 // event's worth; then a frame, and what comes next.
 function turn() {
   const run = active;
-  if (!run) return;
+  if (!run || run.ended) return;
   run.timer = null;
   const module = run.module;
+  const free = firstFree ? 1 : 0;
   let stop;
+  let watched = true;
   if (paused) {
     if (steps === 0) {
       self.postMessage({ type: 'paused', paused: true });
       return;  // a Step or a Resume turns the run on
     }
     steps -= 1;
-    stop = resumeToEvent(module);
+    stop = module._kospel_advance(StepsForAnEvent, 1, free);
   } else if (delay > 0) {
-    stop = resumeToEvent(module);
+    stop = module._kospel_advance(StepsForAnEvent, 1, free);
   } else {
+    watched = false;
     const until = performance.now() + SliceMs;
+    let first = free;
     do {
-      stop = module._kospel_resume(StepsAtATime);
+      stop = module._kospel_advance(StepsAtATime, 0, first);
+      first = 0;
     } while (stop === Stopped.stepsSpent && performance.now() < until);
   }
+  firstFree = false;
   if (stop === Stopped.finished || stop === Stopped.failed) {
     finish(run);
     return;
   }
   module._kospel_present(0);
+  if (stop === Stopped.atBreakpoint) {
+    const atCursor = cursorBreakpoint !== null;
+    if (atCursor) {
+      cursorBreakpoint = null;
+      setBreakpoints(run);
+    }
+    paused = true;
+    steps = 0;
+    firstFree = true;
+    postView(run, true);
+    self.postMessage({ type: 'paused', paused: true, reason: atCursor ? 'cursor' : 'breakpoint' });
+    return;
+  }
   if (stop === Stopped.waiting) {
+    postView(run, true);
     waitForKey(run);
     return;
   }
   if (paused) {
+    postView(run, true);
     soon(turn);
   } else if (delay > 0) {
+    if (performance.now() - run.lastView >= RunningViewMs || delay >= RunningViewMs) postView(run, true);
     run.timer = setTimeout(turn, delay);
   } else {
+    if (performance.now() - run.lastView >= RunningViewMs) postView(run, watched);
     soon(turn);
   }
 }
@@ -190,13 +281,16 @@ function keyPressed() {
   }
 }
 
+// The run has finished or failed where it stands: the page is told how, and
+// the run stays, to be shown at its steps.
 function finish(run) {
   const module = run.module;
   const status = module._kospel_end();
   module._kospel_present(1);
   const runMs = performance.now() - run.started;
-  module._free(run.at);
-  active = null;
+  run.ended = true;
+  run.waiting = false;
+  postView(run, true);
   self.postMessage({
     type: 'done',
     status,
@@ -207,18 +301,68 @@ function finish(run) {
   });
 }
 
-async function run(source) {
+async function run(message) {
   const module = await moduleReady;
+  const source = message.source;
   const at = copyIn(module, source);
   const started = performance.now();
-  active = { module, at, source, started, waiting: false, timer: null };
-  if (module._kospel_start(at, source.length) !== 0) {
+  active = { module, source, started, waiting: false, timer: null, ended: false, lastView: started };
+  const failed = module._kospel_start(at, source.length, message.seed) !== 0;
+  module._free(at);
+  if (failed) {
     finish(active);
     return;
   }
+  userBreakpoints = message.breakpoints || [];
+  cursorBreakpoint = message.runTo || null;
+  setBreakpoints(active);
   // The start's picture (the cleared screen and the turtle) before any step.
   module._kospel_present(0);
+  if (paused) postView(active, true);
   turn();
+}
+
+// Ends the run where it stands, for good: it is shown there, and at the
+// steps it reached.
+function stopRun() {
+  const run = active;
+  if (!run) return;
+  if (run.timer !== null) clearTimeout(run.timer);
+  run.timer = null;
+  yieldWaiting = null;
+  paused = true;
+  steps = 0;
+  const module = run.module;
+  if (!run.ended) {
+    module._kospel_end();
+    run.ended = true;
+  }
+  run.waiting = false;
+  module._kospel_present(0);
+  postView(run, true);
+  self.postMessage({ type: 'stopped', step: module._kospel_steps() });
+}
+
+// The run shown at a step it reached (or, for Step back, at the latest step
+// before where it stands that made an event), paused there: it goes on from
+// there on Step or Resume, unless that is its end.
+function seek(message) {
+  const run = active;
+  if (!run) return;
+  const module = run.module;
+  if (run.timer !== null) clearTimeout(run.timer);
+  run.timer = null;
+  yieldWaiting = null;
+  paused = true;
+  steps = 0;
+  run.waiting = false;
+  const step = message.type === 'step-back' ? module._kospel_previous_event() : message.step;
+  module._kospel_seek(step);
+  run.ended = module._kospel_ended() === 1;
+  firstFree = true;
+  module._kospel_present(run.ended ? 1 : 0);
+  postView(run, true);
+  self.postMessage({ type: 'answer', id: message.id, step: module._kospel_steps(), ended: run.ended });
 }
 
 function check(source, id) {
@@ -247,20 +391,50 @@ function textWarnings(module) {
   return warnings;
 }
 
-// Save SVG and Save GIF: the program run again at once into a picture file
-// of the module's file system (picture_export.cpp), whose bytes go back.
-async function picture(source, kind) {
+// Save SVG and Save GIF (picture_export.cpp): the program replayed with the
+// seed of the run shown up to its step (until; to the end of a run shown
+// finished), or run to its end, into a picture file of the module's file
+// system, whose bytes go back. At most PictureSteps steps: beyond them the
+// page is told, not given a file. The page ends it early by terminating
+// this worker.
+async function picture(message) {
   const module = await moduleReady;
-  const at = copyIn(module, source);
-  const status = module._kospel_picture(at, source.length, kind === 'gif' ? 1 : 0);
+  const kind = message.kind;
+  const reply = (fields) => self.postMessage(Object.assign({ type: 'picture', kind }, fields));
+  const failedMessage = () => module.UTF8ToString(module._kospel_picture_message());
+  if (message.until !== null && message.until > PictureSteps) {
+    reply({ status: 'too-far', steps: PictureSteps });
+    return;
+  }
+  const at = copyIn(module, message.source);
+  const failed = module._kospel_picture_start(at, message.source.length, kind === 'gif' ? 1 : 0, message.seed);
   module._free(at);
+  if (failed) {
+    reply({ status: 1, message: failedMessage() });
+    return;
+  }
+  // To the end: one step beyond the limit tells a run that goes on past it.
+  const toEnd = message.until === null;
+  const until = toEnd ? PictureSteps + 1 : message.until;
+  let told = performance.now();
+  let stop;
+  for (;;) {
+    stop = module._kospel_picture_advance(until, PictureChunk);
+    if (stop !== 2) break;
+    if (performance.now() - told >= PictureProgressMs) {
+      told = performance.now();
+      self.postMessage({ type: 'picture-progress', kind, steps: module._kospel_picture_steps(), until });
+    }
+  }
+  if (toEnd && stop === 5) {
+    reply({ status: 'limit', steps: PictureSteps });
+    return;
+  }
+  const status = module._kospel_picture_finish();
   const path = kind === 'gif' ? '/tmp/kospel.gif' : '/tmp/kospel.svg';
   const bytes = status === 0 ? module.FS.readFile(path) : null;
   if (bytes) module.FS.unlink(path);
-  self.postMessage({
-    type: 'picture', kind, status, bytes,
-    message: status === 0 ? '' : module.UTF8ToString(module._kospel_picture_message()),
-  });
+  reply({ status, bytes, message: status === 0 ? '' : failedMessage() });
 }
 
 // A change of pace takes effect at once: a run waiting out its delay goes
@@ -273,6 +447,14 @@ function hurry() {
   soon(turn);
 }
 
+// Whether the run can go on with a turn now: it is not waiting for a key,
+// nor for its next turn.
+function idle() {
+  return active && !active.ended && !active.waiting && active.timer === null && yieldWaiting === null;
+}
+
+const failure = (error) => self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
+
 self.onmessage = async (event) => {
   const message = event.data;
   if (!loadedModule) loadedModule = await moduleReady;
@@ -280,17 +462,13 @@ self.onmessage = async (event) => {
   case 'run':
     delay = message.delay;
     paused = !!message.paused;
-    run(message.source).catch((error) => {
-      self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
-    });
+    run(message).catch(failure);
     break;
   case 'check':
     check(message.source, message.id);
     break;
   case 'picture':
-    picture(message.source, message.kind).catch((error) => {
-      self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
-    });
+    picture(message).catch(failure);
     break;
   case 'speed':
     delay = message.delay;
@@ -302,18 +480,50 @@ self.onmessage = async (event) => {
   case 'step':
     if (!paused) break;
     steps += 1;
-    if (active && !active.waiting && active.timer === null && yieldWaiting === null) turn();
+    firstFree = true;
+    if (idle()) turn();
     break;
   case 'resume':
     paused = false;
     steps = 0;
+    firstFree = true;
     self.postMessage({ type: 'paused', paused: false });
-    if (active && !active.waiting && active.timer === null && yieldWaiting === null) turn();
+    if (idle()) turn();
     else hurry();
+    break;
+  case 'run-to':
+    // Goes on to the line given, past any breakpoint before it.
+    cursorBreakpoint = message.range;
+    if (active) setBreakpoints(active);
+    paused = false;
+    steps = 0;
+    firstFree = true;
+    self.postMessage({ type: 'paused', paused: false });
+    if (idle()) turn();
+    break;
+  case 'breakpoints':
+    userBreakpoints = message.ranges;
+    if (active) setBreakpoints(active);
     break;
   case 'key':
     keyPressed();
     break;
+  case 'stop':
+    stopRun();
+    break;
+  case 'seek':
+  case 'step-back':
+    seek(message);
+    break;
+  case 'trace': {
+    // The trace to where the run stands, for Save trace, a test or an
+    // embedding page: all of it, or its latest part within maxBytes.
+    const trace = active ? traceBytes(active.module, Number.MAX_SAFE_INTEGER, message.maxBytes, 0)
+      : { bytes: new Uint8Array(0), whole: true };
+    self.postMessage({ type: 'answer', id: message.id, bytes: trace.bytes, whole: trace.whole },
+      [trace.bytes.buffer]);
+    break;
+  }
   default:
     break;
   }

@@ -769,7 +769,7 @@ const OtherCases = [
       h.expectEqual(await page.evaluate(() => document.documentElement.scrollWidth), 390, 'page width');
       await page.tap('#screen');
       await h.waitForState(page, 'done');
-      h.expect((await page.evaluate(() => window.kospelPlayground.trace)).endsWith('\nWait ended\nTurn 90\nForward 50'),
+      h.expect((await h.traceText(page)).endsWith('\nWait ended\nTurn 90\nForward 50'),
         'the run went on after the tap');
       // A click on Continue answers a WAIT too.
       await h.setProgram(page, 'WAIT FORWARD 5');
@@ -786,7 +786,7 @@ const OtherCases = [
       const source = 'FORWARD 10\nTURN 90 FORWARD 20\nTURN 45';
       const page = await h.openPage(browser);
       await h.setProgram(page, source);
-      const lines = () => page.evaluate(() => window.kospelPlayground.trace.split('\n').slice(1));
+      const lines = async () => (await h.traceText(page)).split('\n').slice(1);
       // The first Step starts the run, paused before its first command.
       await page.click('#step');
       await h.waitForState(page, 'paused');
@@ -795,29 +795,29 @@ const OtherCases = [
       h.expectEqual(await page.evaluate(() => window.kospelPlayground.mark('running')), 'FORWARD',
         'marked before the first command');
       await page.click('#step');
-      await page.waitForFunction(() => window.kospelPlayground.trace.endsWith('Forward 10'));
+      await h.waitForTrace(page, (trace) => trace.endsWith('Forward 10'));
       await h.waitForState(page, 'paused');
       h.expectEqual((await lines()).join('|'), 'CLS|Forward 10', 'trace after one Step');
       await page.click('#step');
-      await page.waitForFunction(() => window.kospelPlayground.trace.endsWith('Turn 90'));
+      await h.waitForTrace(page, (trace) => trace.endsWith('Turn 90'));
       await h.waitForState(page, 'paused');
       h.expectEqual((await lines()).join('|'), 'CLS|Forward 10|Turn 90', 'trace after two Steps');
       await page.waitForFunction(() => window.kospelPlayground.mark('running') === 'TURN 90');
       h.expect(await page.locator('#resume').isVisible(), 'Resume is offered');
       await page.getByRole('button', { name: 'Resume' }).click();
       await h.waitForState(page, 'done');
-      h.expectEqual(await page.evaluate(() => window.kospelPlayground.trace), native.trace(source).stdout, 'trace');
+      h.expectEqual(await h.traceText(page), native.trace(source).stdout, 'trace');
       // Pause stops an endless run where it is; Stop ends it.
       await h.setProgram(page, 'ASSIGN I 0 { 1 = 1 ? ADD I 1 }');
       await page.getByRole('button', { name: 'Run' }).click();
       await page.waitForTimeout(200);
       await page.getByRole('button', { name: 'Pause' }).click();
       await h.waitForState(page, 'paused');
-      const held = await page.evaluate(() => window.kospelPlayground.traceReceived);
+      const held = await h.traceSteps(page);
       await page.waitForTimeout(300);
-      h.expectEqual(await page.evaluate(() => window.kospelPlayground.traceReceived), held, 'trace while paused');
+      h.expectEqual(await h.traceSteps(page), held, 'trace while paused');
       await page.getByRole('button', { name: 'Step' }).click();
-      await page.waitForFunction((n) => window.kospelPlayground.traceReceived > n, held);
+      await page.waitForFunction((n) => window.kospelPlayground.traceSteps > n, held);
       await page.getByRole('button', { name: 'Stop' }).click();
       await h.waitForState(page, 'stopped');
       for (const name of ['Run', 'Pause', 'Step', 'Stop']) {
@@ -952,14 +952,14 @@ const OtherCases = [
       await h.setProgram(page, source);
       await page.click('#run');
       await h.waitForState(page, 'waiting');
-      const first = await page.evaluate(() => window.kospelPlayground.trace);
+      const first = await h.traceText(page);
       h.expect(first.endsWith('\nForward 50\nWaiting for key'), `trace while waiting: ${JSON.stringify(first)}`);
       const drawnFirst = await nonBackgroundPixels(page);
       h.expectEqual(drawnFirst, 51, 'pixels drawn before the first WAIT');
       await page.waitForTimeout(300);
       h.expectEqual(await page.evaluate(() => document.body.dataset.state), 'waiting', 'state without a key');
       await page.locator('#screen').press('x');
-      await page.waitForFunction(() => window.kospelPlayground.trace.split('Waiting for key').length === 3);
+      await h.waitForTrace(page, (trace) => trace.split('Waiting for key').length === 3);
       await h.waitForState(page, 'waiting');
       h.expectEqual(await nonBackgroundPixels(page), 101, 'pixels drawn before the second WAIT');
       await page.locator('#screen').press('y');
@@ -1008,7 +1008,7 @@ const OtherCases = [
       await page.click('#run');
       await page.locator('#screen').press('k');
       await h.waitForState(page, 'done');
-      const trace = await page.evaluate(() => window.kospelPlayground.trace);
+      const trace = await h.traceText(page);
       h.expect(trace.endsWith('\nWaiting for key\nWait ended\nForward 30'), `trace ${JSON.stringify(trace)}`);
       await page.context().close();
     },
@@ -1028,9 +1028,9 @@ const OtherCases = [
       }));
       const answered = Date.now() - started;
       h.expect(frames === 20 && answered < 2000, `20 animation frames took ${answered} ms`);
-      const before = await page.evaluate(() => window.kospelPlayground.traceReceived);
+      const before = await h.traceSteps(page);
       await page.waitForTimeout(300);
-      const after = await page.evaluate(() => window.kospelPlayground.traceReceived);
+      const after = await h.traceSteps(page);
       h.expect(after > before && before > 0, `the trace grows while running: ${before} then ${after}`);
       h.expect(await nonBackgroundPixels(page) > 0, 'the picture is shown while running');
       h.expectEqual(await page.evaluate(() => document.body.dataset.state), 'running', 'state');
