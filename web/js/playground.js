@@ -222,12 +222,24 @@
     $('step-back').disabled = !movable || run.step === 0;
   }
 
-  // The trace's last lines where the run stands, as the worker replayed them.
+  // The trace's last lines where the run stands, as the worker replayed
+  // them: shown in the next frame, only the latest of those that came
+  // before it.
+  let traceShown = null;
+  let traceScheduled = false;
   function renderTrace(view) {
-    $('trace').textContent = view ? view.trace : '';
-    $('trace').scrollTop = $('trace').scrollHeight;
-    $('trace-note').textContent = view && !view.traceWhole
-      ? `the last lines up to step ${run.step.toLocaleString('en-US')}; Save trace has all of it` : '';
+    traceShown = view;
+    if (traceScheduled) return;
+    traceScheduled = true;
+    requestAnimationFrame(() => {
+      traceScheduled = false;
+      const v = traceShown;
+      $('trace').textContent = v ? v.trace : '';
+      $('trace').scrollTop = $('trace').scrollHeight;
+      if (run.result && v && v.ended) run.result.traceShownMs = performance.now() - run.started;
+      $('trace-note').textContent = v && !v.traceWhole
+        ? `the last lines up to step ${v.step.toLocaleString('en-US')}; Save trace has all of it` : '';
+    });
   }
 
   // What the run wrote to standard error besides its message (the reports

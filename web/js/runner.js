@@ -24,9 +24,10 @@
   // One run in its worker. handlers get the worker's messages: onFrame,
   // onView, onStderr, onWaiting, onPaused, onDone, onStopped, onFailed.
   class RunSession {
-    constructor(worker, handlers) {
+    constructor(worker, handlers, id) {
       this.worker = worker;
       this.handlers = handlers;
+      this.id = id;          // the run's number, which its worker's messages carry
       this.running = true;   // started, and not finished, failed or stopped
       this.closed = false;
       this.asked = new Map();
@@ -36,12 +37,14 @@
       worker.onerror = (event) => {
         if (this.closed) return;
         this.running = false;
+        this.broken = true;
         handlers.onFailed(event.message || 'the worker failed');
       };
+      this.broken = false;
     }
 
     take(m) {
-      if (this.closed) return;
+      if (this.closed || m.run !== this.id) return;
       const h = this.handlers;
       switch (m.type) {
       case 'frame': h.onFrame(m); break;
@@ -59,6 +62,7 @@
         break;
       case 'failed':
         this.running = false;
+        this.broken = true;
         h.onFailed(m.text);
         break;
       case 'answer': {
@@ -103,12 +107,20 @@
 
     close() {
       if (this.closed) return;
+      this.retire();
+      this.worker.terminate();
+    }
+
+    // The session ends, its worker kept for the next run; false when the
+    // worker is not to be kept (it has failed, or did not answer a Stop).
+    retire() {
+      const keep = !this.closed && !this.broken;
       this.closed = true;
       this.running = false;
       clearTimeout(this.stopTimer);
-      this.worker.terminate();
       for (const resolve of this.asked.values()) resolve(null);
       this.asked.clear();
+      return keep;
     }
   }
 
@@ -118,6 +130,7 @@
       this.onBroken = onBroken;
       this.broken = null;
       this.session = null;
+      this.runs = 0;
       this.spare = this.makeSpare();
       this.checker = null;
       this.checkId = 0;
@@ -135,6 +148,7 @@
         if (event.data.type === 'failed') watch(event.data.text);
       };
       worker.onerror = (event) => watch(event.message || 'the worker could not start');
+      worker.postMessage({ type: 'warm-up' });
       return worker;
     }
 
@@ -143,16 +157,25 @@
       return this.session !== null && this.session.running;
     }
 
-    // Starts a run of the program's bytes in a worker of its own, the run
-    // before it (and its worker) ended. options: delay, paused (paused
-    // before its first action), seed (RAND's), breakpoints and runTo (byte
-    // ranges of lines in the program). Returns the run's session.
+    // Starts a run of the program's bytes, the run before it ended: in the
+    // worker of the run before, which has the interpreter warm, or in the
+    // one kept ready. options: delay, paused (paused before its first
+    // action), seed (RAND's), breakpoints and runTo (byte ranges of lines
+    // in the program). Returns the run's session.
     start(bytes, options, handlers) {
-      this.close();
-      const worker = this.spare;
-      this.spare = this.makeSpare();
-      this.session = new RunSession(worker, handlers);
-      this.session.send(Object.assign({ type: 'run', source: bytes }, options));
+      let worker = null;
+      if (this.session) {
+        if (this.session.retire()) worker = this.session.worker;
+        else this.session.worker.terminate();
+        this.session = null;
+      }
+      if (!worker) {
+        worker = this.spare;
+        this.spare = this.makeSpare();
+      }
+      this.runs += 1;
+      this.session = new RunSession(worker, handlers, this.runs);
+      this.session.send(Object.assign({ type: 'run', source: bytes, run: this.runs }, options));
       return this.session;
     }
 

@@ -48,8 +48,9 @@ let firstFree = false; // the next step goes on past a breakpoint's line (the st
 let userBreakpoints = [];  // byte ranges of the breakpoints' lines in the program
 let cursorBreakpoint = null;  // the line Run to cursor goes to, until the run gets there
 let loadedModule = null;
-// The run: { module, at, source, started, waiting, timer, ended, lastView }
+// The run: { module, source, started, waiting, timer, ended, lastView }
 let active = null;
+let runId = 0;         // the page's number for the run, on every message about it
 const yieldChannel = new MessageChannel();
 let yieldWaiting = null;
 yieldChannel.port1.onmessage = () => {
@@ -74,7 +75,7 @@ function originRange(start, end) {
 // Called by the module (page_bridge.cpp).
 self.page_present = (pixels, palette, x, y, heading, penDown, start, end) => {
   const module = loadedModule;
-  self.postMessage({
+  tell({
     type: 'frame', pixels, palette,
     turtle: { x, y, heading, penDown },
     mark: { range: originRange(start, end) },
@@ -85,7 +86,7 @@ self.page_present = (pixels, palette, x, y, heading, penDown, start, end) => {
 
 const moduleReady = createKospelModule({
   print: (text) => console.log(text),
-  printErr: (text) => self.postMessage({ type: 'stderr', text: text + '\n' }),
+  printErr: (text) => tell({ type: 'stderr', text: text + '\n' }),
 });
 
 // The program's bytes are the only thing allocated, before the run.
@@ -133,6 +134,13 @@ function soon(next) {
 
 const utf8 = new TextDecoder('utf-8');
 
+// A message about the run, with its number, so that the page can tell a
+// message of a run it has left behind.
+function tell(message, transfer) {
+  message.run = runId;
+  self.postMessage(message, transfer || []);
+}
+
 // The trace up to where the run stands (debugger_export.cpp): its last lines
 // within a number of bytes, replayed from at most back steps behind (0: as
 // far back as they need), as bytes, and whether it is all of it.
@@ -166,7 +174,7 @@ function postView(run, full) {
     calls.push({ range: originRange(module._kospel_call_start(d), module._kospel_call_end(d)) });
   }
   const trace = traceBytes(module, ShownTraceLines, ShownTraceBytes, full ? 0 : RunningTraceBack);
-  self.postMessage({
+  tell({
     type: 'view',
     step: module._kospel_steps(),
     horizon: module._kospel_horizon(),
@@ -206,7 +214,7 @@ function turn() {
   let watched = true;
   if (paused) {
     if (steps === 0) {
-      self.postMessage({ type: 'paused', paused: true });
+      tell({ type: 'paused', paused: true });
       return;  // a Step or a Resume turns the run on
     }
     steps -= 1;
@@ -238,7 +246,7 @@ function turn() {
     steps = 0;
     firstFree = true;
     postView(run, true);
-    self.postMessage({ type: 'paused', paused: true, reason: atCursor ? 'cursor' : 'breakpoint' });
+    tell({ type: 'paused', paused: true, reason: atCursor ? 'cursor' : 'breakpoint' });
     return;
   }
   if (stop === Stopped.waiting) {
@@ -267,14 +275,14 @@ function waitForKey(run) {
     return;
   }
   run.waiting = true;
-  self.postMessage({ type: 'waiting', waiting: true });
+  tell({ type: 'waiting', waiting: true });
 }
 
 function keyPressed() {
   const run = active;
   if (run && run.waiting) {
     run.waiting = false;
-    self.postMessage({ type: 'waiting', waiting: false });
+    tell({ type: 'waiting', waiting: false });
     soon(turn);
   } else {
     keysPressed += 1;
@@ -291,7 +299,7 @@ function finish(run) {
   run.ended = true;
   run.waiting = false;
   postView(run, true);
-  self.postMessage({
+  tell({
     type: 'done',
     status,
     message: status === 0 ? '' : module.UTF8ToString(module._kospel_message()),
@@ -340,7 +348,7 @@ function stopRun() {
   run.waiting = false;
   module._kospel_present(0);
   postView(run, true);
-  self.postMessage({ type: 'stopped', step: module._kospel_steps() });
+  tell({ type: 'stopped', step: module._kospel_steps() });
 }
 
 // The run shown at a step it reached (or, for Step back, at the latest step
@@ -362,7 +370,7 @@ function seek(message) {
   firstFree = true;
   module._kospel_present(run.ended ? 1 : 0);
   postView(run, true);
-  self.postMessage({ type: 'answer', id: message.id, step: module._kospel_steps(), ended: run.ended });
+  tell({ type: 'answer', id: message.id, step: module._kospel_steps(), ended: run.ended });
 }
 
 function check(source, id) {
@@ -437,6 +445,33 @@ async function picture(message) {
   reply({ status, bytes, message: status === 0 ? '' : failedMessage() });
 }
 
+// A worker made ready for a run warms the interpreter up until the run
+// comes: the browser compiles the module's code quickly at first, and well
+// only once it has run a while, so a run of a little of everything makes
+// the first real run go as fast as the ones after it. It goes a slice at a
+// time, and gives way to the run as soon as it is asked for.
+const WarmUpProgram = ': SQ ASSIGN I 0 { I < 4 ? FORWARD 30 TURN 90 ADD I 1 } ; ASSIGN J 0 ASSIGN R 0\n' +
+  '{ J < 15000 ? SQ CIRCLE 20 ARC 30 90 ELLIPSE 20 10 RAND R 360 TURN R ( J > 5 ? ADD J 1 ! ADD J 2 )\n' +
+  '  MUL R 2 DIV R 3 MOD R 7 SUB R 1 GETX R GETY R GETANG R GOTO 100 100 PENUP FORWARD 5 PENDN FG 3 POINT 10 }';
+let warming = true;
+function warmUp(module) {
+  if (!warming || active) return;
+  const source = new TextEncoder().encode(WarmUpProgram);
+  const at = copyIn(module, source);
+  module._kospel_start(at, source.length, 1);
+  module._free(at);
+  const slice = () => {
+    if (!warming || active) return;
+    if (module._kospel_advance(StepsAtATime, 0, 0) === Stopped.stepsSpent) {
+      soon(slice);
+    } else {
+      module._kospel_end();
+      warming = false;
+    }
+  };
+  slice();
+}
+
 // A change of pace takes effect at once: a run waiting out its delay goes
 // on now.
 function hurry() {
@@ -453,16 +488,29 @@ function idle() {
   return active && !active.ended && !active.waiting && active.timer === null && yieldWaiting === null;
 }
 
-const failure = (error) => self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
+const failure = (error) => tell({ type: 'failed', text: String(error && error.stack || error) });
 
 self.onmessage = async (event) => {
   const message = event.data;
   if (!loadedModule) loadedModule = await moduleReady;
   switch (message.type) {
   case 'run':
+    // A worker runs one program after another: nothing of the run before
+    // goes on.
+    runId = message.run;
+    warming = false;
+    if (active && active.timer !== null) clearTimeout(active.timer);
+    yieldWaiting = null;
+    keysPressed = 0;
+    steps = 0;
+    firstFree = false;
+    cursorBreakpoint = null;
     delay = message.delay;
     paused = !!message.paused;
     run(message).catch(failure);
+    break;
+  case 'warm-up':
+    warmUp(loadedModule);
     break;
   case 'check':
     check(message.source, message.id);
@@ -487,7 +535,7 @@ self.onmessage = async (event) => {
     paused = false;
     steps = 0;
     firstFree = true;
-    self.postMessage({ type: 'paused', paused: false });
+    tell({ type: 'paused', paused: false });
     if (idle()) turn();
     else hurry();
     break;
@@ -498,7 +546,7 @@ self.onmessage = async (event) => {
     paused = false;
     steps = 0;
     firstFree = true;
-    self.postMessage({ type: 'paused', paused: false });
+    tell({ type: 'paused', paused: false });
     if (idle()) turn();
     break;
   case 'breakpoints':
@@ -520,7 +568,7 @@ self.onmessage = async (event) => {
     // embedding page: all of it, or its latest part within maxBytes.
     const trace = active ? traceBytes(active.module, Number.MAX_SAFE_INTEGER, message.maxBytes, 0)
       : { bytes: new Uint8Array(0), whole: true };
-    self.postMessage({ type: 'answer', id: message.id, bytes: trace.bytes, whole: trace.whole },
+    tell({ type: 'answer', id: message.id, bytes: trace.bytes, whole: trace.whole },
       [trace.bytes.buffer]);
     break;
   }

@@ -86,7 +86,7 @@ async function main() {
       times.page.push(await page.evaluate(() => window.kospelPlayground.result.elapsedMs));
       times.worker.push(await page.evaluate(() => window.kospelPlayground.result.runMs));
     }
-    const lines = await page.evaluate(() => window.kospelPlayground.traceReceived);
+    const lines = (await h.traceText(page)).length;
     const m = (k) => median(times[k]);
     console.log(`${name}: ${lines} trace characters; medians of ${rounds}: page ${m('page').toFixed(0)} ms ` +
       `(the run in the worker ${m('worker').toFixed(0)} ms), ` +
