@@ -101,7 +101,10 @@
   const runState = new Kospel.RunState({
     variables: $('variables'), calls: $('calls'), turtle: $('turtle-state'),
     timeline: $('timeline'), timelineWords: $('timeline-step'),
-  }, (step) => moveTo(runner.seek(step)));
+  }, (step) => {
+    run.paused = true;
+    return moveTo(runner.seek(step));
+  });
 
   function delay() {
     return Speeds[Number($('speed').value)][0];
@@ -259,7 +262,7 @@
     markScheduled = true;
     requestAnimationFrame(() => {
       markScheduled = false;
-      if (runner.running) editor.setMark('running', pendingMark);
+      if (runner.session && (runner.running || run.paused)) editor.setMark('running', pendingMark);
     });
   }
 
@@ -500,6 +503,8 @@
       if (!answer) return;
       run.paused = true;
       if (answer.ended && run.result) {
+        run.paused = false;
+        editor.setMark('running', null);
         setState('done', doneWords());
         describePicture('The picture after the run: ');
         return;
@@ -513,6 +518,7 @@
 
   function stepBackRun() {
     if (!Movable.includes(document.body.dataset.state) || !runner.session) return;
+    run.paused = true;
     moveTo(runner.stepBack());
   }
 
