@@ -485,7 +485,7 @@
   function runToCursor() {
     const line = editor.cursorLine();
     const state = document.body.dataset.state;
-    if (state === 'paused') {
+    if (state === 'paused' || state === 'running') {
       goOn();
       runner.runTo(run.program.byteRange(editor.lineRange(line)));
       setState('running', 'Running to the cursor…');
