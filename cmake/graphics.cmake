@@ -89,7 +89,16 @@ endif()
 add_library(kospel_diff STATIC
   src/diff/check_run.cpp
   src/diff/checker.cpp
+  src/diff/difference_image.cpp
+  src/diff/intake.cpp
+  src/diff/legend_font.cpp
+  src/diff/output_files.cpp
   src/diff/picture.cpp
+  src/diff/program_file.cpp
+  src/diff/reports.cpp
+  src/diff/requirements.cpp
+  src/diff/result_stream.cpp
+  src/diff/scene.cpp
   src/diff/trace_compare.cpp
   src/diff/verdict.cpp
   src/diff/workers.cpp

@@ -1,191 +1,309 @@
-// Comparing pictures pixel by pixel within a tolerance.
+// Comparing scenes colour by colour within a tolerance, and gathering what
+// is left unmatched into groups.
 #include "diff/picture.h"
 
-#include "draw/png_writer.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace kospel {
 
 namespace {
 
-constexpr int PixelCount = ScreenWidth * ScreenHeight;
-
-// Not drawn: a pixel of the background's colour.
-constexpr uint8_t Undrawn = 0xFF;
+// The colours of both scenes are numbered alike by what they look like, at
+// most 16 from each; a pixel's ink is a mask of those numbers.
+constexpr int MaxKeys = 2 * ScreenColours;
+constexpr uint8_t NoKey = 0xFF;
 
 uint32_t rgb_key(Rgb rgb) {
     return static_cast<uint32_t>(rgb.red) << 16 | static_cast<uint32_t>(rgb.green) << 8 | rgb.blue;
 }
 
-// The two pictures with their colours numbered alike: each pixel is the
-// number of its colour among both palettes, or Undrawn. At most 32 colours
-// can occur, so a byte holds the number.
-struct Keyed {
-    uint8_t expected[PixelCount];
-    uint8_t actual[PixelCount];
+bool same(Rgb a, Rgb b) { return rgb_key(a) == rgb_key(b); }
+
+}  // namespace
+
+struct SceneComparer::Work {
+    uint32_t ink[2][PixelCount];   // 0: the reference's, 1: the program's
+    uint8_t shown[2][PixelCount];  // the colour each drawn pixel shows, NoKey where none is drawn
+    uint8_t near[PixelCount];
+    uint8_t row_near[PixelCount];
+    uint8_t unmatched_key[2][PixelCount];  // the colour a pixel is unmatched in, NoKey for none
+    uint8_t marks[PixelCount];
+    Rgb key_rgb[MaxKeys];
+    int key_count;
+    std::vector<int> queue;
 };
 
-Keyed Work;  // static: large, and the same every comparison
+namespace {
 
-void key_pixels(const Picture& picture, uint32_t colours[2 * ScreenColours], int& colour_count, uint8_t* out) {
-    uint8_t number[ScreenColours];
-    const uint32_t background = rgb_key(picture.palette[0]);
-    for (int i = 0; i < ScreenColours; ++i) {
-        const uint32_t key = rgb_key(picture.palette[i]);
-        if (key == background) {
-            number[i] = Undrawn;
-            continue;
+using Work = SceneComparer::Work;
+
+int key_for(Work& work, Rgb rgb) {
+    for (int k = 0; k < work.key_count; ++k)
+        if (same(work.key_rgb[k], rgb)) return k;
+    work.key_rgb[work.key_count] = rgb;
+    return work.key_count++;
+}
+
+// Fills the side's ink (for each drawn pixel, the colours that painted it)
+// and what it shows (the colour on top).
+void take_ink(Work& work, const Scene& scene, int side) {
+    uint8_t key_of[ScreenColours];
+    for (int i = 0; i < ScreenColours; ++i)
+        key_of[i] =
+            same(scene.palette[i], scene.palette[0]) ? NoKey : static_cast<uint8_t>(key_for(work, scene.palette[i]));
+    uint32_t low[256];
+    uint32_t high[256];
+    for (int m = 0; m < 256; ++m) {
+        low[m] = high[m] = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((m >> bit & 1) == 0) continue;
+            if (key_of[bit] != NoKey) low[m] |= 1U << key_of[bit];
+            if (key_of[bit + 8] != NoKey) high[m] |= 1U << key_of[bit + 8];
         }
-        int found = 0;
-        while (found < colour_count && colours[found] != key) ++found;
-        if (found == colour_count) colours[colour_count++] = key;
-        number[i] = static_cast<uint8_t>(found);
     }
-    for (int p = 0; p < PixelCount; ++p) out[p] = number[picture.pixels[p] & 0x0F];
+    uint32_t* ink = work.ink[side];
+    uint8_t* shown = work.shown[side];
+    for (int p = 0; p < PixelCount; ++p) {
+        const uint16_t painted = scene.painted[p];
+        const uint8_t key = key_of[scene.pixels[p] & 0x0F];
+        shown[p] = key;
+        ink[p] = key == NoKey ? 0 : low[painted & 0xFF] | high[painted >> 8] | 1U << key;
+    }
 }
 
-void key_both(const Picture& expected, const Picture& actual) {
-    uint32_t colours[2 * ScreenColours];
-    int colour_count = 0;
-    key_pixels(expected, colours, colour_count, Work.expected);
-    key_pixels(actual, colours, colour_count, Work.actual);
-}
-
-// Marks in near each pixel that has a pixel of the colour in picture within
-// tolerance of it, across, down or diagonally: a window of counts slid along
-// each row, then along each column of the rows' marks. The cost is the same
-// for any tolerance, so a wide one on a full picture stays cheap.
-uint8_t RowNear[PixelCount];  // static: large
-
-void spread(const uint8_t* picture, uint8_t colour, int tolerance, uint8_t* near) {
+// Marks in near each pixel within tolerance of ink of the colour: a window of
+// counts slid along each row, then along each column of the rows' marks, so
+// the cost is the same for any tolerance.
+void spread(Work& work, const uint32_t* ink, int key, int tolerance) {
     for (int y = 0; y < ScreenHeight; ++y) {
-        const uint8_t* row = picture + y * ScreenWidth;
-        uint8_t* out = RowNear + y * ScreenWidth;
+        const uint32_t* row = ink + y * ScreenWidth;
+        uint8_t* out = work.row_near + y * ScreenWidth;
         int count = 0;  // pixels of the colour in [x - tolerance, x + tolerance]
-        for (int x = 0; x <= tolerance && x < ScreenWidth; ++x) count += row[x] == colour;
+        for (int x = 0; x <= tolerance && x < ScreenWidth; ++x) count += static_cast<int>(row[x] >> key & 1);
         for (int x = 0; x < ScreenWidth; ++x) {
             out[x] = count > 0;
-            if (x + tolerance + 1 < ScreenWidth) count += row[x + tolerance + 1] == colour;
-            if (x - tolerance >= 0) count -= row[x - tolerance] == colour;
+            if (x + tolerance + 1 < ScreenWidth) count += static_cast<int>(row[x + tolerance + 1] >> key & 1);
+            if (x - tolerance >= 0) count -= static_cast<int>(row[x - tolerance] >> key & 1);
         }
     }
-    // The columns' windows slide down all columns at once, row by row, so
-    // the pass reads memory in its order.
     int16_t counts[ScreenWidth] = {};
     for (int y = 0; y <= tolerance && y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x)
-            counts[x] = static_cast<int16_t>(counts[x] + RowNear[y * ScreenWidth + x]);
+            counts[x] = static_cast<int16_t>(counts[x] + work.row_near[y * ScreenWidth + x]);
     for (int y = 0; y < ScreenHeight; ++y) {
-        uint8_t* out = near + y * ScreenWidth;
+        uint8_t* out = work.near + y * ScreenWidth;
         for (int x = 0; x < ScreenWidth; ++x) out[x] = counts[x] > 0;
         if (y + tolerance + 1 < ScreenHeight) {
-            const uint8_t* entering = RowNear + (y + tolerance + 1) * ScreenWidth;
+            const uint8_t* entering = work.row_near + (y + tolerance + 1) * ScreenWidth;
             for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] + entering[x]);
         }
         if (y - tolerance >= 0) {
-            const uint8_t* leaving = RowNear + (y - tolerance) * ScreenWidth;
+            const uint8_t* leaving = work.row_near + (y - tolerance) * ScreenWidth;
             for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] - leaving[x]);
         }
     }
 }
 
-uint8_t Near[PixelCount];  // static: the marks of one colour
-
-// Whether other has the colour within tolerance of (x, y), searched around
-// the pixel: quick where drawings are thin, as they mostly are.
-bool matched(const uint8_t* other, int x, int y, uint8_t colour, int tolerance) {
-    if (other[y * ScreenWidth + x] == colour) return true;
-    const int top = y - tolerance < 0 ? 0 : y - tolerance;
-    const int bottom = y + tolerance >= ScreenHeight ? ScreenHeight - 1 : y + tolerance;
-    const int left = x - tolerance < 0 ? 0 : x - tolerance;
-    const int right = x + tolerance >= ScreenWidth ? ScreenWidth - 1 : x + tolerance;
-    for (int row = top; row <= bottom; ++row) {
-        const uint8_t* line = other + row * ScreenWidth;
-        for (int column = left; column <= right; ++column)
-            if (line[column] == colour) return true;
-    }
-    return false;
+// The ink of the other scene within tolerance of (x, y), all colours together.
+uint32_t ink_around(const uint32_t* ink, int x, int y, int tolerance) {
+    const int top = std::max(0, y - tolerance);
+    const int bottom = std::min(ScreenHeight - 1, y + tolerance);
+    const int left = std::max(0, x - tolerance);
+    const int right = std::min(ScreenWidth - 1, x + tolerance);
+    uint32_t found = 0;
+    for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column) found |= ink[row * ScreenWidth + column];
+    return found;
 }
 
-// Calls on_unmatched(p) for every drawn pixel p of one that other leaves
-// unmatched, and returns the count of drawn pixels. A colour whose pixels
-// are few for the tolerance is searched for around each of them; any other
-// is spread in other once, so that no picture and tolerance cost more than a
-// few passes over the screen a colour.
-template <typename OnUnmatched>
-int64_t walk_drawn(const uint8_t* one, const uint8_t* other, int tolerance, OnUnmatched on_unmatched) {
-    constexpr int Colours = 2 * ScreenColours;
-    int64_t pixels_of[Colours] = {};
-    int64_t drawn = 0;
-    for (int p = 0; p < PixelCount; ++p) {
-        if (one[p] == Undrawn) continue;
-        ++pixels_of[one[p]];
-        ++drawn;
-    }
+// Marks unmatched_key[side] for every pixel the side shows in the colour
+// that the other side's ink of it does not reach. What a scene shows must be
+// matched; what it painted and then covered need not be, but matches what
+// the other shows: so the same lines drawn in any order compare alike.
+void match_colour(Work& work, int side, int key, int64_t count, int tolerance) {
+    const uint8_t* one = work.shown[side];
+    const uint32_t* other = work.ink[1 - side];
+    uint8_t* unmatched = work.unmatched_key[side];
     const int64_t window = static_cast<int64_t>(2 * tolerance + 1) * (2 * tolerance + 1);
-    bool spread_colour[Colours] = {};
-    for (int colour = 0; colour < Colours; ++colour)
-        spread_colour[colour] = pixels_of[colour] * window > 4 * PixelCount;
-    for (int y = 0; y < ScreenHeight; ++y) {
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const uint8_t colour = one[y * ScreenWidth + x];
-            if (colour == Undrawn || spread_colour[colour]) continue;
-            if (!matched(other, x, y, colour, tolerance)) on_unmatched(y * ScreenWidth + x);
-        }
-    }
-    for (int colour = 0; colour < Colours; ++colour) {
-        if (!spread_colour[colour]) continue;
-        spread(other, static_cast<uint8_t>(colour), tolerance, Near);
+    const uint32_t bit = 1U << key;
+    if (count * window > 4 * static_cast<int64_t>(PixelCount)) {
+        spread(work, other, key, tolerance);
         for (int p = 0; p < PixelCount; ++p)
-            if (one[p] == colour && Near[p] == 0) on_unmatched(p);
+            if (one[p] == key && work.near[p] == 0) unmatched[p] = static_cast<uint8_t>(key);
+        return;
     }
-    return drawn;
+    for (int p = 0; p < PixelCount; ++p) {
+        if (one[p] != key || (other[p] & bit) != 0) continue;
+        if ((ink_around(other, p % ScreenWidth, p / ScreenWidth, tolerance) & bit) == 0)
+            unmatched[p] = static_cast<uint8_t>(key);
+    }
 }
 
-int limited(int tolerance) { return tolerance < 0 ? 0 : tolerance > MaxTolerance ? MaxTolerance : tolerance; }
-
-// The reference's picture, faded: a grey of its brightness, two thirds of
-// the way to white, so the marks of the differences stand out.
-uint8_t faded(Rgb rgb) {
-    const int brightness = (rgb.red * 299 + rgb.green * 587 + rgb.blue * 114) / 1000;
-    return static_cast<uint8_t>(255 - (255 - brightness) / 3);
+// Whether the group's pixels lie along the line between its two ends, the
+// ends being its first and last pixels along the longer side of its box; or
+// on a circle whose box is the group's (or, the circle cut, inside it).
+void find_shape(const std::vector<int>& pixels, Group& group) {
+    group.shape = Shape::Pixels;
+    const int width = group.right - group.left + 1;
+    const int height = group.bottom - group.top + 1;
+    const bool wide = width >= height;
+    int first = pixels[0];
+    int last = pixels[0];
+    for (const int p : pixels) {
+        const int along = wide ? p % ScreenWidth : p / ScreenWidth;
+        if (along < (wide ? first % ScreenWidth : first / ScreenWidth)) first = p;
+        if (along > (wide ? last % ScreenWidth : last / ScreenWidth)) last = p;
+    }
+    const int x1 = first % ScreenWidth;
+    const int y1 = first / ScreenWidth;
+    const double dx = last % ScreenWidth - x1;
+    const double dy = last / ScreenWidth - y1;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    bool line = pixels.size() >= 3 && static_cast<double>(pixels.size()) <= 1.5 * std::max(width, height) + 1;
+    for (std::size_t i = 0; i < pixels.size() && line; ++i) {
+        const double px = pixels[i] % ScreenWidth - x1;
+        const double py = pixels[i] / ScreenWidth - y1;
+        if ((length > 0 ? std::fabs(px * dy - py * dx) / length : std::sqrt(px * px + py * py)) > 1.5) line = false;
+    }
+    if (line) {
+        group.shape = Shape::Line;
+        group.x1 = static_cast<int16_t>(x1);
+        group.y1 = static_cast<int16_t>(y1);
+        group.x2 = static_cast<int16_t>(last % ScreenWidth);
+        group.y2 = static_cast<int16_t>(last / ScreenWidth);
+        return;
+    }
+    if (width < 5 || std::abs(width - height) > 2 || pixels.size() < 8) return;
+    const double cx = (group.left + group.right) / 2.0;
+    const double cy = (group.top + group.bottom) / 2.0;
+    const double radius = (width + height - 2) / 4.0;
+    for (const int p : pixels) {
+        const double ox = p % ScreenWidth - cx;
+        const double oy = p / ScreenWidth - cy;
+        if (std::fabs(std::sqrt(ox * ox + oy * oy) - radius) > 1.5) return;
+    }
+    group.shape = Shape::Circle;
+    group.x1 = static_cast<int16_t>(std::lround(cx));
+    group.y1 = static_cast<int16_t>(std::lround(cy));
+    group.x2 = static_cast<int16_t>(std::lround(radius));
 }
 
-uint8_t DifferenceRgb[PixelCount * 3];  // static: the image being written
+// The colour the other scene mostly has where the group lies, other than
+// the group's own: -1 unless it is there for at least half its pixels.
+int other_colour(const Work& work, const std::vector<int>& pixels, int side, int key, int tolerance) {
+    int votes[MaxKeys] = {};
+    for (const int p : pixels) {
+        const uint32_t there =
+            ink_around(work.ink[1 - side], p % ScreenWidth, p / ScreenWidth, tolerance) & ~(1U << key);
+        for (int k = 0; k < work.key_count; ++k) votes[k] += static_cast<int>(there >> k & 1);
+    }
+    int best = -1;
+    for (int k = 0; k < work.key_count; ++k)
+        if (votes[k] * 2 >= static_cast<int>(pixels.size()) && (best < 0 || votes[k] > votes[best])) best = k;
+    return best < 0 ? -1 : colour_number(work.key_rgb[best]);
+}
+
+// Gathers the side's unmatched pixels into groups, keeping the largest.
+void gather(Work& work, int side, int tolerance, SceneComparison& result) {
+    uint8_t* unmatched = work.unmatched_key[side];
+    std::vector<int>& queue = work.queue;
+    for (int start = 0; start < PixelCount; ++start) {
+        if (unmatched[start] == NoKey) continue;
+        const uint8_t key = unmatched[start];
+        queue.clear();
+        queue.push_back(start);
+        unmatched[start] = NoKey;
+        Group group{};
+        group.left = group.right = static_cast<int16_t>(start % ScreenWidth);
+        group.top = group.bottom = static_cast<int16_t>(start / ScreenWidth);
+        for (std::size_t next = 0; next < queue.size(); ++next) {
+            const int p = queue[next];
+            const int x = p % ScreenWidth;
+            const int y = p / ScreenWidth;
+            group.left = static_cast<int16_t>(std::min<int>(group.left, x));
+            group.right = static_cast<int16_t>(std::max<int>(group.right, x));
+            group.top = static_cast<int16_t>(std::min<int>(group.top, y));
+            group.bottom = static_cast<int16_t>(std::max<int>(group.bottom, y));
+            for (int ny = std::max(0, y - GroupReach); ny <= std::min(ScreenHeight - 1, y + GroupReach); ++ny) {
+                for (int nx = std::max(0, x - GroupReach); nx <= std::min(ScreenWidth - 1, x + GroupReach); ++nx) {
+                    const int q = ny * ScreenWidth + nx;
+                    if (unmatched[q] != key) continue;
+                    unmatched[q] = NoKey;
+                    queue.push_back(q);
+                }
+            }
+        }
+        group.missing = side == 0;
+        group.colour = static_cast<int8_t>(colour_number(work.key_rgb[key]));
+        group.pixels = static_cast<int32_t>(queue.size());
+        ++result.group_count;
+        result.largest_group = std::max<int64_t>(result.largest_group, group.pixels);
+        group.other = static_cast<int8_t>(other_colour(work, queue, side, key, tolerance));
+        if (group.other >= 0)
+            for (const int p : queue) work.marks[p] = static_cast<uint8_t>(work.marks[p] | WrongColourMark);
+        // Kept in order of size, the largest first; of equal ones, the first found.
+        int at = result.kept;
+        while (at > 0 && result.groups[at - 1].pixels < group.pixels) --at;
+        if (at >= MaxGroupsKept) continue;
+        find_shape(queue, group);
+        const int moved = std::min(result.kept, MaxGroupsKept - 1) - at;
+        std::memmove(&result.groups[at + 1], &result.groups[at], static_cast<std::size_t>(moved) * sizeof(Group));
+        result.groups[at] = group;
+        result.kept = std::min(result.kept + 1, MaxGroupsKept);
+    }
+}
 
 }  // namespace
 
-void take_picture(const Screen& screen, Picture& picture) {
-    const uint8_t* pixels = screen.pixels();
-    for (int p = 0; p < PixelCount; ++p) picture.pixels[p] = pixels[p];
-    for (int i = 0; i < ScreenColours; ++i) picture.palette[i] = screen.palette_rgb(i);
+int colour_number(Rgb rgb) {
+    for (int i = 0; i < PaletteSize; ++i)
+        if (same(colour_rgb(PaletteTable[i]), rgb)) return i;
+    return -1;
 }
 
-PictureComparison compare_pictures(const Picture& expected, const Picture& actual, int tolerance) {
-    tolerance = limited(tolerance);
-    key_both(expected, actual);
-    PictureComparison result{};
-    result.expected_drawn = walk_drawn(Work.expected, Work.actual, tolerance, [&result](int) { ++result.missing; });
-    result.actual_drawn = walk_drawn(Work.actual, Work.expected, tolerance, [&result](int) { ++result.extra; });
-    result.background_matches = rgb_key(expected.palette[0]) == rgb_key(actual.palette[0]);
-    return result;
-}
+SceneComparer::SceneComparer() : work_(std::make_unique<Work>()) {}
+SceneComparer::~SceneComparer() = default;
 
-bool write_difference_image(const char* path, const Picture& expected, const Picture& actual, int tolerance,
-                            const char** reason) {
-    tolerance = limited(tolerance);
-    key_both(expected, actual);
-    for (int p = 0; p < PixelCount; ++p) {
-        const uint8_t grey = faded(expected.palette[expected.pixels[p] & 0x0F]);
-        DifferenceRgb[3 * p] = DifferenceRgb[3 * p + 1] = DifferenceRgb[3 * p + 2] = grey;
+const uint8_t* SceneComparer::marks() const { return work_->marks; }
+
+SceneComparison SceneComparer::compare(const Scene& expected, const Scene& actual, int tolerance) {
+    tolerance = std::clamp(tolerance, 0, MaxTolerance);
+    Work& work = *work_;
+    work.key_count = 0;
+    take_ink(work, expected, 0);
+    take_ink(work, actual, 1);
+    SceneComparison result{};
+    int64_t counts[2][MaxKeys] = {};
+    for (int side = 0; side < 2; ++side) {
+        const uint8_t* shown = work.shown[side];
+        int64_t drawn = 0;
+        for (int p = 0; p < PixelCount; ++p) {
+            if (shown[p] == NoKey) continue;
+            ++drawn;
+            ++counts[side][shown[p]];
+        }
+        (side == 0 ? result.expected_drawn : result.actual_drawn) = drawn;
+        std::memset(work.unmatched_key[side], NoKey, PixelCount);
     }
-    const auto mark = [](int p, uint8_t red, uint8_t green, uint8_t blue) {
-        DifferenceRgb[3 * p] = red;
-        DifferenceRgb[3 * p + 1] = green;
-        DifferenceRgb[3 * p + 2] = blue;
-    };
-    walk_drawn(Work.actual, Work.expected, tolerance, [&mark](int p) { mark(p, 0, 90, 255); });
-    walk_drawn(Work.expected, Work.actual, tolerance, [&mark](int p) { mark(p, 230, 0, 0); });
-    return write_rgb_png(path, ScreenWidth, ScreenHeight, DifferenceRgb, reason);
+    for (int side = 0; side < 2; ++side)
+        for (int key = 0; key < work.key_count; ++key)
+            if (counts[side][key] > 0) match_colour(work, side, key, counts[side][key], tolerance);
+    for (int p = 0; p < PixelCount; ++p) {
+        const uint8_t mark = static_cast<uint8_t>((work.unmatched_key[0][p] != NoKey ? MissingMark : 0) |
+                                                  (work.unmatched_key[1][p] != NoKey ? ExtraMark : 0));
+        work.marks[p] = mark;
+        result.missing += (mark & MissingMark) != 0;
+        result.extra += (mark & ExtraMark) != 0;
+    }
+    gather(work, 0, tolerance, result);
+    gather(work, 1, tolerance, result);
+    result.background_matches = same(expected.palette[0], actual.palette[0]);
+    result.expected_background = static_cast<int8_t>(colour_number(expected.palette[0]));
+    result.actual_background = static_cast<int8_t>(colour_number(actual.palette[0]));
+    return result;
 }
 
 }  // namespace kospel

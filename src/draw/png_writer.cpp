@@ -5,10 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 
 #include "draw/screen.h"
 
@@ -36,7 +33,6 @@ void write_into(png_structp png, png_bytep bytes, png_size_t length) {
 
 void flush_nothing(png_structp) {}
 
-void set_output(png_structp png, std::FILE* file) { png_init_io(png, file); }
 void set_output(png_structp png, AtomicFile& file) { png_set_write_fn(png, &file, write_into, flush_nothing); }
 
 // Everything that touches libpng, apart from the file's opening and closing:
@@ -89,7 +85,7 @@ bool write_screen(AtomicFile& file, const Screen& screen) {
         });
 }
 
-bool write_rgb(std::FILE* file, int width, int height, const uint8_t* rgb) {
+bool write_rgb(AtomicFile& file, int width, int height, const uint8_t* rgb) {
     return write_to(
         file, height,
         [width, height](png_structp png, png_infop info) {
@@ -97,30 +93,6 @@ bool write_rgb(std::FILE* file, int width, int height, const uint8_t* rgb) {
                          PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         },
         [width, rgb](int y) { return rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3; });
-}
-
-// Opens the file, writes it with write, and closes it, with the reason of any
-// failure in *reason.
-template <typename Write>
-bool write_file(const char* path, const char** reason, Write write) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    LibpngReason = nullptr;
-    errno = 0;
-    // A full disk may show itself only when the last buffer goes out.
-    bool written = write(file) && std::fflush(file) == 0;
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written) return true;
-    if (error != 0) *reason = std::strerror(error);
-    else *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
-    return false;
 }
 
 }  // namespace
@@ -132,8 +104,11 @@ bool write_png(AtomicFile& file, const Screen& screen, const char** reason) {
     return false;
 }
 
-bool write_rgb_png(const char* path, int width, int height, const uint8_t* rgb, const char** reason) {
-    return write_file(path, reason, [=](std::FILE* file) { return write_rgb(file, width, height, rgb); });
+bool write_rgb_png(AtomicFile& file, int width, int height, const uint8_t* rgb, const char** reason) {
+    LibpngReason = nullptr;
+    if (write_rgb(file, width, height, rgb)) return true;
+    *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
+    return false;
 }
 
 }  // namespace kospel

@@ -1,0 +1,2 @@
+"""Class tests placeholder."""
+TESTS = []
