@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,7 @@ constexpr const char* Help =
     "  --max-group N      pixels the largest group of unmatched ones may have and\n"
     "                     still pass (default 4)\n"
     "  --max-unmatched P  percent of drawn pixels left unmatched that still passes\n"
-    "                     (default 100; alone, it judges instead of --max-group)\n"
+    "                     (default 100)\n"
     "  --require WHAT     the program must use WHAT: subroutine, loop,\n"
     "                     conditional or a command's name (may be repeated)\n"
     "  --forbid WHAT      the program must not use WHAT\n"
@@ -194,8 +193,6 @@ int run(int argc, char** argv) {
     settings.points = 1;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     settings.jobs = processors > 0 ? static_cast<int>(std::min<long>(processors, MaxJobs)) : 1;
-    bool max_group_given = false;
-    bool max_unmatched_given = false;
 
     opterr = 0;
     int code = 0;
@@ -206,11 +203,9 @@ int run(int argc, char** argv) {
         case Tolerance: settings.tolerance = static_cast<int>(whole_number(name, value, 0, MaxTolerance)); break;
         case MaxGroup:
             judging.max_group = whole_number(name, value, 0, PixelCount);
-            max_group_given = true;
             break;
         case MaxUnmatched:
             judging.max_unmatched = decimal_number(name, value, 0, 100);
-            max_unmatched_given = true;
             break;
         case Require: add_rules("--require", value, judging.rules.required); break;
         case Forbid: add_rules("--forbid", value, judging.rules.forbidden); break;
@@ -258,8 +253,6 @@ int run(int argc, char** argv) {
         }
         }
     }
-    // --max-unmatched alone judges by the share, as it always did.
-    if (max_unmatched_given && !max_group_given) judging.max_group = std::numeric_limits<int64_t>::max();
     // A generous guard of the clock behind the limit of processor time: a
     // busy machine or a stopped job slows a run, but never fails it.
     judging.wall_guard = 5 * judging.timeout + 5;

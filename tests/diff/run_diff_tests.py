@@ -53,9 +53,12 @@ CASES = [
      r"fail: missing: a yellow \(14\) line from \(320,240\) to \(320,340\); .*"
      r"largest difference 101 pixels, 400 of 800 drawn pixels unmatched \(50\.0%\)$"),
     ("shifted, with as many unmatched as allowed", "square.kos", "square_shifted.kos",
-     ["--tolerance=0", "--max-unmatched=50"], "pass", {"unmatched": 400}, r"pass"),
+     ["--tolerance=0", "--max-unmatched=50", "--max-group=101"], "pass", {"unmatched": 400}, r"pass"),
     ("shifted, with just fewer allowed", "square.kos", "square_shifted.kos",
-     ["--tolerance=0", "--max-unmatched=49.9"], "fail", {"unmatched": 400}, r"fail: .*400 of 800"),
+     ["--tolerance=0", "--max-unmatched=49.9", "--max-group=101"], "fail", {"unmatched": 400}, r"fail: .*400 of 800"),
+    ("shifted, with the share allowed but not groups of a side", "square.kos", "square_shifted.kos",
+     ["--tolerance=0", "--max-unmatched=50", "--max-group=100"], "fail", {"largest_group": 101},
+     r"fail: .*largest difference 101 pixels"),
     # 101 pixels of the last side, less the two at each end within a pixel of
     # the sides that are there.
     ("a missing side", "square.kos", "square_three_sides.kos", [], "fail",
