@@ -31,22 +31,39 @@ namespace kospel {
 
 namespace {
 
-// What every worker holds: made before the first fork and inherited.
+// What every worker holds: made before the first fork and inherited. The
+// large buffers are made in the worker that needs them, where fresh pages
+// cost less than copies of the parent's.
 struct Context {
     explicit Context(const CheckerSettings& s) : settings(s) {}
+
+    Scene& scene() { return buffer(scene_); }  // the scene being compared
+    Scene& saved() { return buffer(saved_); }  // the first failing scene at a WAIT
+    uint8_t* rgb() {
+        if (!rgb_) rgb_.reset(new uint8_t[static_cast<std::size_t>(DifferenceWidth) * DifferenceHeight * 3]);
+        return rgb_.get();
+    }
 
     const CheckerSettings& settings;
     Screen screen;
     PaintRecorder recorder;
     SceneComparer comparer;
-    std::unique_ptr<Scene> scene = std::make_unique<Scene>();  // the scene being compared
-    std::unique_ptr<Scene> saved = std::make_unique<Scene>();  // the first failing scene at a WAIT
-    std::vector<uint8_t> rgb = std::vector<uint8_t>(static_cast<std::size_t>(DifferenceWidth) * DifferenceHeight * 3);
     const char* trace = nullptr;  // the reference's, mapped from its memory file
     std::size_t trace_length = 0;
     const Scene* scenes = nullptr;  // the reference's stored scenes: its first WAITs', then its end's
     int stored = 0;
     ProtectedFiles protected_files;
+
+private:
+    // Left uninitialized: a scene is written whole before it is read.
+    static Scene& buffer(std::unique_ptr<Scene>& scene) {
+        if (!scene) scene.reset(new Scene);
+        return *scene;
+    }
+
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> saved_;
+    std::unique_ptr<uint8_t[]> rgb_;
 };
 
 void copy_text(char* out, std::size_t capacity, const std::string& text) {
@@ -139,8 +156,8 @@ public:
     }
 
     bool store(const Screen& screen, const PaintRecorder& recorder) {
-        recorder.take(screen, *c_.scene);
-        written_ = written_ && write_whole(memory_, c_.scene.get(), sizeof(Scene));
+        recorder.take(screen, c_.scene());
+        written_ = written_ && write_whole(memory_, &c_.scene(), sizeof(Scene));
         return written_;
     }
 
@@ -191,13 +208,13 @@ public:
         if (verdict_.expected_scenes <= 1) return;
         const int scene = waits_++;
         if (scene >= c_.stored - 1) return;
-        recorder.take(screen, *c_.scene);
+        recorder.take(screen, c_.scene());
         compare(scene, scene + 1, true);
     }
 
     // The scene where the run ended, whichever way.
     void last_scene(bool finished) {
-        c_.recorder.take(c_.screen, *c_.scene);
+        c_.recorder.take(c_.screen, c_.scene());
         const int final_slot = c_.stored - 1;
         last_reference_ = finished ? final_slot : std::min(waits_, final_slot);
         compare(last_reference_, waits_ + 1, false);
@@ -210,11 +227,11 @@ public:
     const Scene& reference_scene() const {
         return c_.scenes[verdict_.scene_fails && saved_ ? saved_reference_ : last_reference_];
     }
-    const Scene& program_scene() const { return verdict_.scene_fails && saved_ ? *c_.saved : *c_.scene; }
+    const Scene& program_scene() const { return verdict_.scene_fails && saved_ ? c_.saved() : c_.scene(); }
 
 private:
     void compare(int reference, int number, bool at_wait) {
-        const SceneComparison p = c_.comparer.compare(c_.scenes[reference], *c_.scene, c_.settings.tolerance);
+        const SceneComparison p = c_.comparer.compare(c_.scenes[reference], c_.scene(), c_.settings.tolerance);
         verdict_.expected_drawn += p.expected_drawn;
         verdict_.actual_drawn += p.actual_drawn;
         verdict_.missing += p.missing;
@@ -228,7 +245,7 @@ private:
         if (!scene_fails(p, c_.settings.judging)) return;
         verdict_.scene_fails = true;
         if (at_wait) {
-            std::memcpy(c_.saved.get(), c_.scene.get(), sizeof(Scene));
+            std::memcpy(&c_.saved(), &c_.scene(), sizeof(Scene));
             saved_ = true;
             saved_reference_ = reference;
         }
@@ -244,9 +261,10 @@ private:
     int last_reference_ = 0;
 };
 
+// Short, to fit beside the legend's three colours.
 std::string scene_label(const Verdict& v) {
-    if (v.time_limit || v.step_limit) return "did not finish";
-    if (v.status != 0) return "stopped by an error";
+    if (v.time_limit || v.step_limit) return "unfinished";
+    if (v.status != 0) return "an error";
     if (v.expected_scenes == 1 && v.actual_scenes == 1) return "";
     if (v.scene < v.actual_scenes) return "at wait " + std::to_string(v.scene);
     return "at the end";
@@ -271,23 +289,22 @@ void write_pictures(Context& c, const ProgramScenes& scenes, const Program& prog
     const bool passed = result_of(verdict, s.judging) == Result::Pass;
     std::string reason;
     if (!s.report.empty()) {
-        scene_rgb(scenes.program_scene(), c.rgb.data());
+        scene_rgb(scenes.program_scene(), c.rgb());
         const std::string path = report_path(s.report, "pictures", program.name);
-        verdict.wrote_picture =
-            write_png_file(path, ScreenWidth, ScreenHeight, c.rgb.data(), c.protected_files, &reason);
+        verdict.wrote_picture = write_png_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason);
         if (!verdict.wrote_picture) note_image_error(verdict, path, reason);
     }
     if (passed || (image.empty() && s.report.empty())) return;
     const SceneComparison p = c.comparer.compare(scenes.reference_scene(), scenes.program_scene(), s.tolerance);
     make_difference_image(scenes.reference_scene(), scenes.program_scene(), c.comparer.marks(), p,
-                          s.judging.hide_reference, scene_label(verdict), c.rgb.data());
+                          s.judging.hide_reference, scene_label(verdict), c.rgb());
     if (!image.empty() &&
-        !write_png_file(image, DifferenceWidth, DifferenceHeight, c.rgb.data(), c.protected_files, &reason))
+        !write_png_file(image, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason))
         note_image_error(verdict, image, reason);
     if (!s.report.empty()) {
         const std::string path = report_path(s.report, "differences", program.name);
         verdict.wrote_differences =
-            write_png_file(path, DifferenceWidth, DifferenceHeight, c.rgb.data(), c.protected_files, &reason);
+            write_png_file(path, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason);
         if (!verdict.wrote_differences) note_image_error(verdict, path, reason);
     }
 }
@@ -510,9 +527,9 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
         results.reference_shown = !settings.judging.hide_reference;
         if (results.reference_shown) {
             std::string reason;
-            scene_rgb(c.scenes[c.stored - 1], c.rgb.data());
+            scene_rgb(c.scenes[c.stored - 1], c.rgb());
             const std::string path = settings.report + "/reference.png";
-            if (!write_png_file(path, ScreenWidth, ScreenHeight, c.rgb.data(), c.protected_files, &reason)) {
+            if (!write_png_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason)) {
                 tell("cannot write '" + path + "': " + reason);
                 written = false;
             }

@@ -34,6 +34,10 @@ struct SceneComparer::Work {
     Rgb key_rgb[MaxKeys];
     int key_count;
     std::vector<int> queue;
+    // The part of the screen the comparison looks at: what either scene
+    // drew, with room around it for the tolerance and the groups' reach.
+    // Outside it nothing is drawn, and the buffers are not read.
+    int left, top, right, bottom;
 };
 
 namespace {
@@ -66,11 +70,13 @@ void take_ink(Work& work, const Scene& scene, int side) {
     }
     uint32_t* ink = work.ink[side];
     uint8_t* shown = work.shown[side];
-    for (int p = 0; p < PixelCount; ++p) {
-        const uint16_t painted = scene.painted[p];
-        const uint8_t key = key_of[scene.pixels[p] & 0x0F];
-        shown[p] = key;
-        ink[p] = key == NoKey ? 0 : low[painted & 0xFF] | high[painted >> 8] | 1U << key;
+    for (int y = work.top; y <= work.bottom; ++y) {
+        for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+            const uint8_t key = key_of[scene.pixels[p] & 0x0F];
+            shown[p] = key;
+            // What painted a pixel of the background is never read.
+            ink[p] = key == NoKey ? 0 : low[scene.painted[p] & 0xFF] | high[scene.painted[p] >> 8] | 1U << key;
+        }
     }
 }
 
@@ -78,31 +84,33 @@ void take_ink(Work& work, const Scene& scene, int side) {
 // counts slid along each row, then along each column of the rows' marks, so
 // the cost is the same for any tolerance.
 void spread(Work& work, const uint32_t* ink, int key, int tolerance) {
-    for (int y = 0; y < ScreenHeight; ++y) {
+    const int left = work.left;
+    const int right = work.right;
+    for (int y = work.top; y <= work.bottom; ++y) {
         const uint32_t* row = ink + y * ScreenWidth;
         uint8_t* out = work.row_near + y * ScreenWidth;
         int count = 0;  // pixels of the colour in [x - tolerance, x + tolerance]
-        for (int x = 0; x <= tolerance && x < ScreenWidth; ++x) count += static_cast<int>(row[x] >> key & 1);
-        for (int x = 0; x < ScreenWidth; ++x) {
+        for (int x = left; x <= left + tolerance && x <= right; ++x) count += static_cast<int>(row[x] >> key & 1);
+        for (int x = left; x <= right; ++x) {
             out[x] = count > 0;
-            if (x + tolerance + 1 < ScreenWidth) count += static_cast<int>(row[x + tolerance + 1] >> key & 1);
-            if (x - tolerance >= 0) count -= static_cast<int>(row[x - tolerance] >> key & 1);
+            if (x + tolerance + 1 <= right) count += static_cast<int>(row[x + tolerance + 1] >> key & 1);
+            if (x - tolerance >= left) count -= static_cast<int>(row[x - tolerance] >> key & 1);
         }
     }
     int16_t counts[ScreenWidth] = {};
-    for (int y = 0; y <= tolerance && y < ScreenHeight; ++y)
-        for (int x = 0; x < ScreenWidth; ++x)
+    for (int y = work.top; y <= work.top + tolerance && y <= work.bottom; ++y)
+        for (int x = left; x <= right; ++x)
             counts[x] = static_cast<int16_t>(counts[x] + work.row_near[y * ScreenWidth + x]);
-    for (int y = 0; y < ScreenHeight; ++y) {
+    for (int y = work.top; y <= work.bottom; ++y) {
         uint8_t* out = work.near + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x) out[x] = counts[x] > 0;
-        if (y + tolerance + 1 < ScreenHeight) {
+        for (int x = left; x <= right; ++x) out[x] = counts[x] > 0;
+        if (y + tolerance + 1 <= work.bottom) {
             const uint8_t* entering = work.row_near + (y + tolerance + 1) * ScreenWidth;
-            for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] + entering[x]);
+            for (int x = left; x <= right; ++x) counts[x] = static_cast<int16_t>(counts[x] + entering[x]);
         }
-        if (y - tolerance >= 0) {
+        if (y - tolerance >= work.top) {
             const uint8_t* leaving = work.row_near + (y - tolerance) * ScreenWidth;
-            for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] - leaving[x]);
+            for (int x = left; x <= right; ++x) counts[x] = static_cast<int16_t>(counts[x] - leaving[x]);
         }
     }
 }
@@ -129,16 +137,16 @@ void match_colour(Work& work, int side, int key, int64_t count, int tolerance) {
     uint8_t* unmatched = work.unmatched_key[side];
     const int64_t window = static_cast<int64_t>(2 * tolerance + 1) * (2 * tolerance + 1);
     const uint32_t bit = 1U << key;
-    if (count * window > 4 * static_cast<int64_t>(PixelCount)) {
-        spread(work, other, key, tolerance);
-        for (int p = 0; p < PixelCount; ++p)
-            if (one[p] == key && work.near[p] == 0) unmatched[p] = static_cast<uint8_t>(key);
-        return;
-    }
-    for (int p = 0; p < PixelCount; ++p) {
-        if (one[p] != key || (other[p] & bit) != 0) continue;
-        if ((ink_around(other, p % ScreenWidth, p / ScreenWidth, tolerance) & bit) == 0)
-            unmatched[p] = static_cast<uint8_t>(key);
+    const int64_t area = static_cast<int64_t>(work.right - work.left + 1) * (work.bottom - work.top + 1);
+    const bool spreading = count * window > 4 * area;
+    if (spreading) spread(work, other, key, tolerance);
+    for (int y = work.top; y <= work.bottom; ++y) {
+        for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+            if (one[p] != key || (other[p] & bit) != 0) continue;
+            const bool near =
+                spreading ? work.near[p] != 0 : (ink_around(other, p % ScreenWidth, y, tolerance) & bit) != 0;
+            if (!near) unmatched[p] = static_cast<uint8_t>(key);
+        }
     }
 }
 
@@ -210,50 +218,51 @@ int other_colour(const Work& work, const std::vector<int>& pixels, int side, int
 void gather(Work& work, int side, int tolerance, SceneComparison& result) {
     uint8_t* unmatched = work.unmatched_key[side];
     std::vector<int>& queue = work.queue;
-    for (int start = 0; start < PixelCount; ++start) {
-        if (unmatched[start] == NoKey) continue;
-        const uint8_t key = unmatched[start];
-        queue.clear();
-        queue.push_back(start);
-        unmatched[start] = NoKey;
-        Group group{};
-        group.left = group.right = static_cast<int16_t>(start % ScreenWidth);
-        group.top = group.bottom = static_cast<int16_t>(start / ScreenWidth);
-        for (std::size_t next = 0; next < queue.size(); ++next) {
-            const int p = queue[next];
-            const int x = p % ScreenWidth;
-            const int y = p / ScreenWidth;
-            group.left = static_cast<int16_t>(std::min<int>(group.left, x));
-            group.right = static_cast<int16_t>(std::max<int>(group.right, x));
-            group.top = static_cast<int16_t>(std::min<int>(group.top, y));
-            group.bottom = static_cast<int16_t>(std::max<int>(group.bottom, y));
-            for (int ny = std::max(0, y - GroupReach); ny <= std::min(ScreenHeight - 1, y + GroupReach); ++ny) {
-                for (int nx = std::max(0, x - GroupReach); nx <= std::min(ScreenWidth - 1, x + GroupReach); ++nx) {
-                    const int q = ny * ScreenWidth + nx;
-                    if (unmatched[q] != key) continue;
-                    unmatched[q] = NoKey;
-                    queue.push_back(q);
+    for (int row = work.top; row <= work.bottom; ++row)
+        for (int start = row * ScreenWidth + work.left; start <= row * ScreenWidth + work.right; ++start) {
+            if (unmatched[start] == NoKey) continue;
+            const uint8_t key = unmatched[start];
+            queue.clear();
+            queue.push_back(start);
+            unmatched[start] = NoKey;
+            Group group{};
+            group.left = group.right = static_cast<int16_t>(start % ScreenWidth);
+            group.top = group.bottom = static_cast<int16_t>(start / ScreenWidth);
+            for (std::size_t next = 0; next < queue.size(); ++next) {
+                const int p = queue[next];
+                const int x = p % ScreenWidth;
+                const int y = p / ScreenWidth;
+                group.left = static_cast<int16_t>(std::min<int>(group.left, x));
+                group.right = static_cast<int16_t>(std::max<int>(group.right, x));
+                group.top = static_cast<int16_t>(std::min<int>(group.top, y));
+                group.bottom = static_cast<int16_t>(std::max<int>(group.bottom, y));
+                for (int ny = std::max(0, y - GroupReach); ny <= std::min(ScreenHeight - 1, y + GroupReach); ++ny) {
+                    for (int nx = std::max(0, x - GroupReach); nx <= std::min(ScreenWidth - 1, x + GroupReach); ++nx) {
+                        const int q = ny * ScreenWidth + nx;
+                        if (unmatched[q] != key) continue;
+                        unmatched[q] = NoKey;
+                        queue.push_back(q);
+                    }
                 }
             }
+            group.missing = side == 0;
+            group.colour = static_cast<int8_t>(colour_number(work.key_rgb[key]));
+            group.pixels = static_cast<int32_t>(queue.size());
+            ++result.group_count;
+            result.largest_group = std::max<int64_t>(result.largest_group, group.pixels);
+            group.other = static_cast<int8_t>(other_colour(work, queue, side, key, tolerance));
+            if (group.other >= 0)
+                for (const int p : queue) work.marks[p] = static_cast<uint8_t>(work.marks[p] | WrongColourMark);
+            // Kept in order of size, the largest first; of equal ones, the first found.
+            int at = result.kept;
+            while (at > 0 && result.groups[at - 1].pixels < group.pixels) --at;
+            if (at >= MaxGroupsKept) continue;
+            find_shape(queue, group);
+            const int moved = std::min(result.kept, MaxGroupsKept - 1) - at;
+            std::memmove(&result.groups[at + 1], &result.groups[at], static_cast<std::size_t>(moved) * sizeof(Group));
+            result.groups[at] = group;
+            result.kept = std::min(result.kept + 1, MaxGroupsKept);
         }
-        group.missing = side == 0;
-        group.colour = static_cast<int8_t>(colour_number(work.key_rgb[key]));
-        group.pixels = static_cast<int32_t>(queue.size());
-        ++result.group_count;
-        result.largest_group = std::max<int64_t>(result.largest_group, group.pixels);
-        group.other = static_cast<int8_t>(other_colour(work, queue, side, key, tolerance));
-        if (group.other >= 0)
-            for (const int p : queue) work.marks[p] = static_cast<uint8_t>(work.marks[p] | WrongColourMark);
-        // Kept in order of size, the largest first; of equal ones, the first found.
-        int at = result.kept;
-        while (at > 0 && result.groups[at - 1].pixels < group.pixels) --at;
-        if (at >= MaxGroupsKept) continue;
-        find_shape(queue, group);
-        const int moved = std::min(result.kept, MaxGroupsKept - 1) - at;
-        std::memmove(&result.groups[at + 1], &result.groups[at], static_cast<std::size_t>(moved) * sizeof(Group));
-        result.groups[at] = group;
-        result.kept = std::min(result.kept + 1, MaxGroupsKept);
-    }
 }
 
 }  // namespace
@@ -264,45 +273,102 @@ int colour_number(Rgb rgb) {
     return -1;
 }
 
-SceneComparer::SceneComparer() : work_(std::make_unique<Work>()) {}
+// The buffers are made at the first comparison, in the process that makes
+// it: a worker then writes fresh pages rather than copies of its parent's.
+SceneComparer::SceneComparer() = default;
 SceneComparer::~SceneComparer() = default;
 
-const uint8_t* SceneComparer::marks() const { return work_->marks; }
+const uint8_t* SceneComparer::marks() const { return work_ ? work_->marks : nullptr; }
+
+namespace {
+
+// Whether any of the bytes is not 0, eight at a time.
+bool any_set(const uint8_t* bytes, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word != 0) return true;
+    }
+    for (; i < count; ++i)
+        if (bytes[i] != 0) return true;
+    return false;
+}
+
+// The box of the pixels either scene drew (index 0 is the background's),
+// grown by margin and cut to the screen; false when neither drew any.
+bool find_region(Work& work, const Scene& a, const Scene& b, int margin) {
+    int top = ScreenHeight;
+    int bottom = -1;
+    int left = ScreenWidth;
+    int right = -1;
+    for (int y = 0; y < ScreenHeight; ++y) {
+        for (const Scene* scene : {&a, &b}) {
+            const uint8_t* row = scene->pixels + y * ScreenWidth;
+            if (!any_set(row, ScreenWidth)) continue;
+            top = std::min(top, y);
+            bottom = y;
+            int first = 0;
+            while (row[first] == 0) ++first;
+            int last = ScreenWidth - 1;
+            while (row[last] == 0) --last;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+    }
+    if (bottom < 0) return false;
+    work.left = std::max(0, left - margin);
+    work.right = std::min(ScreenWidth - 1, right + margin);
+    work.top = std::max(0, top - margin);
+    work.bottom = std::min(ScreenHeight - 1, bottom + margin);
+    return true;
+}
+
+}  // namespace
 
 SceneComparison SceneComparer::compare(const Scene& expected, const Scene& actual, int tolerance) {
     tolerance = std::clamp(tolerance, 0, MaxTolerance);
+    // Left uninitialized: every comparison writes what it reads.
+    if (!work_) work_ = std::unique_ptr<Work>(new Work);
     Work& work = *work_;
     work.key_count = 0;
+    SceneComparison result{};
+    result.background_matches = same(expected.palette[0], actual.palette[0]);
+    result.expected_background = static_cast<int8_t>(colour_number(expected.palette[0]));
+    result.actual_background = static_cast<int8_t>(colour_number(actual.palette[0]));
+    std::memset(work.marks, Unmarked, PixelCount);
+    if (!find_region(work, expected, actual, tolerance + GroupReach + 1)) return result;
     take_ink(work, expected, 0);
     take_ink(work, actual, 1);
-    SceneComparison result{};
     int64_t counts[2][MaxKeys] = {};
     for (int side = 0; side < 2; ++side) {
         const uint8_t* shown = work.shown[side];
         int64_t drawn = 0;
-        for (int p = 0; p < PixelCount; ++p) {
-            if (shown[p] == NoKey) continue;
-            ++drawn;
-            ++counts[side][shown[p]];
+        for (int y = work.top; y <= work.bottom; ++y) {
+            for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+                if (shown[p] == NoKey) continue;
+                ++drawn;
+                ++counts[side][shown[p]];
+            }
+            std::memset(work.unmatched_key[side] + y * ScreenWidth + work.left, NoKey,
+                        static_cast<std::size_t>(work.right - work.left + 1));
         }
         (side == 0 ? result.expected_drawn : result.actual_drawn) = drawn;
-        std::memset(work.unmatched_key[side], NoKey, PixelCount);
     }
     for (int side = 0; side < 2; ++side)
         for (int key = 0; key < work.key_count; ++key)
             if (counts[side][key] > 0) match_colour(work, side, key, counts[side][key], tolerance);
-    for (int p = 0; p < PixelCount; ++p) {
-        const uint8_t mark = static_cast<uint8_t>((work.unmatched_key[0][p] != NoKey ? MissingMark : 0) |
-                                                  (work.unmatched_key[1][p] != NoKey ? ExtraMark : 0));
-        work.marks[p] = mark;
-        result.missing += (mark & MissingMark) != 0;
-        result.extra += (mark & ExtraMark) != 0;
+    for (int y = work.top; y <= work.bottom; ++y) {
+        for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+            const uint8_t mark = static_cast<uint8_t>((work.unmatched_key[0][p] != NoKey ? MissingMark : 0) |
+                                                      (work.unmatched_key[1][p] != NoKey ? ExtraMark : 0));
+            work.marks[p] = mark;
+            result.missing += (mark & MissingMark) != 0;
+            result.extra += (mark & ExtraMark) != 0;
+        }
     }
     gather(work, 0, tolerance, result);
     gather(work, 1, tolerance, result);
-    result.background_matches = same(expected.palette[0], actual.palette[0]);
-    result.expected_background = static_cast<int8_t>(colour_number(expected.palette[0]));
-    result.actual_background = static_cast<int8_t>(colour_number(actual.palette[0]));
     return result;
 }
 

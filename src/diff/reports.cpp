@@ -83,8 +83,7 @@ std::string summary_line(const ClassResults& results) {
     add(counts[static_cast<int>(Result::Error)], "stopped by an error");
     add(counts[static_cast<int>(Result::Timeout)], "did not finish");
     if (!others.empty()) line += " (" + others + ")";
-    if (!results.skipped.empty())
-        line += "; " + std::to_string(results.skipped.size()) + " skipped";
+    if (!results.skipped.empty()) line += "; " + std::to_string(results.skipped.size()) + " skipped";
     return line;
 }
 

@@ -1,6 +1,8 @@
 // Recording what each colour painted.
 #include "diff/scene.h"
 
+#include <cstring>
+
 #include "draw/draw_output.h"
 
 namespace kospel {
@@ -36,17 +38,30 @@ void PaintRecorder::record(const Event& event, int colour) {
 
 void PaintRecorder::take(const Screen& screen, Scene& scene) const {
     const uint8_t* pixels = screen.pixels();
-    for (int p = 0; p < PixelCount; ++p) {
-        scene.pixels[p] = pixels[p];
-        // A pixel of its colour was painted by it, whatever the layers hold.
-        scene.painted[p] = static_cast<uint16_t>(pixels[p] != 0 ? 1U << (pixels[p] & 0x0F) : 0U);
-    }
+    std::memcpy(scene.pixels, pixels, PixelCount);
+    const uint8_t* layers[ScreenColours];
+    int colours[ScreenColours];
+    int count = 0;
     for (int colour = 0; colour < ScreenColours; ++colour) {
         if (!layers_[colour]) continue;
-        const uint8_t* layer = layers_[colour]->pixels();
-        const auto bit = static_cast<uint16_t>(1U << colour);
-        for (int p = 0; p < PixelCount; ++p)
-            if (layer[p] != 0) scene.painted[p] = static_cast<uint16_t>(scene.painted[p] | bit);
+        layers[count] = layers_[colour]->pixels();
+        colours[count++] = colour;
+    }
+    // Only a drawn pixel's colours are kept: what painted a pixel the
+    // background covers again is never read. Most of a screen is
+    // background, passed over eight pixels at a time.
+    static_assert(PixelCount % 8 == 0);
+    for (int at = 0; at < PixelCount; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + at, sizeof word);
+        if (word == 0) continue;
+        for (int p = at; p < at + 8; ++p) {
+            if (pixels[p] == 0) continue;
+            auto painted = static_cast<uint16_t>(1U << (pixels[p] & 0x0F));
+            for (int i = 0; i < count; ++i)
+                if (layers[i][p] != 0) painted = static_cast<uint16_t>(painted | 1U << colours[i]);
+            scene.painted[p] = painted;
+        }
     }
     for (int i = 0; i < ScreenColours; ++i) scene.palette[i] = screen.palette_rgb(i);
 }

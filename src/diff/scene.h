@@ -18,7 +18,7 @@ constexpr int PixelCount = ScreenWidth * ScreenHeight;
 
 struct Scene {
     uint8_t pixels[PixelCount];    // colour indices, row by row
-    uint16_t painted[PixelCount];  // bit i: colour i painted the pixel since the last clear
+    uint16_t painted[PixelCount];  // bit i: colour i painted the pixel since the last clear; kept for drawn pixels only
     Rgb palette[ScreenColours];    // entry 0 is the background
 };
 

@@ -91,6 +91,10 @@ bool write_rgb(AtomicFile& file, int width, int height, const uint8_t* rgb) {
         [width, height](png_structp png, png_infop info) {
             png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                          PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            // Such pictures are flat areas of few colours, which run lengths
+            // pack well as they are; choosing a filter a row would cost
+            // most of the writing.
+            png_set_filter(png, 0, PNG_FILTER_NONE);
         },
         [width, rgb](int y) { return rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3; });
 }

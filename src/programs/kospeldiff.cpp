@@ -201,12 +201,8 @@ int run(int argc, char** argv) {
         const std::string value = optarg != nullptr ? optarg : "";
         switch (code) {
         case Tolerance: settings.tolerance = static_cast<int>(whole_number(name, value, 0, MaxTolerance)); break;
-        case MaxGroup:
-            judging.max_group = whole_number(name, value, 0, PixelCount);
-            break;
-        case MaxUnmatched:
-            judging.max_unmatched = decimal_number(name, value, 0, 100);
-            break;
+        case MaxGroup: judging.max_group = whole_number(name, value, 0, PixelCount); break;
+        case MaxUnmatched: judging.max_unmatched = decimal_number(name, value, 0, 100); break;
         case Require: add_rules("--require", value, judging.rules.required); break;
         case Forbid: add_rules("--forbid", value, judging.rules.forbidden); break;
         case Trace: judging.trace = true; break;
