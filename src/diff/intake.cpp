@@ -89,7 +89,9 @@ std::size_t walk(const std::string& folder, const std::string& under, const std:
             intake.skipped.push_back({path, is_folder ? "a hidden folder" : "a hidden file"});
             continue;
         }
-        const std::string below = under.empty() ? name : under + "/" + name;
+        std::string below = under;
+        if (!below.empty()) below += '/';
+        below += name;
         if (is_folder) {
             if (depth >= MaxFolderDepth) {
                 intake.skipped.push_back({path + "/", "a folder too deep in the class's folder"});

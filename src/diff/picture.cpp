@@ -167,13 +167,17 @@ void find_shape(const std::vector<int>& pixels, Group& group) {
     }
     const int x1 = first % ScreenWidth;
     const int y1 = first / ScreenWidth;
-    const double dx = last % ScreenWidth - x1;
-    const double dy = last / ScreenWidth - y1;
+    const int last_x = last % ScreenWidth;
+    const int last_y = last / ScreenWidth;
+    const auto dx = static_cast<double>(last_x - x1);
+    const auto dy = static_cast<double>(last_y - y1);
     const double length = std::sqrt(dx * dx + dy * dy);
     bool line = pixels.size() >= 3 && static_cast<double>(pixels.size()) <= 1.5 * std::max(width, height) + 1;
     for (std::size_t i = 0; i < pixels.size() && line; ++i) {
-        const double px = pixels[i] % ScreenWidth - x1;
-        const double py = pixels[i] / ScreenWidth - y1;
+        const int x = pixels[i] % ScreenWidth;
+        const int y = pixels[i] / ScreenWidth;
+        const auto px = static_cast<double>(x - x1);
+        const auto py = static_cast<double>(y - y1);
         if ((length > 0 ? std::fabs(px * dy - py * dx) / length : std::sqrt(px * px + py * py)) > 1.5) line = false;
     }
     if (line) {
@@ -189,8 +193,10 @@ void find_shape(const std::vector<int>& pixels, Group& group) {
     const double cy = (group.top + group.bottom) / 2.0;
     const double radius = (width + height - 2) / 4.0;
     for (const int p : pixels) {
-        const double ox = p % ScreenWidth - cx;
-        const double oy = p / ScreenWidth - cy;
+        const int x = p % ScreenWidth;
+        const int y = p / ScreenWidth;
+        const double ox = static_cast<double>(x) - cx;
+        const double oy = static_cast<double>(y) - cy;
         if (std::fabs(std::sqrt(ox * ox + oy * oy) - radius) > 1.5) return;
     }
     group.shape = Shape::Circle;
@@ -246,11 +252,11 @@ void gather(Work& work, int side, int tolerance, SceneComparison& result) {
                 }
             }
             group.missing = side == 0;
-            group.colour = static_cast<int8_t>(colour_number(work.key_rgb[key]));
+            group.colour = static_cast<int16_t>(colour_number(work.key_rgb[key]));
             group.pixels = static_cast<int32_t>(queue.size());
             ++result.group_count;
             result.largest_group = std::max<int64_t>(result.largest_group, group.pixels);
-            group.other = static_cast<int8_t>(other_colour(work, queue, side, key, tolerance));
+            group.other = static_cast<int16_t>(other_colour(work, queue, side, key, tolerance));
             if (group.other >= 0)
                 for (const int p : queue) work.marks[p] = static_cast<uint8_t>(work.marks[p] | WrongColourMark);
             // Kept in order of size, the largest first; of equal ones, the first found.
@@ -334,8 +340,8 @@ SceneComparison SceneComparer::compare(const Scene& expected, const Scene& actua
     work.key_count = 0;
     SceneComparison result{};
     result.background_matches = same(expected.palette[0], actual.palette[0]);
-    result.expected_background = static_cast<int8_t>(colour_number(expected.palette[0]));
-    result.actual_background = static_cast<int8_t>(colour_number(actual.palette[0]));
+    result.expected_background = static_cast<int16_t>(colour_number(expected.palette[0]));
+    result.actual_background = static_cast<int16_t>(colour_number(actual.palette[0]));
     std::memset(work.marks, Unmarked, PixelCount);
     if (!find_region(work, expected, actual, tolerance + GroupReach + 1)) return result;
     take_ink(work, expected, 0);
@@ -350,8 +356,8 @@ SceneComparison SceneComparer::compare(const Scene& expected, const Scene& actua
                 ++drawn;
                 ++counts[side][shown[p]];
             }
-            std::memset(work.unmatched_key[side] + y * ScreenWidth + work.left, NoKey,
-                        static_cast<std::size_t>(work.right - work.left + 1));
+            const int width = work.right - work.left + 1;
+            std::memset(work.unmatched_key[side] + y * ScreenWidth + work.left, NoKey, static_cast<std::size_t>(width));
         }
         (side == 0 ? result.expected_drawn : result.actual_drawn) = drawn;
     }

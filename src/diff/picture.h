@@ -21,9 +21,9 @@ enum class Shape : uint8_t { Pixels, Line, Circle };
 constexpr int GroupReach = 3;
 
 struct Group {
-    bool missing;   // the reference's ink that the program lacks; otherwise ink the reference lacks
-    int8_t colour;  // the colour's number (its palette entry)
-    int8_t other;   // the colour the other scene has there instead, -1 for none
+    bool missing;    // the reference's ink that the program lacks; otherwise ink the reference lacks
+    int16_t colour;  // the colour's number (its palette entry)
+    int16_t other;   // the colour the other scene has there instead, -1 for none
     int32_t pixels;
     int16_t left, top, right, bottom;  // the box around it, its edges included
     Shape shape;
@@ -38,15 +38,15 @@ constexpr int MaxGroupsKept = 6;
 // colour is the drawn pixels that colour painted since the screen was last
 // cleared: where two colours crossed, both.
 struct SceneComparison {
-    int64_t expected_drawn;      // drawn pixels of the reference's scene
-    int64_t actual_drawn;        // drawn pixels of the program's
-    int64_t missing;             // the reference's ink left unmatched
-    int64_t extra;               // the program's ink left unmatched
-    int64_t largest_group;       // pixels of the largest group of either kind
-    int32_t group_count;         // groups of either kind
-    bool background_matches;     // both backgrounds have the same colour
-    int8_t expected_background;  // the backgrounds' colour numbers (BG's), -1 for one of no number
-    int8_t actual_background;
+    int64_t expected_drawn;       // drawn pixels of the reference's scene
+    int64_t actual_drawn;         // drawn pixels of the program's
+    int64_t missing;              // the reference's ink left unmatched
+    int64_t extra;                // the program's ink left unmatched
+    int64_t largest_group;        // pixels of the largest group of either kind
+    int32_t group_count;          // groups of either kind
+    bool background_matches;      // both backgrounds have the same colour
+    int16_t expected_background;  // the backgrounds' colour numbers (BG's), -1 for one of no number
+    int16_t actual_background;
     int32_t kept;  // groups in groups, the largest first
     Group groups[MaxGroupsKept];
 };

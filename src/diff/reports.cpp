@@ -154,12 +154,23 @@ std::string report_html(const ClassResults& results) {
         html += std::string("<td class=\"") + result_name(e->result) + "\">" + result_name(e->result) + "</td>";
         html += "<td>" + number_text(e->score, "%.2f") + "</td>";
         html += "<td class=\"reason\">" + html_escaped(e->reason) + "</td>";
-        html += e->has_picture
-                    ? "<td><a href=\"" + picture + "\"><img src=\"" + picture + "\" alt=\"picture\"></a></td>"
-                    : std::string("<td></td>");
-        html += e->has_differences ? "<td><a href=\"" + differences + "\"><img src=\"" + differences +
-                                         "\" alt=\"differences\"></a></td>"
-                                   : std::string("<td></td>");
+        html += "<td>";
+        if (e->has_picture) {
+            html += "<a href=\"";
+            html += picture;
+            html += "\"><img src=\"";
+            html += picture;
+            html += "\" alt=\"picture\"></a>";
+        }
+        html += "</td><td>";
+        if (e->has_differences) {
+            html += "<a href=\"";
+            html += differences;
+            html += "\"><img src=\"";
+            html += differences;
+            html += "\" alt=\"differences\"></a>";
+        }
+        html += "</td>";
         html += "</tr>\n";
     }
     html += "</table>\n";

@@ -112,8 +112,8 @@ std::string group_text(const Group& g, bool hide) {
     if (g.other >= 0) {
         // The same place in another colour: the program's colour is the
         // extra group's own, or the missing group's other.
-        const int drawn = g.missing ? g.other : g.colour;
-        const int expected = g.missing ? g.colour : g.other;
+        const int drawn = static_cast<int>(g.missing ? g.other : g.colour);
+        const int expected = static_cast<int>(g.missing ? g.colour : g.other);
         const std::string what = g.missing && hide ? std::string("something near ") + part_of_picture(g) : shape_of(g);
         const bool many = g.shape == Shape::Pixels && g.pixels != 1;
         return what + (many ? " are " : " is ") + colour_text(drawn) + " where " + colour_text(expected) +
@@ -200,10 +200,11 @@ void append_reasons(const Verdict& v, const Judging& judging, std::vector<std::s
         else if (several) prefix = limited(v) || v.status != 0 ? "where it stopped: " : "at the end: ";
         for (std::size_t i = 0; i < parts.size(); ++i) out.push_back((i == 0 ? prefix : "") + parts[i]);
         const SceneComparison& p = v.picture;
-        if (p.missing + p.extra > 0)
+        const long long unmatched = p.missing + p.extra;
+        const long long drawn = p.expected_drawn + p.actual_drawn;
+        if (unmatched > 0)
             out.push_back("largest difference " + pixels_text(p.largest_group) + ", " +
-                          format("%lld of %lld drawn pixels unmatched (", static_cast<long long>(p.missing + p.extra),
-                                 static_cast<long long>(p.expected_drawn + p.actual_drawn)) +
+                          format("%lld of %lld drawn pixels unmatched (", unmatched, drawn) +
                           percent_text(p.missing + p.extra, p.expected_drawn + p.actual_drawn) + ")");
     }
     if (rules_broken(v, judging)) {
