@@ -71,6 +71,44 @@ def test_diff_never_writes_over_a_program(bin_dir):
             raise Failure(f"a temporary file was left: {os.listdir(folder)}")
 
 
+def test_a_full_disk_leaves_earlier_files_whole(bin_dir):
+    """On a full disk a picture or a CSV file that cannot be written whole is
+    told (exit status 2), and the file written before stays as it was. Needs
+    a small file system of its own, which root can mount."""
+    with tempfile.TemporaryDirectory() as folder:
+        disk = os.path.join(folder, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], capture_output=True)
+        if mounted.returncode != 0:
+            print("skipped the full disk: no small file system could be mounted")
+            return
+        try:
+            image = os.path.join(disk, "d.png")
+            table = os.path.join(disk, "marks.csv")
+            status, _, err, _ = kospeldiff(bin_dir, ["--diff", image, "--csv", table, SQUARE, RED])
+            if status != 1 or err:
+                raise Failure(f"the first picture: exit status {status}, {err!r}")
+            before = {path: open(path, "rb").read() for path in [image, table]}
+            filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(filler, b"x" * 512) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(filler)
+            status, out, err, _ = kospeldiff(bin_dir, ["--diff", image, "--csv", table, SQUARE,
+                                                       os.path.join(PROGRAMS, "square_three_sides.kos")])
+            if status != 2 or "No space left on device" not in err:
+                raise Failure(f"on a full disk: exit status {status}, {err!r}")
+            for path, text in before.items():
+                if open(path, "rb").read() != text:
+                    raise Failure(f"{path} was changed on a full disk")
+            if [n for n in os.listdir(disk) if n.startswith(".")]:
+                raise Failure(f"a temporary file was left: {os.listdir(disk)}")
+        finally:
+            subprocess.run(["umount", disk], capture_output=True)
+
+
 def test_answers_of_one_name_get_pictures_of_their_own(bin_dir):
     """Two answers named alike, in two folders, get two pictures named by
     their folders: never two writers on one file."""
@@ -149,8 +187,12 @@ def test_control_bytes_are_shown_visibly_on_a_terminal(bin_dir):
         broken = "two\nlines.kos"
         copy(folder, hiding, RED)
         copy(folder, broken, RED)
+        # A token that would reset the terminal, quoted by an error message.
+        with open(os.path.join(folder, "reset.kos"), "wb") as f:
+            f.write(b"FORWARD X\x1bc\n")
         leader, follower = pty.openpty()
-        process = subprocess.Popen([os.path.join(bin_dir, "kospeldiff"), SQUARE, hiding, broken], cwd=folder,
+        process = subprocess.Popen([os.path.join(bin_dir, "kospeldiff"), SQUARE, hiding, broken, "reset.kos"],
+                                   cwd=folder,
                                    stdout=follower, stderr=follower)
         os.close(follower)
         shown = b""
@@ -169,7 +211,8 @@ def test_control_bytes_are_shown_visibly_on_a_terminal(bin_dir):
             shown += chunk
         os.close(leader)
         process.wait(timeout=RUN_LIMIT)
-        if b"\x1b" in shown or b"z.kos: pass^[[8m.kos: fail" not in shown or b"two^Jlines.kos: fail" not in shown:
+        if (b"\x1b" in shown or b"z.kos: pass^[[8m.kos: fail" not in shown or b"two^Jlines.kos: fail" not in shown
+                or b"Variable 'X^[c' not found" not in shown):
             raise Failure(f"on a terminal: {shown!r}")
         status, out, _, _ = kospeldiff(bin_dir, [SQUARE, hiding], cwd=folder)
         if not out.startswith(hiding + ": fail"):
@@ -278,7 +321,8 @@ def test_folders_as_a_teacher_finds_them(bin_dir):
             raise Failure(f"an unreadable folder: exit status {status}, {err!r}")
 
 
-TESTS = [test_diff_never_writes_over_a_program, test_answers_of_one_name_get_pictures_of_their_own,
+TESTS = [test_diff_never_writes_over_a_program, test_a_full_disk_leaves_earlier_files_whole,
+         test_answers_of_one_name_get_pictures_of_their_own,
          test_results_are_checked_as_written, test_control_bytes_are_shown_visibly_on_a_terminal,
          test_program_files_are_read_no_further_than_the_language_allows, test_the_machine_failures_are_not_the_learners,
          test_time_limits_count_processor_time, test_folders_as_a_teacher_finds_them]
