@@ -220,55 +220,131 @@ int other_colour(const Work& work, const std::vector<int>& pixels, int side, int
     return best < 0 ? -1 : colour_number(work.key_rgb[best]);
 }
 
-// Gathers the side's unmatched pixels into groups, keeping the largest.
-void gather(Work& work, int side, int tolerance, SceneComparison& result) {
+// One connected set of unmatched pixels, as first found: its pixels are
+// members[first, first + count).
+struct Piece {
+    uint8_t key;
+    int first;
+    int count;
+    int left, top, right, bottom;
+    int cluster;  // the piece it is merged into, itself at first
+};
+
+// Pieces of one colour whose boxes lie this near each other are one group:
+// the arcs left of a circle where other figures cross it, the parts of a
+// figure drawn again a little off.
+constexpr int PieceReach = 6;
+
+// The most pieces merged by their boxes; a scene of more (noise) keeps them
+// apart, which only makes its groups smaller than a person would see them.
+constexpr std::size_t MaxMergedPieces = 4096;
+
+int cluster_of(std::vector<Piece>& pieces, int i) {
+    while (pieces[static_cast<std::size_t>(i)].cluster != i) {
+        Piece& piece = pieces[static_cast<std::size_t>(i)];
+        piece.cluster = pieces[static_cast<std::size_t>(piece.cluster)].cluster;
+        i = piece.cluster;
+    }
+    return i;
+}
+
+// Finds the side's connected pieces of unmatched pixels.
+void find_pieces(Work& work, int side, std::vector<Piece>& pieces, std::vector<int>& members) {
     uint8_t* unmatched = work.unmatched_key[side];
-    std::vector<int>& queue = work.queue;
-    for (int row = work.top; row <= work.bottom; ++row)
+    for (int row = work.top; row <= work.bottom; ++row) {
         for (int start = row * ScreenWidth + work.left; start <= row * ScreenWidth + work.right; ++start) {
             if (unmatched[start] == NoKey) continue;
             const uint8_t key = unmatched[start];
-            queue.clear();
-            queue.push_back(start);
+            Piece piece{key, static_cast<int>(members.size()), 0, ScreenWidth, ScreenHeight, -1,
+                        -1,  static_cast<int>(pieces.size())};
+            members.push_back(start);
             unmatched[start] = NoKey;
-            Group group{};
-            group.left = group.right = static_cast<int16_t>(start % ScreenWidth);
-            group.top = group.bottom = static_cast<int16_t>(start / ScreenWidth);
-            for (std::size_t next = 0; next < queue.size(); ++next) {
-                const int p = queue[next];
+            for (std::size_t next = static_cast<std::size_t>(piece.first); next < members.size(); ++next) {
+                const int p = members[next];
                 const int x = p % ScreenWidth;
                 const int y = p / ScreenWidth;
-                group.left = static_cast<int16_t>(std::min<int>(group.left, x));
-                group.right = static_cast<int16_t>(std::max<int>(group.right, x));
-                group.top = static_cast<int16_t>(std::min<int>(group.top, y));
-                group.bottom = static_cast<int16_t>(std::max<int>(group.bottom, y));
+                piece.left = std::min(piece.left, x);
+                piece.right = std::max(piece.right, x);
+                piece.top = std::min(piece.top, y);
+                piece.bottom = std::max(piece.bottom, y);
                 for (int ny = std::max(0, y - GroupReach); ny <= std::min(ScreenHeight - 1, y + GroupReach); ++ny) {
                     for (int nx = std::max(0, x - GroupReach); nx <= std::min(ScreenWidth - 1, x + GroupReach); ++nx) {
                         const int q = ny * ScreenWidth + nx;
                         if (unmatched[q] != key) continue;
                         unmatched[q] = NoKey;
-                        queue.push_back(q);
+                        members.push_back(q);
                     }
                 }
             }
-            group.missing = side == 0;
-            group.colour = static_cast<int16_t>(colour_number(work.key_rgb[key]));
-            group.pixels = static_cast<int32_t>(queue.size());
-            ++result.group_count;
-            result.largest_group = std::max<int64_t>(result.largest_group, group.pixels);
-            group.other = static_cast<int16_t>(other_colour(work, queue, side, key, tolerance));
-            if (group.other >= 0)
-                for (const int p : queue) work.marks[p] = static_cast<uint8_t>(work.marks[p] | WrongColourMark);
-            // Kept in order of size, the largest first; of equal ones, the first found.
-            int at = result.kept;
-            while (at > 0 && result.groups[at - 1].pixels < group.pixels) --at;
-            if (at >= MaxGroupsKept) continue;
-            find_shape(queue, group);
-            const int moved = std::min(result.kept, MaxGroupsKept - 1) - at;
-            std::memmove(&result.groups[at + 1], &result.groups[at], static_cast<std::size_t>(moved) * sizeof(Group));
-            result.groups[at] = group;
-            result.kept = std::min(result.kept + 1, MaxGroupsKept);
+            piece.count = static_cast<int>(members.size()) - piece.first;
+            pieces.push_back(piece);
         }
+    }
+}
+
+// Gathers the side's unmatched pixels into groups, keeping the largest.
+void gather(Work& work, int side, int tolerance, SceneComparison& result) {
+    std::vector<Piece> pieces;
+    std::vector<int>& members = work.queue;
+    members.clear();
+    find_pieces(work, side, pieces, members);
+    // Merged until no two groups lie near: a root piece's box grows to hold
+    // its group's.
+    bool merged = pieces.size() <= MaxMergedPieces;
+    while (merged) {
+        merged = false;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (pieces[i].cluster != static_cast<int>(i)) continue;
+            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                Piece& a = pieces[i];
+                const Piece& b = pieces[j];
+                if (b.cluster != static_cast<int>(j) || a.key != b.key || a.left > b.right + PieceReach ||
+                    b.left > a.right + PieceReach || a.top > b.bottom + PieceReach || b.top > a.bottom + PieceReach)
+                    continue;
+                pieces[j].cluster = static_cast<int>(i);
+                a.left = std::min(a.left, b.left);
+                a.right = std::max(a.right, b.right);
+                a.top = std::min(a.top, b.top);
+                a.bottom = std::max(a.bottom, b.bottom);
+                merged = true;
+            }
+        }
+    }
+    std::vector<int> pixels;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (cluster_of(pieces, static_cast<int>(i)) != static_cast<int>(i)) continue;
+        pixels.clear();
+        Group group{};
+        group.left = ScreenWidth;
+        group.top = ScreenHeight;
+        for (std::size_t j = i; j < pieces.size(); ++j) {
+            const Piece& piece = pieces[j];
+            if (cluster_of(pieces, static_cast<int>(j)) != static_cast<int>(i)) continue;
+            pixels.insert(pixels.end(), members.begin() + piece.first, members.begin() + piece.first + piece.count);
+            group.left = static_cast<int16_t>(std::min<int>(group.left, piece.left));
+            group.right = static_cast<int16_t>(std::max<int>(group.right, piece.right));
+            group.top = static_cast<int16_t>(std::min<int>(group.top, piece.top));
+            group.bottom = static_cast<int16_t>(std::max<int>(group.bottom, piece.bottom));
+        }
+        const uint8_t key = pieces[i].key;
+        group.missing = side == 0;
+        group.colour = static_cast<int16_t>(colour_number(work.key_rgb[key]));
+        group.pixels = static_cast<int32_t>(pixels.size());
+        ++result.group_count;
+        result.largest_group = std::max<int64_t>(result.largest_group, group.pixels);
+        group.other = static_cast<int16_t>(other_colour(work, pixels, side, key, tolerance));
+        if (group.other >= 0)
+            for (const int p : pixels) work.marks[p] = static_cast<uint8_t>(work.marks[p] | WrongColourMark);
+        // Kept in order of size, the largest first; of equal ones, the first found.
+        int at = result.kept;
+        while (at > 0 && result.groups[at - 1].pixels < group.pixels) --at;
+        if (at >= MaxGroupsKept) continue;
+        find_shape(pixels, group);
+        const int moved = std::min(result.kept, MaxGroupsKept - 1) - at;
+        std::memmove(&result.groups[at + 1], &result.groups[at], static_cast<std::size_t>(moved) * sizeof(Group));
+        result.groups[at] = group;
+        result.kept = std::min(result.kept + 1, MaxGroupsKept);
+    }
 }
 
 }  // namespace

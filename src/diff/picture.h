@@ -16,7 +16,8 @@ namespace kospel {
 enum class Shape : uint8_t { Pixels, Line, Circle };
 
 // A group of unmatched pixels of one colour, each within GroupReach of
-// another across, down or diagonally: so a line or a circle that another
+// another across, down or diagonally, and pieces of such pixels whose boxes
+// lie within a few pixels of each other: so a line or a circle that another
 // figure's ink crosses (and so matches there) is still one group.
 constexpr int GroupReach = 3;
 

@@ -71,7 +71,7 @@ CASES = [
     ("GOTO forbidden", FLOWER, "flower/answers/gotos.kos", ["--forbid", "goto"], "fail",
      r"^uses GOTO, which the exercise does not allow$", {}),
     ("eleven petals", FLOWER, "flower/answers/eleven.kos", RULES, "fail",
-     r"^missing: yellow \(14\), 40 pixels in the box .*; 3 more differences; largest difference 40 pixels", {}),
+     r"^missing: a yellow \(14\) circle of radius 30 round \(290,292\); largest difference 132 pixels", {}),
     ("no heart", FLOWER, "flower/answers/no_heart.kos", RULES, "fail",
      r"^missing: a light red \(12\) circle of radius 20 round \(320,240\); largest difference 112 pixels", {}),
 ]
