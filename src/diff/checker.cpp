@@ -358,7 +358,11 @@ bool run_reference(Context& c, const std::string& path, int* expected_scenes) {
     }
     // Every way a run fails to end normally comes before any comparison.
     if (!verdict->reported || !verdict->compared || result_of(*verdict, j) == Result::Timeout) {
-        tell("the reference " + path + " " + reasons_of(*verdict, j));
+        // A limit the reference meets is too low for the exercise.
+        const char* hint = verdict->step_limit   ? " (--max-steps allows more)"
+                           : verdict->time_limit ? " (--timeout allows more)"
+                                                 : "";
+        tell("the reference " + path + " " + reasons_of(*verdict, j) + hint);
         return false;
     }
     const std::size_t length = static_cast<std::size_t>(verdict->trace_bytes);
@@ -420,6 +424,18 @@ bool write_report_file(const Context& c, const std::string& path, const std::str
 }
 
 }  // namespace
+
+bool write_empty_gradescope(const CheckerSettings& settings, const std::string& reference, const Intake& intake) {
+    ClassResults results;
+    results.skipped = intake.skipped;
+    ProtectedFiles protected_files;
+    protected_files.add(reference);
+    std::string reason;
+    if (write_text_file(settings.gradescope, gradescope_text(results, settings.points), protected_files, &reason))
+        return true;
+    tell("cannot write the autograder's results '" + settings.gradescope + "': " + reason);
+    return false;
+}
 
 std::string difference_image_for(const std::string& image, const std::string& name) {
     const std::size_t image_slash = image.rfind('/');

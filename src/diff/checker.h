@@ -36,6 +36,10 @@ constexpr int CannotCheck = 2;
 // status.
 int check_programs(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
 
+// Writes the autograder's results for a check that found no program at all,
+// so that the learner is told; false after a message when it cannot.
+bool write_empty_gradescope(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
+
 // The difference image's name for one of several programs: the program's
 // unique name in the class put before the image's extension ("diff.png" and
 // "tri" give "diff-tri.png").

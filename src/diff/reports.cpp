@@ -112,7 +112,12 @@ std::string gradescope_text(const ClassResults& results, double points) {
         tests += (tests.empty() ? "\n    " : ",\n    ") + test;
     }
     std::string text = "{\n  \"score\": " + number_text(total, "%.4g") + ",\n  \"output\": ";
-    append_json_string(text, summary_line(results).c_str());
+    std::string output = summary_line(results);
+    // A submission without a program is told to its learner, not only to
+    // the autograder's log.
+    if (results.entries.empty()) output = "No .kos file was found to check: " + output;
+    for (const Skipped& s : results.skipped) output += "\n" + s.path + ": " + s.reason;
+    append_json_string(text, output.c_str());
     text += ",\n  \"tests\": [" + tests + (tests.empty() ? "]" : "\n  ]") + "\n}\n";
     return text;
 }

@@ -36,7 +36,8 @@ std::string summary_line(const ClassResults& results);
 // learner,file,result,score,reason with a header row.
 std::string csv_text(const ClassResults& results);
 
-// The autograder's results.json: one test a program, worth points each.
+// The autograder's results.json: one test a program, worth points each;
+// its output the summary and what was skipped.
 std::string gradescope_text(const ClassResults& results, double points);
 
 // The page: failures first, the lowest score first, then the passes.

@@ -267,6 +267,7 @@ int run(int argc, char** argv) {
         if (intake.programs.size() == before) {
             for (const Skipped& skipped : intake.skipped) tell("skipped " + skipped.path + ": " + skipped.reason);
             tell("the folder " + operands[i] + " holds no .kos files");
+            if (!settings.gradescope.empty()) write_empty_gradescope(settings, reference, intake);
             return CannotCheck;
         }
     }

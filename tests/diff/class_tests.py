@@ -257,6 +257,24 @@ def test_nothing_of_the_reference_is_shown_when_hidden(bin_dir):
             raise Failure("the report shows the reference")
 
 
-TESTS = [test_answers_against_their_verdicts, test_the_order_of_the_lines_never_decides,
+def test_a_submission_without_a_program(bin_dir):
+    """A submission of no .kos file at all stops the check (exit status 2)
+    but still gives the autograder a score of 0 and says why, to the
+    learner."""
+    with tempfile.TemporaryDirectory() as folder:
+        submission = os.path.join(folder, "submission")
+        os.mkdir(submission)
+        with open(os.path.join(submission, "house.kos.txt"), "w") as f:
+            f.write("FG 14\n")
+        results = os.path.join(folder, "results.json")
+        status, out, err, _ = kospeldiff(bin_dir, ["--gradescope", results, HOUSE, submission])
+        with open(results) as f:
+            written = json.load(f)
+        if status != 2 or out or written["score"] != 0 or written["tests"] != [] or \
+                "house.kos.txt: its name ends in .txt after .kos" not in written["output"]:
+            raise Failure(f"exit status {status}, {written}, {err!r}")
+
+
+TESTS = [test_a_submission_without_a_program, test_answers_against_their_verdicts, test_the_order_of_the_lines_never_decides,
          test_a_class_of_learners_subfolders, test_reports_for_the_gradebook,
          test_nothing_of_the_reference_is_shown_when_hidden]
