@@ -235,9 +235,11 @@ struct Piece {
 // figure drawn again a little off.
 constexpr int PieceReach = 6;
 
-// The most pieces merged by their boxes; a scene of more (noise) keeps them
-// apart, which only makes its groups smaller than a person would see them.
-constexpr std::size_t MaxMergedPieces = 4096;
+// The most pieces merged by their boxes, and the most passes over them: a
+// bound on the work a scene of noise can cause. Beyond it pieces stay
+// apart, which only makes groups smaller than a person would see them.
+constexpr std::size_t MaxMergedPieces = 1024;
+constexpr int MaxMergePasses = 4;
 
 int cluster_of(std::vector<Piece>& pieces, int i) {
     while (pieces[static_cast<std::size_t>(i)].cluster != i) {
@@ -291,7 +293,7 @@ void gather(Work& work, int side, int tolerance, SceneComparison& result) {
     // Merged until no two groups lie near: a root piece's box grows to hold
     // its group's.
     bool merged = pieces.size() <= MaxMergedPieces;
-    while (merged) {
+    for (int pass = 0; merged && pass < MaxMergePasses; ++pass) {
         merged = false;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             if (pieces[i].cluster != static_cast<int>(i)) continue;
