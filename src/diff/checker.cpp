@@ -291,7 +291,8 @@ void write_pictures(Context& c, const ProgramScenes& scenes, const Program& prog
     if (!s.report.empty()) {
         scene_rgb(scenes.program_scene(), c.rgb());
         const std::string path = report_path(s.report, "pictures", program.name);
-        verdict.wrote_picture = write_png_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason);
+        verdict.wrote_picture =
+            write_picture_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason);
         if (!verdict.wrote_picture) note_image_error(verdict, path, reason);
     }
     if (passed || (image.empty() && s.report.empty())) return;
@@ -299,12 +300,12 @@ void write_pictures(Context& c, const ProgramScenes& scenes, const Program& prog
     make_difference_image(scenes.reference_scene(), scenes.program_scene(), c.comparer.marks(), p,
                           s.judging.hide_reference, scene_label(verdict), c.rgb());
     if (!image.empty() &&
-        !write_png_file(image, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason))
+        !write_picture_file(image, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason))
         note_image_error(verdict, image, reason);
     if (!s.report.empty()) {
         const std::string path = report_path(s.report, "differences", program.name);
         verdict.wrote_differences =
-            write_png_file(path, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason);
+            write_picture_file(path, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason);
         if (!verdict.wrote_differences) note_image_error(verdict, path, reason);
     }
 }
@@ -545,7 +546,7 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
             std::string reason;
             scene_rgb(c.scenes[c.stored - 1], c.rgb());
             const std::string path = settings.report + "/reference.png";
-            if (!write_png_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason)) {
+            if (!write_picture_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason)) {
                 tell("cannot write '" + path + "': " + reason);
                 written = false;
             }

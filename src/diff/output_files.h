@@ -28,6 +28,10 @@ private:
 // False with a reason for people when the file cannot be written whole.
 bool write_png_file(const std::string& path, int width, int height, const uint8_t* rgb,
                     const ProtectedFiles& protected_files, std::string* reason);
+// The picture as an indexed PNG when it has at most 256 colours, which it
+// nearly always has (a true-colour one otherwise).
+bool write_picture_file(const std::string& path, int width, int height, const uint8_t* rgb,
+                        const ProtectedFiles& protected_files, std::string* reason);
 bool write_text_file(const std::string& path, const std::string& text, const ProtectedFiles& protected_files,
                      std::string* reason);
 

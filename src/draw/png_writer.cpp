@@ -108,6 +108,26 @@ bool write_png(AtomicFile& file, const Screen& screen, const char** reason) {
     return false;
 }
 
+bool write_indexed_png(AtomicFile& file, int width, int height, const uint8_t* indices, const Rgb* palette, int colours,
+                       const char** reason) {
+    LibpngReason = nullptr;
+    const bool written = write_to(
+        file, height,
+        [=](png_structp png, png_infop info) {
+            png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                         PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            png_color entries[256];
+            for (int i = 0; i < colours && i < 256; ++i)
+                entries[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
+            png_set_PLTE(png, info, entries, colours < 256 ? colours : 256);
+        },
+        [width, indices](int y) { return indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); });
+    if (written) return true;
+    *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
+    return false;
+}
+
 bool write_rgb_png(AtomicFile& file, int width, int height, const uint8_t* rgb, const char** reason) {
     LibpngReason = nullptr;
     if (write_rgb(file, width, height, rgb)) return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "draw/atomic_file.h"
+#include "draw/palette.h"
 
 namespace kospel {
 
@@ -22,5 +23,11 @@ bool write_png(AtomicFile& file, const Screen& screen, const char** reason);
 // the caller commits. False with libpng's reason when the image cannot be
 // made.
 bool write_rgb_png(AtomicFile& file, int width, int height, const uint8_t* rgb, const char** reason);
+
+// Writes width by height pixels given as 8-bit indices into a palette of
+// colours entries (at most 256) as an indexed PNG, into the open file: a
+// third of the bytes of true colour for a picture of few colours.
+bool write_indexed_png(AtomicFile& file, int width, int height, const uint8_t* indices, const Rgb* palette, int colours,
+                       const char** reason);
 
 }  // namespace kospel

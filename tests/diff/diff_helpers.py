@@ -10,7 +10,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "window"))
-from png_image import read_rgb_png  # noqa: E402,F401
+import png_image  # noqa: E402
 
 # The JSON fields, in their documented order: the first ones as they always
 # were, then those added later.
@@ -82,6 +82,15 @@ def check_types(record):
         raise Failure(f"score {record['score']!r}")
     if (result == "pass") != (record["score"] == 1.0):
         raise Failure(f"a score of {record['score']} for a result {result}")
+
+
+def read_rgb_png(path):
+    """(width, height, rgb bytes) of kospeldiff's pictures, indexed or not."""
+    try:
+        image = png_image.read_png(path)
+    except png_image.ImageError:
+        return png_image.read_rgb_png(path)
+    return image.width, image.height, image.rgb()
 
 
 def count_colour(rgb, colour, rows=480, width=640):
