@@ -260,6 +260,21 @@ def test_the_machine_failures_are_not_the_learners(bin_dir):
                               preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4)))
         if done.returncode != 2 or b"kospeldiff: " not in done.stderr or done.stdout:
             raise Failure(f"with no descriptor to spare: exit {done.returncode}, {done.stderr!r}")
+        # A limit of processes: only root can set one for a user of its
+        # choosing (nobody, who runs nothing else), and root has none itself.
+        if os.geteuid() != 0:
+            print("skipped the limit of processes: not root")
+            return
+        os.chmod(folder, 0o755)
+
+        def few_processes():
+            resource.setrlimit(resource.RLIMIT_NPROC, (3, 3))
+            os.setuid(65534)
+        done = subprocess.run([os.path.join(bin_dir, "kospeldiff"), "--json", "--jobs", "16", SQUARE, folder],
+                              capture_output=True, timeout=RUN_LIMIT, preexec_fn=few_processes)
+        records = json_lines(done.stdout.decode())
+        if done.returncode != 0 or [r["result"] for r in records] != ["pass"] * 40:
+            raise Failure(f"with 3 processes: exit {done.returncode}, {done.stderr!r}")
 
 
 BUSY = b"""[ Busy for a while: two hundred thousand turns of a loop. ]
