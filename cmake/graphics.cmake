@@ -90,6 +90,7 @@ add_library(kospel_diff STATIC
   src/diff/check_run.cpp
   src/diff/checker.cpp
   src/diff/difference_image.cpp
+  src/diff/groups.cpp
   src/diff/intake.cpp
   src/diff/legend_font.cpp
   src/diff/output_files.cpp
@@ -101,6 +102,8 @@ add_library(kospel_diff STATIC
   src/diff/scene.cpp
   src/diff/trace_compare.cpp
   src/diff/verdict.cpp
+  src/diff/verdict_json.cpp
+  src/diff/worker_checks.cpp
   src/diff/workers.cpp
 )
 target_link_libraries(kospel_diff PRIVATE kospel_frame kospel_platform kospel_trace kospel_draw kospel_core)

@@ -82,6 +82,9 @@ bool scene_fails(const SceneComparison& picture, const Judging& judging);
 // proportion for ink beyond the reference's quarter more.
 double scene_share(const SceneComparison& picture);
 
+// Whether a limit stopped the run: steps, processor time or the clock.
+bool stopped_by_limit(const Verdict& verdict);
+
 Result result_of(const Verdict& verdict, const Judging& judging);
 const char* result_name(Result result);
 
