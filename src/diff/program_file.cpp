@@ -61,7 +61,9 @@ std::size_t take(LoadCount& count, const unsigned char* from, const unsigned cha
 
 bool read_program_file(const std::string& path, std::vector<unsigned char>& bytes, std::string* reason) {
     bytes.clear();
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking while it opens: a named pipe without a writer would hold
+    // the worker there until the clock's guard.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             char text[4400];
@@ -79,6 +81,9 @@ bool read_program_file(const std::string& path, std::vector<unsigned char>& byte
         *reason = std::strerror(EISDIR);
         return false;
     }
+    // Read as usual from here: a pipe that no one holds open for writing
+    // reads as its end.
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     LoadCount count;
     unsigned char block[1 << 16];
     bool read_well = true;

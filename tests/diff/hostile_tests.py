@@ -232,12 +232,15 @@ def test_program_files_are_read_no_further_than_the_language_allows(bin_dir):
         comment = os.path.join(folder, "comment.kos")
         with open(comment, "wb") as f:
             f.write(b"[" + b" " * (17 << 20) + b"] FG 14")
-        status, out, err, seconds = kospeldiff(bin_dir, ["--json", SQUARE, "sparse.kos", "zero.kos", "comment.kos"],
-                                               cwd=folder)
+        # A named pipe nobody writes to would hold its reader for ever: it is
+        # read as an empty program.
+        os.mkfifo(os.path.join(folder, "pipe.kos"))
+        status, out, err, seconds = kospeldiff(bin_dir, ["--json", SQUARE, "sparse.kos", "zero.kos", "comment.kos",
+                                                         "pipe.kos"], cwd=folder)
         records = json_lines(out)
         got = [(r["file"], r["result"], r["message"]) for r in records]
         expected = [("sparse.kos", "error", "Too much source code"), ("zero.kos", "error", "Too much source code"),
-                    ("comment.kos", "error", "it is longer than 16 MB")]
+                    ("comment.kos", "error", "it is longer than 16 MB"), ("pipe.kos", "fail", None)]
         if got != expected or seconds > 10:
             raise Failure(f"endless files gave {got} in {seconds:.1f} s")
 
