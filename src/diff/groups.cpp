@@ -1,4 +1,5 @@
 // Gathering unmatched pixels into groups, and telling what a group is.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,9 +12,50 @@ namespace {
 
 using Work = SceneComparer::Work;
 
-// Whether the group's pixels lie along the line between its two ends, the
-// ends being its first and last pixels along the longer side of its box; or
-// on a circle whose box is the group's (or, the circle cut, inside it).
+struct Point {
+    int x;
+    int y;
+};
+
+Point point_of(int p) { return Point{p % ScreenWidth, p / ScreenWidth}; }
+
+double distance(Point a, Point b) { return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)); }
+
+// How far the point lies from the segment from a to b.
+double off_segment(Point p, Point a, Point b) {
+    const auto dx = static_cast<double>(b.x - a.x);
+    const auto dy = static_cast<double>(b.y - a.y);
+    const double length_squared = dx * dx + dy * dy;
+    if (length_squared == 0) return distance(p, a);
+    const double along = std::clamp(
+        (static_cast<double>(p.x - a.x) * dx + static_cast<double>(p.y - a.y) * dy) / length_squared, 0.0, 1.0);
+    return std::hypot(static_cast<double>(p.x - a.x) - along * dx, static_cast<double>(p.y - a.y) - along * dy);
+}
+
+// A line drawn is about as many pixels as it is long, and none lies more
+// than a pixel and a half off it.
+constexpr double LineReach = 1.5;
+constexpr double PixelsForLength = 1.5;
+
+// Whether the pixels lie along the segments from a through the corners to
+// b, no more of them than such lines hold.
+bool along_segments(const std::vector<int>& pixels, const Point* points, int count) {
+    double length = 0;
+    for (int i = 0; i + 1 < count; ++i) length += distance(points[i], points[i + 1]);
+    if (pixels.size() < 3 || static_cast<double>(pixels.size()) > PixelsForLength * (length + 1) + 1) return false;
+    for (const int p : pixels) {
+        double nearest = 1e9;
+        for (int i = 0; i + 1 < count; ++i)
+            nearest = std::min(nearest, off_segment(point_of(p), points[i], points[i + 1]));
+        if (nearest > LineReach) return false;
+    }
+    return true;
+}
+
+// What the group's pixels look like: a line between its two ends (its first
+// and last pixels along the longer side of its box), two lines meeting at
+// the pixel farthest from that one (a roof), a circle whose box is the
+// group's (or, the circle cut, inside it), or none of these.
 void find_shape(const std::vector<int>& pixels, Group& group) {
     group.shape = Shape::Pixels;
     const int width = group.right - group.left + 1;
@@ -26,27 +68,25 @@ void find_shape(const std::vector<int>& pixels, Group& group) {
         if (along < (wide ? first % ScreenWidth : first / ScreenWidth)) first = p;
         if (along > (wide ? last % ScreenWidth : last / ScreenWidth)) last = p;
     }
-    const int x1 = first % ScreenWidth;
-    const int y1 = first / ScreenWidth;
-    const int last_x = last % ScreenWidth;
-    const int last_y = last / ScreenWidth;
-    const auto dx = static_cast<double>(last_x - x1);
-    const auto dy = static_cast<double>(last_y - y1);
-    const double length = std::sqrt(dx * dx + dy * dy);
-    bool line = pixels.size() >= 3 && static_cast<double>(pixels.size()) <= 1.5 * std::max(width, height) + 1;
-    for (std::size_t i = 0; i < pixels.size() && line; ++i) {
-        const int x = pixels[i] % ScreenWidth;
-        const int y = pixels[i] / ScreenWidth;
-        const auto px = static_cast<double>(x - x1);
-        const auto py = static_cast<double>(y - y1);
-        if ((length > 0 ? std::fabs(px * dy - py * dx) / length : std::sqrt(px * px + py * py)) > 1.5) line = false;
-    }
-    if (line) {
+    const Point a = point_of(first);
+    const Point b = point_of(last);
+    group.x1 = static_cast<int16_t>(a.x);
+    group.y1 = static_cast<int16_t>(a.y);
+    group.x2 = static_cast<int16_t>(b.x);
+    group.y2 = static_cast<int16_t>(b.y);
+    const Point line[2] = {a, b};
+    if (along_segments(pixels, line, 2)) {
         group.shape = Shape::Line;
-        group.x1 = static_cast<int16_t>(x1);
-        group.y1 = static_cast<int16_t>(y1);
-        group.x2 = static_cast<int16_t>(last % ScreenWidth);
-        group.y2 = static_cast<int16_t>(last / ScreenWidth);
+        return;
+    }
+    Point corner = a;
+    for (const int p : pixels)
+        if (off_segment(point_of(p), a, b) > off_segment(corner, a, b)) corner = point_of(p);
+    const Point bent[3] = {a, corner, b};
+    if (along_segments(pixels, bent, 3)) {
+        group.shape = Shape::Bent;
+        group.corner_x = static_cast<int16_t>(corner.x);
+        group.corner_y = static_cast<int16_t>(corner.y);
         return;
     }
     if (width < 5 || std::abs(width - height) > 2 || pixels.size() < 8) return;
@@ -54,11 +94,9 @@ void find_shape(const std::vector<int>& pixels, Group& group) {
     const double cy = (group.top + group.bottom) / 2.0;
     const double radius = (width + height - 2) / 4.0;
     for (const int p : pixels) {
-        const int x = p % ScreenWidth;
-        const int y = p / ScreenWidth;
-        const double ox = static_cast<double>(x) - cx;
-        const double oy = static_cast<double>(y) - cy;
-        if (std::fabs(std::sqrt(ox * ox + oy * oy) - radius) > 1.5) return;
+        const Point at = point_of(p);
+        if (std::fabs(std::hypot(static_cast<double>(at.x) - cx, static_cast<double>(at.y) - cy) - radius) > LineReach)
+            return;
     }
     group.shape = Shape::Circle;
     group.x1 = static_cast<int16_t>(std::lround(cx));

@@ -13,7 +13,7 @@
 namespace kospel {
 
 // What a group's pixels look like.
-enum class Shape : uint8_t { Pixels, Line, Circle };
+enum class Shape : uint8_t { Pixels, Line, Bent, Circle };
 
 // A group of unmatched pixels of one colour, each within GroupReach of
 // another across, down or diagonally, and pieces of such pixels whose boxes
@@ -28,7 +28,8 @@ struct Group {
     int32_t pixels;
     int16_t left, top, right, bottom;  // the box around it, its edges included
     Shape shape;
-    int16_t x1, y1, x2, y2;  // a line's ends, or a circle's centre (x1, y1) and radius x2
+    int16_t x1, y1, x2, y2;      // a line's ends, or a circle's centre (x1, y1) and radius x2
+    int16_t corner_x, corner_y;  // where a bent line's two lines meet
 };
 
 // The largest groups of a comparison that are kept to describe.

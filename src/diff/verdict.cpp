@@ -89,6 +89,8 @@ std::string part_of_picture(const Group& g) {
 // "12 pixels in the box (10,10)-(20,14)".
 std::string shape_of(const Group& g) {
     if (g.shape == Shape::Line) return format("a line from (%d,%d) to (%d,%d)", g.x1, g.y1, g.x2, g.y2);
+    if (g.shape == Shape::Bent)
+        return format("a line from (%d,%d) through (%d,%d) to (%d,%d)", g.x1, g.y1, g.corner_x, g.corner_y, g.x2, g.y2);
     if (g.shape == Shape::Circle) return format("a circle of radius %d round (%d,%d)", g.x2, g.x1, g.y1);
     if (g.pixels == 1) return format("a pixel at (%d,%d)", g.left, g.top);
     return format("%d pixels in the box (%d,%d)-(%d,%d)", g.pixels, g.left, g.top, g.right, g.bottom);

@@ -42,12 +42,12 @@ CASES = [
     ("the door without its top, with 2% unmatched allowed", HOUSE, "house/answers/door_no_top.kos",
      ["--max-unmatched", "2"], "fail", r"missing: a brown \(6\) line", {"largest_group": 37}),
     ("a red roof", HOUSE, "house/answers/roof_red.kos", [], "fail",
-     r"201 pixels in the box \(220,160\)-\(420,260\) are red \(4\) where light red \(12\) is expected; "
+     r"a line from \(220,260\) through \(320,160\) to \(420,260\) is red \(4\) where light red \(12\) is expected; "
      r"largest difference 201 pixels",
      {"missing": 201, "extra": 201}),
     ("the roof 5 pixels too high, at tolerance 2", HOUSE, "house/answers/roof_high.kos", ["--tolerance", "2"],
-     "fail", r"not expected: light red \(12\), 21 pixels in the box \(310,155\)-\(330,165\); "
-     r"missing: light red \(12\), 15 pixels", {"largest_group": 21}),
+     "fail", r"not expected: a light red \(12\) line from \(310,165\) through \(320,155\) to \(330,165\); "
+     r"missing: a light red \(12\) line from \(313,167\) through \(320,160\) to \(327,167\); ", {"largest_group": 21}),
     ("the house five times over, a pixel apart", HOUSE, "house/answers/five_times.kos", [], "fail",
      r"^2\.8 times the ink expected \(2776 pixels where 998 are expected\)$", {"unmatched": 0}),
     ("nothing drawn", HOUSE, "house/answers/nothing.kos", [], "fail", r"^draws nothing$",
@@ -60,7 +60,7 @@ CASES = [
     ("two scenes in order", SCENES, "house/scene_answers/in_order.kos", [], "pass", "",
      {"scenes": 2, "expected_scenes": 2}),
     ("the roof before the WAIT", SCENES, "house/scene_answers/roof_too_soon.kos", [], "fail",
-     r"^at WAIT 1: not expected: light red \(12\), 201 pixels in the box \(220,160\)-\(420,260\); "
+     r"^at WAIT 1: not expected: a light red \(12\) line from \(220,260\) through \(320,160\) to \(420,260\); "
      r"largest difference 201 pixels, 201 of 1797 drawn pixels unmatched", {"scene": 1, "scenes": 2}),
     ("no WAIT where the reference waits", SCENES, "house/scene_answers/no_wait.kos", [], "fail",
      r"^waits 0 times where the reference waits once$", {"scenes": 1, "expected_scenes": 2}),

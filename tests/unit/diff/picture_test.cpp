@@ -199,6 +199,31 @@ TEST(ComparePictures, GroupsOfUnmatchedPixels) {
     EXPECT_EQ(result.groups[2].pixels, 1);
 }
 
+// Two lines meeting, as a roof's, are one group: a bent line, with its
+// corner; three sides of a box are not.
+TEST(ComparePictures, ABentLineAndWhatIsNone) {
+    clear(Expected);
+    clear(Actual);
+    for (int i = 0; i <= 40; ++i) {
+        set(Actual, 100 + i, 200 - i, 12);
+        set(Actual, 180 - i, 200 - i, 12);
+    }
+    SceneComparison result = compare_pictures(Expected, Actual, 1);
+    ASSERT_EQ(result.kept, 1);
+    EXPECT_EQ(result.groups[0].shape, Shape::Bent);
+    EXPECT_EQ(result.groups[0].corner_x, 140);
+    EXPECT_EQ(result.groups[0].corner_y, 160);
+    clear(Actual);
+    for (int i = 0; i <= 40; ++i) {
+        set(Actual, 300, 300 + i, 14);
+        set(Actual, 300 + i, 340, 14);
+        set(Actual, 340, 300 + i, 14);
+    }
+    result = compare_pictures(Expected, Actual, 1);
+    ASSERT_EQ(result.kept, 1);
+    EXPECT_EQ(result.groups[0].shape, Shape::Pixels);
+}
+
 // A line in another colour where one is expected: its group knows the
 // colour the other scene has there. A filled block is no line.
 TEST(ComparePictures, AGroupKnowsTheColourExpectedWhereItLies) {

@@ -102,9 +102,9 @@ TEST(Verdict, ReasonsNameColoursAndPlaces) {
     SceneComparison p = picture(2000, 37, 201, 201);
     p.group_count = 3;
     p.kept = 3;
-    p.groups[0] = Group{false, 4, 12, 201, 220, 160, 420, 260, Shape::Pixels, 0, 0, 0, 0};
-    p.groups[1] = Group{true, 12, 4, 201, 220, 160, 420, 260, Shape::Pixels, 0, 0, 0, 0};
-    p.groups[2] = Group{true, 6, -1, 37, 302, 320, 338, 320, Shape::Line, 302, 320, 338, 320};
+    p.groups[0] = Group{false, 4, 12, 201, 220, 160, 420, 260, Shape::Pixels, 0, 0, 0, 0, 0, 0};
+    p.groups[1] = Group{true, 12, 4, 201, 220, 160, 420, 260, Shape::Pixels, 0, 0, 0, 0, 0, 0};
+    p.groups[2] = Group{true, 6, -1, 37, 302, 320, 338, 320, Shape::Line, 302, 320, 338, 320, 0, 0};
     const std::string shown = describe(*compared(p, Default), Default);
     EXPECT_EQ(shown,
               "fail: 201 pixels in the box (220,160)-(420,260) are red (4) where light red (12) is expected; "
