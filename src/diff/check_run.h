@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "frame/run_sequence.h"
 
@@ -37,7 +38,9 @@ public:
 };
 
 struct CheckedRun {
-    RunEnd end;
+    RunEnd end;            // its message is nullptr: the run it pointed into is gone
+    std::string message;   // the error's message, when status is 1
+    std::string loaded;    // the text as the run loaded it: comments out, white space reduced
     bool step_limit;       // stopped by its step limit
     bool time_limit;       // stopped by its limit of processor time
     uint64_t steps;        // events reported

@@ -20,7 +20,7 @@ bool same_name(const std::string& a, const std::string& b) {
 }
 
 int command_row(const std::string& token, const CommandEntry* rows) {
-    for (int row = 0; row < CommandCount; ++row)
+    for (int row = 0; row < CommandBits && rows[row].name[0] != '\0'; ++row)
         if (same_name(token, rows[row].name)) return row;
     return -1;
 }
@@ -97,7 +97,7 @@ std::string uses_text(const Uses& uses, const CommandEntry* rows) {
     std::vector<std::string> parts;
     for (const FeatureName& f : FeatureNames)
         if ((uses.features & f.feature) != 0) parts.emplace_back(f.shown);
-    for (int row = 0; row < CommandCount; ++row)
+    for (int row = 0; row < CommandBits && rows[row].name[0] != '\0'; ++row)
         if ((uses.commands >> row & 1) != 0) parts.emplace_back(rows[row].name);
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i)

@@ -30,7 +30,8 @@ struct Rules {
     bool any() const { return (required.features | required.commands | forbidden.features | forbidden.commands) != 0; }
 };
 
-static_assert(CommandCount <= 32, "a bit for each command");
+// A command's bit is its row's: the first 32 rows have one.
+constexpr int CommandBits = 32;
 
 // What the text uses. A command counts where its name stands as a token of
 // its own in any case, its operands passed over so that a variable named

@@ -33,7 +33,7 @@ void PaintRecorder::record(const Event& event, int colour) {
     if (!layer) layer = std::make_unique<Screen>();
     // Any index other than 0 marks a painted pixel; the layer keeps the
     // index its reset gave it.
-    DrawOutput::draw(*layer, event);
+    DrawOutput::paint_screen(*layer, event);
 }
 
 void PaintRecorder::take(const Screen& screen, Scene& scene) const {

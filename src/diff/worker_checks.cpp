@@ -44,7 +44,7 @@ CheckedRun run_into(CheckContext& c, const std::vector<unsigned char>& bytes, co
     verdict.step_limit = run.step_limit;
     verdict.time_limit = run.time_limit;
     verdict.steps = run.steps;
-    if (run.end.message != nullptr) copy_text(verdict.message, sizeof verdict.message, run.end.message);
+    if (run.end.status != 0) copy_text(verdict.message, sizeof verdict.message, run.message);
     if (run.offset >= 0) {
         const SourcePlace place = source_place_of(bytes.data(), bytes.size(), run.offset);
         verdict.has_place = true;
@@ -69,12 +69,7 @@ class BoundedSink : public TextSink {
 public:
     explicit BoundedSink(TextSink& sink) : sink_(sink) {}
 
-    bool write_line(const char* text, std::size_t length) override {
-        return count(length) && sink_.write_line(text, length);
-    }
-    char* room(std::size_t length) override { return sink_.room(length); }
-    bool wrote_line(std::size_t length) override { return count(length) && sink_.wrote_line(length); }
-    bool flush() override { return sink_.flush(); }
+    bool write(const char* text, std::size_t length) override { return count(length) && sink_.write(text, length); }
 
     bool too_long() const { return too_long_; }
 
@@ -280,9 +275,7 @@ void check_program(CheckContext& c, const Program& program, const std::string& i
     hooks.comparer = j.trace ? &comparer : nullptr;
     hooks.watcher = &scenes;
     const CheckedRun run = run_into(c, bytes, hooks, verdict);
-    // A program that stopped before its text was loaded has nothing to show.
-    const LoadedText text = loaded_text();
-    verdict.uses = uses_of(text.text, text.length, j.commands);
+    verdict.uses = uses_of(run.loaded.data(), static_cast<int>(run.loaded.size()), j.commands);
     scenes.last_scene(run.end.status == 0);
     verdict.compared = true;
     verdict.actual_scenes = scenes.waits() + 1;

@@ -47,6 +47,10 @@ public:
     // Drops the file; the path keeps whatever it held. Safe at any time.
     void discard();
 
+    // Formats "Cannot write image '<path>': <reason>" and stops the run
+    // with it.
+    [[noreturn]] void stop_run(const char* path, const char* reason);
+
 private:
     void fail(int error);
     void copy_out();
@@ -59,12 +63,14 @@ private:
     const char* path_ = nullptr;
     char temporary_[4352] = {};  // room for a path as long as the system allows and a suffix
     char target_[4352] = {};     // the file a link at the path leads to, or empty
+    char message_[8704] = {};    // a failure's message: the path and the reason beside it
+    // The file's buffer, large to keep the writes few, and what a picture
+    // written in place is copied through.
+    char write_buffer_[1 << 16];
+    char copy_buffer_[1 << 16];
 };
 
 // The reason given for a path that names the protected file.
 inline constexpr const char* ProtectedFileReason = "it is the program's own file";
-
-// Formats "Cannot write image '<path>': <reason>" and stops the run with it.
-[[noreturn]] void image_write_failed(const char* path, const char* reason);
 
 }  // namespace kospel

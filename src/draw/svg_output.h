@@ -9,6 +9,7 @@
 
 #include "core/output.h"
 #include "draw/atomic_file.h"
+#include "draw/paint.h"
 
 namespace kospel {
 
@@ -16,18 +17,22 @@ class SvgOutput : public Output {
 public:
     // Both names are kept, not copied; the picture never replaces the
     // program's own file, source.
-    SvgOutput(const char* path, const char* source) : path_(path), source_(source) {}
+    SvgOutput(const char* path, const char* source) : path_(path), source_(source) { take_only(DrawingKinds); }
 
-    bool set_up_display() override;
-    void restore_display() override;
-    void report(const Event& event) override;
-    void report_maths(MathsReport report) override;
-    void wait_for_key() override {}
-    void finish_run() override;
+    bool open_display() override;
+    void close_display() override;
+    void take(const Event& event) override;
+    void finish() override;
 
 private:
+    struct Canvas;
+    // An arc's start and end vectors' ends, as its event gives them.
+    struct ArcVectors {
+        int start_x, start_y, end_x, end_y;
+    };
+
     void line(int x0, int y0, int x1, int y1);
-    void figure(int left, int top, int right, int bottom, const ArcEvent* arc);
+    void figure(int left, int top, int right, int bottom, const ArcVectors* arc);
     char* curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole);
     char* stretch(char* out, const char* begin, double cx, double cy, double a, double b, double low, double high);
     void end_path();

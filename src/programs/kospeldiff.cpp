@@ -73,6 +73,8 @@ constexpr const char* Help =
     "error, a reference that cannot be read or run, or results that could not\n"
     "be written.\n";
 
+static_assert(CommandCount <= CommandBits, "a bit for each command's rule");
+
 // Each worker holds a pipe open in the checker: well below the usual limit
 // of 1024 open files.
 constexpr int MaxJobs = 256;

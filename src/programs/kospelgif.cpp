@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "draw/gif_output.h"
@@ -17,9 +18,6 @@
 namespace kospel {
 namespace {
 
-// Static: the screen's pixels and the frame kept beside them are large, and
-// nothing is allocated for a run.
-Screen DrawingScreen;
 GifSettings Settings;
 
 constexpr const char* Usage = "Usage: kospelgif [--step N] [--delay MS] [--loop] [SOURCE [IMAGE]]\n";
@@ -91,8 +89,13 @@ int run(int argc, char** argv) {
     argv += first - 1;
 
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".gif") : "kospel.gif";
-    static GifOutput output(DrawingScreen, image.c_str(), argc >= 2 ? argv[1] : "kospel.dat", Settings);
-    return run_sequence(argc, argv, output);
+    // The screen and the frame kept beside it are large: made once, before the run.
+    const auto screen = std::make_unique<Screen>();
+    const auto output =
+        std::make_unique<GifOutput>(*screen, image.c_str(), argc >= 2 ? argv[1] : "kospel.dat", Settings);
+    const auto run = make_run(*output);
+    start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());
+    return report_end(run_to_end(*run));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the source's name with its extension replaced by .png, or kospel.png when
 // no source is named (kospel.dat is then read). The image replaces the file
 // at its path only once it is complete, and never the source itself.
+#include <memory>
 #include <string>
 
 #include "draw/atomic_file.h"
@@ -17,9 +18,6 @@
 
 namespace kospel {
 namespace {
-
-// Static: the screen's pixels are large, and nothing is allocated for a run.
-Screen DrawingScreen;
 
 // The source's name with the extension of its last component replaced by
 // .png. A source that is itself a .png file gets .png added instead, so the
@@ -58,8 +56,11 @@ int run(int argc, char** argv) {
     if (argc >= 2) SourcePath = argv[1];
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1]) : "kospel.png";
     ImageDisplay display(image.c_str(), write_png_file);
-    DrawOutput output(DrawingScreen, display);
-    return run_sequence(argc, argv, output);
+    const auto screen = std::make_unique<Screen>();
+    DrawOutput output(*screen, display);
+    const auto run = make_run(output);
+    start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());
+    return report_end(run_to_end(*run));
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ int run(int argc, char** argv) {
     }
     const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".svg") : "kospel.svg";
     SvgOutput output(image.c_str(), argc >= 2 ? argv[1] : "kospel.dat");
-    return run_sequence(argc, argv, output);
+    const auto run = make_run(output);
+    start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());
+    return report_end(run_to_end(*run));
 }
 
 }  // namespace

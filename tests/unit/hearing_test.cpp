@@ -11,16 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "core/output.h"
-#include "core/token_reader.h"
 #include "frame/run_sequence.h"
+#include "support/ran_text.h"
 
 using namespace kospel;
 
 namespace {
 
 constexpr uint64_t bit(EventKind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
-
-constexpr uint64_t EveryKind = ~uint64_t{0};
 
 // One event as a line: its kind, fields, place and turtle.
 std::string describe(const Event& event) {
@@ -37,23 +35,23 @@ std::string describe(const Event& event) {
 
 class HearingOutput : public Output {
 public:
-    explicit HearingOutput(uint64_t kinds) : kinds_(kinds) { hear_only(kinds); }
+    explicit HearingOutput(uint64_t kinds) : kinds_(kinds) {
+        take_only(kinds);
+        take_places(true);
+    }
 
-    bool set_up_display() override { return true; }
-    void restore_display() override {}
-    void report(const Event& event) override {
+    void take(const Event& event) override {
         // Told only what it hears.
         EXPECT_NE(kinds_ & bit(event.kind), 0u) << describe(event);
         lines.push_back(describe(event));
-        const LoadedText text = loaded_text();
+        const LoadedView text = loaded_text(*run);
         if (event.where.start >= 0 && event.where.start <= event.where.end && event.where.end <= text.length)
             texts.emplace_back(text.text + event.where.start, text.text + event.where.end);
         else texts.emplace_back("(outside the text)");
     }
     void report_maths(MathsReport) override {}
-    void wait_for_key() override {}
-    void finish_run() override {}
 
+    const Run* run = nullptr;  // the run it is told of, for the text its events cover
     std::vector<std::string> lines;
     std::vector<std::string> texts;
 
@@ -75,8 +73,10 @@ Heard hear(const std::string& program, uint64_t kinds, uint64_t budget) {
     options.token_budget = budget;
     options.fixed_seed = true;
     options.seed = 77;
-    const RunEnd end =
-        run_source_text(reinterpret_cast<const unsigned char*>(program.data()), program.size(), output, options);
+    const auto run = make_run(output);
+    output.run = run.get();
+    start_run(*run, memory_source(reinterpret_cast<const unsigned char*>(program.data()), program.size()), options);
+    const RunEnd end = run_to_end(*run);
     return Heard{output.lines, output.texts, end.status, end.message == nullptr ? "" : end.message, end.where};
 }
 

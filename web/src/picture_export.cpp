@@ -4,6 +4,8 @@
 // back and offers it for download.
 #include <emscripten.h>
 
+#include <memory>
+
 #include "draw/gif_output.h"
 #include "draw/screen.h"
 #include "draw/svg_output.h"
@@ -12,11 +14,16 @@
 namespace kospel {
 namespace {
 
-// Static: the screen and the frame the GIF keeps beside it are large.
-Screen PictureScreen;
-SvgOutput Svg("/tmp/kospel.svg", nullptr);
-GifOutput Gif(PictureScreen, "/tmp/kospel.gif", nullptr, GifSettings{});
-RunEnd PictureEnd = {0, nullptr, {0, 0}};
+// The last picture run's message lives as long as its run.
+struct PictureRun {
+    std::unique_ptr<Run> run;
+    RunEnd end = {0, nullptr, {0, 0}};
+};
+
+PictureRun& latest() {
+    static const auto made = std::make_unique<PictureRun>();
+    return *made;
+}
 
 }  // namespace
 }  // namespace kospel
@@ -28,14 +35,22 @@ extern "C" {
 // Runs the program text into /tmp/kospel.svg (kind 0) or /tmp/kospel.gif (kind 1)
 // and returns the exit status; after status 1 there is no file.
 EMSCRIPTEN_KEEPALIVE int kospel_picture(const unsigned char* bytes, int size, int kind) {
-    Output& output = kind == 0 ? static_cast<Output&>(Svg) : static_cast<Output&>(Gif);
-    PictureEnd = run_source_text(bytes, static_cast<std::size_t>(size), output);
-    return PictureEnd.status;
+    // The screen and the frame the GIF keeps beside it are large: made for
+    // the picture, before its run.
+    static const auto screen = std::make_unique<Screen>();
+    static SvgOutput svg("/tmp/kospel.svg", nullptr);
+    static GifOutput gif(*screen, "/tmp/kospel.gif", nullptr, GifSettings{});
+    Output& output = kind == 0 ? static_cast<Output&>(svg) : static_cast<Output&>(gif);
+    PictureRun& picture = latest();
+    picture.run = make_run(output);
+    start_run(*picture.run, memory_source(bytes, static_cast<std::size_t>(size)));
+    picture.end = run_to_end(*picture.run);
+    return picture.end.status;
 }
 
 // The message of the last picture run that ended with status 1.
 EMSCRIPTEN_KEEPALIVE const char* kospel_picture_message() {
-    return PictureEnd.message != nullptr ? PictureEnd.message : "";
+    return latest().end.message != nullptr ? latest().end.message : "";
 }
 
 }  // extern "C"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/command_entry.h"
+#include "commands/command_table.h"
 
 using namespace kospel;
 
