@@ -38,8 +38,8 @@ bool read_into(const std::string& path, std::vector<unsigned char>& bytes, Verdi
 CheckedRun run_into(CheckContext& c, const std::vector<unsigned char>& bytes, const CheckHooks& hooks,
                     Verdict& verdict) {
     const Judging& j = c.settings.judging;
-    const CheckedRun run = check_run(bytes.data(), bytes.size(), c.screen, c.recorder, hooks, c.settings.seed,
-                                     RunLimits{j.max_steps, j.timeout});
+    CheckedRun run = check_run(bytes.data(), bytes.size(), c.screen, c.recorder, hooks, c.settings.seed,
+                               RunLimits{j.max_steps, j.timeout});
     verdict.status = run.end.status;
     verdict.step_limit = run.step_limit;
     verdict.time_limit = run.time_limit;
