@@ -112,10 +112,10 @@ def main():
                 times[label].append(timed(command))
     print(f"kospeldiff, {SUBMISSIONS} submissions against a reference; median of {RUNS} interleaved runs "
           f"on {cores} processors")
-    print(f"{'class and options':<32} {'seconds':>8} {'per program':>12}")
+    print(f"{'class and options':<40} {'seconds':>8} {'per program':>12}")
     for label, _ in configurations:
         median = statistics.median(times[label])
-        print(f"{label:<32} {median:>8.3f} {1000 * median / SUBMISSIONS:>9.2f} ms")
+        print(f"{label:<40} {median:>8.3f} {1000 * median / SUBMISSIONS:>9.2f} ms")
 
 
 if __name__ == "__main__":
