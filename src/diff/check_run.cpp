@@ -31,17 +31,6 @@ double processor_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Nobody watches: every key is there at once, and the picture stays on the
-// screen when the run ends.
-class HeadlessDisplay : public Display {
-public:
-    bool open() override { return true; }
-    void close() override {}
-    bool update(const Screen&) override { return true; }
-    bool wait_for_key(const Screen&) override { return true; }
-    bool finish(const Screen&) override { return true; }
-};
-
 class CheckOutput : public FanOutput {
 public:
     CheckOutput(DrawOutput& draw, Screen& screen, PaintRecorder& recorder, TraceOutput* trace, const CheckHooks& hooks,
