@@ -258,8 +258,11 @@ def test_the_machine_failures_are_not_the_learners(bin_dir):
         if done.returncode != 0 or [r["result"] for r in records] != ["pass"] * 40:
             raise Failure(f"with 12 descriptors: exit {done.returncode}, {done.stderr!r}, "
                           f"{[r['reason'] for r in records if r['result'] != 'pass'][:3]}")
+        # A leak checker's own look at the process at its exit needs a
+        # descriptor too, which none is left for here.
+        environment = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         done = subprocess.run([os.path.join(bin_dir, "kospeldiff"), SQUARE, SQUARE], capture_output=True,
-                              timeout=RUN_LIMIT,
+                              timeout=RUN_LIMIT, env=environment,
                               preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4)))
         if done.returncode != 2 or b"kospeldiff: " not in done.stderr or done.stdout:
             raise Failure(f"with no descriptor to spare: exit {done.returncode}, {done.stderr!r}")
