@@ -142,7 +142,8 @@ std::string report_html(const ClassResults& results) {
         "img { width: 320px; image-rendering: pixelated; }\n"
         "a img { border: 0; }\n"
         ".pass { color: #176317; } .fail, .error, .timeout { color: #a40000; }\n"
-        ".reason { max-width: 28em; }\n"
+        ".reason { min-width: 16em; max-width: 28em; }\n"
+        "small { word-break: break-all; }\n"
         "</style>\n</head>\n<body>\n";
     html += "<h1>" + html_escaped(results.reference) + "</h1>\n<p>" + html_escaped(summary_line(results)) + "</p>\n";
     if (results.reference_shown)
