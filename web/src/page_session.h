@@ -27,7 +27,7 @@ namespace kospel {
 enum class PageStop : int { Finished = 0, Waiting = 1, StepsSpent = 2, Failed = 3, AtBreakpoint = 4 };
 
 // Trace text gathered in memory.
-class StringSink final : public TextSink {
+class MemorySink final : public TextSink {
 public:
     bool write(const char* text, std::size_t length) override {
         text_.append(text, length);
@@ -120,7 +120,7 @@ private:
     bool breakpoints_ = false;
 
     // The replay: the same text, started once a run, into the trace or a count.
-    StringSink replay_sink_;
+    MemorySink replay_sink_;
     ReplayTraceOutput replay_trace_{replay_sink_, Delivery::Buffered};
     CountingOutput replay_count_;
     std::unique_ptr<Run> replay_ = make_run(replay_trace_);

@@ -39,7 +39,7 @@ struct Truth {
         trace.flush();
     }
     std::string text;
-    StringSink sink;
+    MemorySink sink;
     TraceOutput trace{sink, Delivery::Buffered};
     Screen screen;
     ScreenOutput draw{screen, DrawingKinds};
