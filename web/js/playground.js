@@ -1,6 +1,6 @@
 // The page: the editor, the controls, the screen, the trace, the variables
 // and calls, the timeline and the result of a run, wired to the Runner; the
-// program kept in the browser's storage, in the share link and in files.
+// program comes and goes through program_sources.js.
 /* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
 'use strict';
 
@@ -19,7 +19,6 @@
   // Save trace gives all of the trace, up to this many bytes, beyond them its
   // latest part.
   const SaveTraceBytes = 64 * 1024 * 1024;
-  const SaveAfterMs = 300;
   const CheckAfterMs = 400;
   const ManualAddress = 'dist/manual.html';
 
@@ -30,45 +29,15 @@
     return;
   }
 
-  // Each tab's program, the text it was last opened from or saved as (to
-  // tell a change) and its file name, kept in the browser: a reload loses
-  // nothing, and two tabs never write over each other.
-  const storageOf = (name) => {
-    try {
-      return window[name];
-    } catch (error) {
-      return null;
-    }
-  };
-  const programs = new Kospel.ProgramStore(storageOf('localStorage'), storageOf('sessionStorage'));
-  const keptSlot = programs.start();
-
-  const DefaultFileName = 'program.kos';
-  let fileName = (keptSlot && keptSlot.name) || DefaultFileName;
-  let baseline = keptSlot ? keptSlot.baseline : '';
-  let saveTimer = 0;
+  // Where the program comes from and is kept (program_sources.js).
+  const sources = new Kospel.ProgramSources({
+    examples: $('examples'), share: $('share'), shareLink: $('share-link'), shareNote: $('share-note'),
+    open: $('open-file'), openInput: $('open-input'), save: $('save-file'),
+  });
   let checkTimer = 0;
-  let linkTimer = 0;
-
-  // The program to start with: the link's, the one kept from the last visit,
-  // or the first example.
-  const shared = Kospel.programFromFragment(location.hash);
-  const kept = keptSlot ? keptSlot.text : null;
-  let start = kept !== null ? kept : Kospel.Examples[0].source;
-  if (kept === null) setBaseline(start);
-  if (shared !== null && shared !== start) {
-    if (kept === null || kept === baseline || kept.trim() === '' ||
-        window.confirm('Replace your changed program with the program of the link?')) {
-      start = shared;
-      setBaseline(shared);
-    } else {
-      // Refused: the address no longer claims a program the page does not show.
-      history.replaceState(null, '', location.pathname + location.search);
-    }
-  }
 
   const editor = KospelEditor.create($('editor'), {
-    text: start,
+    text: sources.startText,
     tables: KospelTables,
     manual: KospelManual,
     label: 'Program',
@@ -110,44 +79,10 @@
     return Speeds[Number($('speed').value)][0];
   }
 
-  function isChanged() {
-    const text = editor.text;
-    return text !== baseline && text.trim() !== '';
-  }
-
-  // Kept with the program at its next save.
-  function setBaseline(text) {
-    baseline = text;
-  }
-
-  // Asks before the editor's program, changed since it was opened or saved,
-  // is replaced by another.
-  function mayReplace(what) {
-    if (!isChanged()) return true;
-    return window.confirm(`Replace your changed program with ${what}? (Ctrl+Z brings it back.)`);
-  }
-
-  function saveNow() {
-    clearTimeout(saveTimer);
-    saveTimer = 0;
-    programs.save({ text: editor.text, baseline, name: fileName });
-  }
-
   function programChanged() {
-    clearTimeout(saveTimer);
-    saveTimer = setTimeout(saveNow, SaveAfterMs);
+    sources.changed();
     clearTimeout(checkTimer);
     checkTimer = setTimeout(checkProgram, CheckAfterMs);
-    if (location.hash.includes('program=')) {
-      clearTimeout(linkTimer);
-      linkTimer = setTimeout(updateLink, SaveAfterMs);
-    }
-  }
-
-  // The share link follows the program once it has been made.
-  function updateLink() {
-    history.replaceState(null, '', Kospel.programFragment(editor.text));
-    if (!$('share-link').hidden) $('share-link').value = location.href;
   }
 
   // The loader's and the prescan's verdict on the text, before any run.
@@ -427,7 +362,7 @@
       setState('broken', 'The interpreter could not be loaded, so programs cannot run here: ' + runner.broken);
       return;
     }
-    saveNow();
+    sources.saveNow();
     run.program = new Kospel.ProgramText(editor.text);
     run.seed = Math.floor(Date.now() / 1000) & 0xffff;
     run.paused = !!paused;
@@ -526,78 +461,12 @@
     if (document.body.dataset.state === 'waiting') runner.key();
   }
 
-  function download(blob, name) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
-
-  // Puts another program into the editor as one edit, which Ctrl+Z takes back;
-  // name: the file name Save then suggests.
-  function openProgram(text, name) {
-    runner.close();
-    fileName = name || DefaultFileName;
-    editor.setText(text);
-    setBaseline(text);
-    saveNow();
-    clearResults();
-    setState('idle', 'Ready.');
-  }
+  const download = Kospel.download;
 
   // The controls.
-  for (const [i, example] of Kospel.Examples.entries()) {
-    const option = document.createElement('option');
-    option.value = String(i);
-    option.textContent = example.name;
-    $('examples').appendChild(option);
-  }
-  // The programs other tabs keep, or kept when they were closed, offered
-  // beside the examples: no program is lost out of sight.
-  function keptName(slot) {
-    const text = slot.text.trim();
-    const comment = text.match(/^\[([^\]\n]*)/);
-    const head = (comment ? comment[1] : text.split('\n')[0]).trim() || 'a program';
-    const words = head.length > 40 ? head.slice(0, 39) + '…' : head;
-    const when = slot.time ? new Date(slot.time).toLocaleString([], { dateStyle: 'short', timeStyle: 'short' }) : '';
-    return when ? `${words} (${when})` : words;
-  }
-  function showKept() {
-    const old = $('examples').querySelector('optgroup.kept');
-    if (old) old.remove();
-    const others = programs.others(editor.text);
-    if (others.length === 0) return;
-    const group = document.createElement('optgroup');
-    group.className = 'kept';
-    group.label = 'Kept in this browser';
-    for (const slot of others) {
-      const option = document.createElement('option');
-      option.value = 'kept:' + slot.id;
-      option.textContent = keptName(slot);
-      group.appendChild(option);
-    }
-    $('examples').appendChild(group);
-  }
-  for (const event of ['focus', 'mousedown']) $('examples').addEventListener(event, showKept);
-  window.addEventListener('storage', showKept);
-
-  $('examples').addEventListener('change', () => {
-    const value = $('examples').value;
-    $('examples').value = '';
-    if (value.startsWith('kept:')) {
-      const slot = programs.slots().find((s) => s.id === value.slice(5));
-      if (slot && slot.text !== editor.text && mayReplace('the program kept from another tab')) {
-        openProgram(slot.text, slot.name);
-      }
-      return;
-    }
-    const example = Kospel.Examples[Number(value)];
-    if (example && example.source !== editor.text && mayReplace(`the example "${example.name}"`)) {
-      openProgram(example.source, example.name.toLowerCase().replace(/[^a-z0-9_-]+/g, '-') + '.kos');
-    }
+  sources.attach(editor, () => runner.close(), () => {
+    clearResults();
+    setState('idle', 'Ready.');
   });
   $('run').addEventListener('click', () => startRun(false));
   $('stop').addEventListener('click', stopRun);
@@ -646,38 +515,6 @@
       if (!answer.whole) $('status').textContent = `The trace is longer than ${SaveTraceBytes >> 20} MB: the file has its latest part.`;
     });
   });
-  $('save-file').addEventListener('click', () => {
-    download(new Blob([editor.text], { type: 'text/plain' }), fileName);
-    setBaseline(editor.text);
-    saveNow();
-  });
-  $('open-file').addEventListener('click', () => $('open-input').click());
-  $('open-input').addEventListener('change', () => {
-    const file = $('open-input').files[0];
-    $('open-input').value = '';
-    if (!file) return;
-    file.text().then((text) => {
-      if (mayReplace(`the file "${file.name}"`)) openProgram(text, file.name);
-    });
-  });
-  // Share puts the program into the address and copies it; a page opened
-  // from a file makes a link that opens only on this computer, and says so.
-  $('share').addEventListener('click', () => {
-    history.replaceState(null, '', Kospel.programFragment(editor.text));
-    const link = $('share-link');
-    link.value = location.href;
-    link.hidden = false;
-    link.select();
-    const local = location.protocol === 'file:'
-      ? ' This page is opened from a file, so the link opens only on this computer: put the playground on a web server to share it.'
-      : '';
-    const note = (words) => { $('share-note').textContent = words + local; };
-    note('Select the link and copy it (Ctrl+C).');
-    if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(location.href).then(() => note('Link copied.'), () => {});
-    }
-  });
-
   const screenBox = $('screen-box');
   screenBox.addEventListener('click', answerWait);
   screenBox.addEventListener('mousemove', (event) => {
@@ -714,21 +551,8 @@
       event.preventDefault();
     }
   });
-  window.addEventListener('hashchange', () => {
-    const program = Kospel.programFromFragment(location.hash);
-    if (program === null || program === editor.text) return;
-    if (mayReplace('the program of the link')) openProgram(program);
-    else updateLink();
-  });
-  window.addEventListener('pagehide', saveNow);
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') saveNow();
-  });
-
   Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
 
-  saveNow();
-  showKept();
   view.clear();
   showSpeed();
   checkProgram();
