@@ -60,8 +60,10 @@ file(GLOB KOSPEL_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-worker.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_worker.js $<TARGET_FILE:kospel_module>
-          ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB_DIST}/kospel-worker.js
-  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/tools/bundle_worker.js
+          ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB_DIST}/kospel-worker.js
+          ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
+  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
+          ${KOSPEL_WEB}/tools/bundle_worker.js
   VERBATIM)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
