@@ -1,7 +1,7 @@
 // Takes the README's pictures of the playground: an example run to its end,
 // then gone back on its timeline to a step inside one of its subroutine's
-// calls, so that the variables and calls, the timeline and the marked place
-// show; at three window sizes, a phone's (the whole page, which scrolls
+// calls that changed a variable, so that the variables and calls (and what
+// the last step changed), the timeline and the marked place show; at three window sizes, a phone's (the whole page, which scrolls
 // there), a small laptop's and a desktop's,
 // in the light and the dark theme, each as web/screenshot-WIDTH.png (and
 // web/screenshot-WIDTH-dark.png).
@@ -19,14 +19,18 @@ async function main() {
     for (const [width, height] of Sizes) {
       const page = await h.openPage(browser, h.FileUrl,
         { contextOptions: { viewport: { width, height }, deviceScaleFactor: 1, colorScheme } });
-      await page.selectOption('#examples', { label: 'flower' });
+      await page.selectOption('#examples', { label: 'first' });
       await h.runToEnd(page);
       const horizon = await page.evaluate(() => window.kospelPlayground.horizon);
-      const target = Math.round(horizon * 0.6);
+      const target = Math.round(horizon * 0.7);
       await page.getByRole('slider', { name: 'Timeline' }).fill(String(target));
       await page.waitForFunction((n) => window.kospelPlayground.view && window.kospelPlayground.view.step === n, target);
-      // On to a step inside a petal's call.
-      for (let i = 0; i < 40 && (await page.evaluate(() => window.kospelPlayground.view.calls.length)) === 0; i++) {
+      // On to a step inside a call of the square that changed a variable.
+      const there = () => page.evaluate(() => {
+        const v = window.kospelPlayground.view;
+        return v.calls.length > 0 && v.variables.some((variable) => variable.changed);
+      });
+      for (let i = 0; i < 40 && !(await there()); i++) {
         const from = await page.evaluate(() => window.kospelPlayground.traceSteps);
         await page.getByRole('button', { name: 'Step', exact: true }).click();
         await page.waitForFunction((n) => window.kospelPlayground.view.step !== n, from);
