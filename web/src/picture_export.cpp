@@ -1,10 +1,14 @@
-// Save SVG and Save GIF: the program run once more, at once and with no one
-// watching, into a picture file of the module's memory file system, written
-// by the same outputs as kospelsvg's and kospelgif's. The page reads the file
-// back and offers it for download.
+// Save SVG and Save GIF: the run shown, replayed with its seed up to the step
+// shown (or a program run to its end), with no one watching, into a picture
+// file of the module's memory file system, written by the same outputs as
+// kospelsvg's and kospelgif's. The worker's script advances it a slice at a
+// time, so that it can tell how far it has come and be cancelled; the page
+// then reads the file back and offers it for download.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "draw/gif_output.h"
 #include "draw/screen.h"
@@ -14,13 +18,18 @@
 namespace kospel {
 namespace {
 
-// The last picture run's message lives as long as its run.
+// The picture's run; its message lives as long as its run.
 struct PictureRun {
+    std::unique_ptr<Screen> screen = std::make_unique<Screen>();
+    SvgOutput svg{"/tmp/kospel.svg", nullptr};
+    GifOutput gif{*screen, "/tmp/kospel.gif", nullptr, GifSettings{}};
+    Output* output = nullptr;
     std::unique_ptr<Run> run;
+    std::string program;
     RunEnd end = {0, nullptr, {0, 0}};
 };
 
-PictureRun& latest() {
+PictureRun& picture() {
     static const auto made = std::make_unique<PictureRun>();
     return *made;
 }
@@ -32,25 +41,66 @@ using namespace kospel;
 
 extern "C" {
 
-// Runs the program text into /tmp/kospel.svg (kind 0) or /tmp/kospel.gif (kind 1)
-// and returns the exit status; after status 1 there is no file.
-EMSCRIPTEN_KEEPALIVE int kospel_picture(const unsigned char* bytes, int size, int kind) {
-    // The screen and the frame the GIF keeps beside it are large: made for
-    // the picture, before its run.
-    static const auto screen = std::make_unique<Screen>();
-    static SvgOutput svg("/tmp/kospel.svg", nullptr);
-    static GifOutput gif(*screen, "/tmp/kospel.gif", nullptr, GifSettings{});
-    Output& output = kind == 0 ? static_cast<Output&>(svg) : static_cast<Output&>(gif);
-    PictureRun& picture = latest();
-    picture.run = make_run(output);
-    start_run(*picture.run, memory_source(bytes, static_cast<std::size_t>(size)));
-    picture.end = run_to_end(*picture.run);
-    return picture.end.status;
+// Starts the program text (copied) into /tmp/kospel.svg (kind 0) or
+// /tmp/kospel.gif (kind 1), with RAND's seed. Returns 1 when it has failed
+// already (kospel_picture_message tells why), else 0.
+EMSCRIPTEN_KEEPALIVE int kospel_picture_start(const unsigned char* bytes, int size, int kind, int seed) {
+    PictureRun& p = picture();
+    p.output = kind == 0 ? static_cast<Output*>(&p.svg) : static_cast<Output*>(&p.gif);
+    p.program.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    p.end = RunEnd{0, nullptr, {0, 0}};
+    if (!p.run) p.run = make_run(*p.output);
+    set_output(*p.run, *p.output);
+    RunOptions options;
+    options.fixed_seed = true;
+    options.seed = static_cast<uint16_t>(seed);
+    start_run(*p.run, memory_source(reinterpret_cast<const unsigned char*>(p.program.data()), p.program.size()),
+              options);
+    if (!p.run->ended) return 0;
+    p.end = end_run(*p.run);
+    return 1;
+}
+
+// Runs on, every WAIT answered at once, until the run has taken the step
+// until, has ended, or has taken steps more. Returns 0 when it has finished,
+// 2 when it is to go on, 3 when it failed, 5 when it stands at until.
+EMSCRIPTEN_KEEPALIVE int kospel_picture_advance(double until, double steps) {
+    Run& run = *picture().run;
+    const auto target = static_cast<uint64_t>(until);
+    const uint64_t stop_at = std::min(target, run.steps_taken + static_cast<uint64_t>(steps));
+    while (run.steps_taken < stop_at && !run.ended) resume(run, stop_at - run.steps_taken);
+    if (run.ended) return static_cast<int>(run.last_stop);
+    // The run may end without another step: the text has run out.
+    if (run.steps_taken >= target) return 5;
+    return 2;
+}
+
+EMSCRIPTEN_KEEPALIVE double kospel_picture_steps() { return static_cast<double>(picture().run->steps_taken); }
+
+// Writes the file: after a run that has finished, as kospelsvg and kospelgif
+// end theirs; after one stopped at a step, the picture as it stands then.
+// Returns the exit status; after 1 there is no file.
+EMSCRIPTEN_KEEPALIVE int kospel_picture_finish() {
+    PictureRun& p = picture();
+    Run& run = *p.run;
+    if (run.ended) {
+        p.end = end_run(run);
+        return p.end.status;
+    }
+    try {
+        p.output->finish();
+        p.output->flush();
+    } catch (const FatalError& error) {
+        fail_run(run, error);
+        p.end = end_run(run);
+        return p.end.status;
+    }
+    return 0;
 }
 
 // The message of the last picture run that ended with status 1.
 EMSCRIPTEN_KEEPALIVE const char* kospel_picture_message() {
-    return latest().end.message != nullptr ? latest().end.message : "";
+    return picture().end.message != nullptr ? picture().end.message : "";
 }
 
 }  // extern "C"
