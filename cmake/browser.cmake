@@ -14,10 +14,13 @@ find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_m
 # number of steps at a time and gets its frames and trace between them, so
 # nothing in the module waits. Save SVG and Save GIF use the drawing layer's
 # SVG and GIF outputs, the GIF's bytes made by the page's own encoder behind
-# giflib's calls, since the browser has no giflib.
+# giflib's calls, since the browser has no giflib. A lesson's check is
+# kospeldiff's comparison, its library linked in.
 add_executable(kospel_module
   web/src/debugger_export.cpp
   web/src/gif/gif_encoder.cpp
+  web/src/goal_check.cpp
+  web/src/goal_check_export.cpp
   web/src/page_bridge.cpp
   web/src/page_session.cpp
   web/src/picture_export.cpp
@@ -26,7 +29,7 @@ add_executable(kospel_module
   web/src/warnings_export.cpp
 )
 target_include_directories(kospel_module PRIVATE web/src)
-target_link_libraries(kospel_module PRIVATE kospel_frame kospel_trace kospel_draw)
+target_link_libraries(kospel_module PRIVATE kospel_compare kospel_frame kospel_trace kospel_draw)
 set(KOSPEL_MODULE_EXPORTS
   _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
   _kospel_previous_event _kospel_present _kospel_end _kospel_check
@@ -39,6 +42,8 @@ list(APPEND KOSPEL_MODULE_EXPORTS _kospel_variable_count _kospel_variable_name _
   _kospel_trace _kospel_trace_text _kospel_trace_from_start _kospel_trace_forget
   _kospel_clear_breakpoints _kospel_set_breakpoint)
 list(APPEND KOSPEL_MODULE_EXPORTS _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
+list(APPEND KOSPEL_MODULE_EXPORTS _kospel_goal _kospel_goal_problem _kospel_goal_pixels _kospel_goal_palette
+  _kospel_compare _kospel_compare_reasons _kospel_compare_score _kospel_compare_differences _kospel_differences_height)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
 target_link_options(kospel_module PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKospelModule -sENVIRONMENT=web,worker,node

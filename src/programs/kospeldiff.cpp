@@ -22,6 +22,7 @@
 #include "diff/check_run.h"
 #include "diff/checker.h"
 #include "diff/intake.h"
+#include "diff/judging_defaults.h"
 #include "diff/requirements.h"
 #include "diff/result_stream.h"
 #include "platform/descriptor_writer.h"
@@ -78,10 +79,6 @@ static_assert(CommandCount <= CommandBits, "a bit for each command's rule");
 // Each worker holds a pipe open in the checker: well below the usual limit
 // of 1024 open files.
 constexpr int MaxJobs = 256;
-
-// Steps no exercise takes and every endless loop soon does: a fraction of a
-// second of running.
-constexpr uint64_t DefaultMaxSteps = 2000000;
 
 [[noreturn]] void usage_error(const std::string& message) {
     tell(message);
@@ -184,14 +181,9 @@ const char* option_name(int code) {
 int run(int argc, char** argv) {
     CheckerSettings settings{};
     Judging& judging = settings.judging;
-    judging.max_group = 4;
-    judging.max_unmatched = 100;
-    judging.trace = false;
-    judging.timeout = 10;
-    judging.max_steps = DefaultMaxSteps;
-    judging.commands = CommandTable;
-    settings.tolerance = 1;
-    settings.seed = 1;
+    judging = default_judging(CommandTable);
+    settings.tolerance = DefaultTolerance;
+    settings.seed = DefaultSeed;
     settings.points = 1;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     settings.jobs = processors > 0 ? static_cast<int>(std::min<long>(processors, MaxJobs)) : 1;
@@ -251,9 +243,7 @@ int run(int argc, char** argv) {
         }
         }
     }
-    // A generous guard of the clock behind the limit of processor time: a
-    // busy machine or a stopped job slows a run, but never fails it.
-    judging.wall_guard = 5 * judging.timeout + 5;
+    judging.wall_guard = wall_guard_for(judging.timeout);
     std::vector<std::string> operands(argv + optind, argv + argc);
     if (operands.size() < 2) usage_error(operands.empty() ? "no programs named" : "no actual program named");
     const std::string reference = operands[0];
