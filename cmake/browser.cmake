@@ -1,11 +1,13 @@
 # The browser's build, configured with emscripten's toolchain (emcmake): the
 # interpreter with the page's output compiled to WebAssembly, wrapped with the
 # worker's script into web/dist/kospel-worker.js; the example programs into
-# web/dist/kospel-examples.js; the editor (CodeMirror from web/node_modules,
-# which web/build.sh installs with npm ci) bundled by esbuild into
-# web/dist/kospel-editor.js; the manual's help for the editor into
-# web/dist/kospel-manual.js, and the manual itself as web/dist/manual.html,
-# which the page's help links to: the files the page loads.
+# web/dist/kospel-examples.js, and the first-steps lessons with their goal
+# programs (web/lessons/) into web/dist/kospel-lessons.js; the editor
+# (CodeMirror from web/node_modules, which web/build.sh installs with npm ci)
+# bundled by esbuild into web/dist/kospel-editor.js; the manual's help for
+# the editor and the Help panel into web/dist/kospel-manual.js, and the
+# manual itself as web/dist/manual.html, which the page's help links to: the
+# files the page loads.
 
 find_program(KOSPEL_NODE node REQUIRED)
 find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin NO_DEFAULT_PATH REQUIRED)
@@ -75,6 +77,13 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_examples.js ${CMAKE_CURRENT_SOURCE_DIR}/examples
           ${KOSPEL_WEB_DIST}/kospel-examples.js
   DEPENDS ${KOSPEL_EXAMPLES} ${KOSPEL_WEB}/tools/bundle_examples.js VERBATIM)
+file(GLOB KOSPEL_LESSONS CONFIGURE_DEPENDS ${KOSPEL_WEB}/lessons/*.kos)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-lessons.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_lessons.js ${KOSPEL_WEB}/lessons ${KOSPEL_TABLES_JSON}
+          ${KOSPEL_WEB_DIST}/kospel-lessons.js
+  DEPENDS ${KOSPEL_LESSONS} ${KOSPEL_WEB}/lessons/lessons.json ${KOSPEL_TABLES_JSON}
+          ${KOSPEL_WEB}/tools/bundle_lessons.js VERBATIM)
 set(KOSPEL_EDITOR_SOURCES ${KOSPEL_WEB}/js/editor.js ${KOSPEL_WEB}/js/program_scan.js ${KOSPEL_WEB}/package-lock.json)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-editor.js
   COMMAND ${KOSPEL_ESBUILD} ${KOSPEL_WEB}/js/editor.js --bundle --format=iife --minify --target=es2020
@@ -92,4 +101,4 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/manual.html
   DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_WEB}/package-lock.json VERBATIM)
 add_custom_target(kospel_page ALL
   DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js
-          ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)
+          ${KOSPEL_WEB_DIST}/kospel-lessons.js ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)

@@ -1,7 +1,7 @@
 // The page: the editor, the controls, the screen, the trace, the variables
 // and calls, the timeline and the result of a run, wired to the Runner; the
 // program comes and goes through program_sources.js.
-/* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
+/* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource, KospelLessons */
 'use strict';
 
 (function (Kospel) {
@@ -551,7 +551,59 @@
       event.preventDefault();
     }
   });
-  Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
+  const fitPage = Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
+
+  // Help and the lessons: a panel under the picture, one at a time, opened
+  // from the header.
+  const help = new Kospel.CommandHelp({ find: $('help-find'), count: $('help-count'), list: $('help-list') }, {
+    manual: KospelManual,
+    manualAddress: ManualAddress,
+    insert: (word) => {
+      if (inRun()) return false;
+      editor.insertWord(word);
+      return true;
+    },
+  });
+  const tour = new Kospel.LessonTour({
+    list: $('lesson-list'), title: $('lesson-title'), count: $('lesson-count'),
+    goalPicture: $('lesson-goal-picture'), goal: $('lesson-goal'), explanation: $('lesson-explanation'),
+    start: $('lesson-start'), hint: $('lesson-hint'), check: $('lesson-check'), verdict: $('lesson-verdict'),
+    differences: $('lesson-differences'), previous: $('lesson-previous'), next: $('lesson-next'),
+  }, {
+    lessons: typeof KospelLessons !== 'undefined' ? KospelLessons : [],
+    runner,
+    storage: Kospel.storageOf('localStorage'),
+    program: () => editor.text,
+    useProgram: (text, lesson) => {
+      if (inRun()) stopRun();
+      if (text !== editor.text && sources.mayReplace(`the starting program of the lesson "${lesson.title}"`)) {
+        sources.open(text, lesson.id + '.kos');
+      }
+    },
+  });
+  const Guides = { help: [$('help'), $('open-help')], lessons: [$('lessons'), $('open-lessons')] };
+  let tourShown = false;
+  function showGuide(name) {
+    for (const [key, [panel, opener]] of Object.entries(Guides)) {
+      panel.hidden = key !== name;
+      opener.setAttribute('aria-expanded', String(key === name));
+    }
+    fitPage();
+    if (name === null) return;
+    if (name === 'lessons' && !tourShown) {
+      tourShown = true;
+      tour.show(tour.index);
+    }
+    Guides[name][0].scrollIntoView({ block: 'nearest' });
+    (name === 'help' ? $('help-find') : $('lesson-title')).focus({ preventScroll: true });
+  }
+  for (const [key, [panel, opener]] of Object.entries(Guides)) {
+    opener.addEventListener('click', () => showGuide(panel.hidden ? key : null));
+    $('close-' + key).addEventListener('click', () => {
+      showGuide(null);
+      opener.focus();
+    });
+  }
 
   view.clear();
   showSpeed();
