@@ -135,14 +135,14 @@
       else this.say(`${commands === 1 ? '1 command' : `${commands} commands`} for "${query.trim()}".`);
     }
 
-    // Shows the command's entry alone, its name in the search box.
-    showCommand(name) {
-      this.e.find.value = name;
-      for (const item of this.items) item.element.hidden = item.element.dataset.command !== name;
-      for (const part of new Set(this.items.map((i) => i.part))) {
-        part.section.hidden = part.items.every((i) => i.element.hidden);
+    // Marks the entry of the command at the cursor, if any, and brings it
+    // into view: Help opens where the learner is in the program.
+    markCommand(name) {
+      for (const item of this.items) {
+        const here = !!name && item.element.dataset.command === name;
+        item.element.classList.toggle('at-cursor', here);
+        if (here && !item.element.hidden) item.element.scrollIntoView({ block: 'center' });
       }
-      this.say('');
     }
   }
 

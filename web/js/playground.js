@@ -106,9 +106,12 @@
 
   // The help of the command at the cursor, under the editor: hovering is
   // not the only way to it.
+  // Help opens at the command at the cursor.
+  let cursorCommand = '';
   function showCursorHelp(parts) {
     const line = $('cursor-help');
     line.textContent = '';
+    cursorCommand = parts ? parts[0].split(' ')[0] : '';
     if (!parts) return;
     const head = document.createElement('strong');
     head.textContent = parts[0];
@@ -554,7 +557,7 @@
   const fitPage = Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
 
   // Help and the lessons: a panel under the picture, one at a time, opened
-  // from the header.
+  // from under the program.
   const help = new Kospel.CommandHelp({ find: $('help-find'), count: $('help-count'), list: $('help-list') }, {
     manual: KospelManual,
     manualAddress: ManualAddress,
@@ -596,6 +599,7 @@
     }
     Guides[name][0].scrollIntoView({ block: 'nearest' });
     (name === 'help' ? $('help-find') : $('lesson-title')).focus({ preventScroll: true });
+    if (name === 'help') help.markCommand(cursorCommand);
   }
   for (const [key, [panel, opener]] of Object.entries(Guides)) {
     opener.addEventListener('click', () => showGuide(panel.hidden ? key : null));

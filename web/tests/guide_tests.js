@@ -87,7 +87,7 @@ async function shownCommands(page) {
 
 const GuideCases = [
   {
-    name: 'Help: opened from the header, a command found by name or by what it does, its manual entry, Insert at the cursor',
+    name: 'Help: opened from under the program, a command found by name or by what it does, its manual entry, Insert at the cursor',
     async run({ browser }) {
       const page = await h.openPage(browser);
       const opener = page.getByRole('button', { name: 'Help', exact: true });
@@ -155,16 +155,19 @@ const GuideCases = [
     },
   },
   {
-    name: 'Help on a phone: tapped open beside Run, a command found and tapped in, nothing wider than the screen',
+    name: 'Help on a phone: tapped open under the program, a command found and tapped in, nothing wider than the screen; opened at the command at the cursor',
     async run({ browser }) {
       const page = await h.openPage(browser, h.FileUrl,
         { contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true } });
-      const header = await page.locator('header').boundingBox();
-      await page.getByRole('button', { name: 'Help', exact: true }).tap();
+      const opener = page.getByRole('button', { name: 'Help', exact: true });
+      const near = await opener.boundingBox();
+      h.expect(near.y + near.height <= 844, `Help in the first screenful: ${JSON.stringify(near)}`);
+      const picture = await page.locator('#screen').evaluate((e) => e.getBoundingClientRect().top + window.scrollY);
+      await opener.tap();
       const panel = page.getByRole('region', { name: 'Help' });
       h.expect(await panel.isVisible(), 'Help opened by a tap');
-      // The header's buttons still share its lines: opening Help moves nothing above the program.
-      h.expectEqual((await page.locator('header').boundingBox()).height, header.height, 'the header\'s height');
+      h.expectEqual(await page.locator('#screen').evaluate((e) => e.getBoundingClientRect().top + window.scrollY),
+        picture, 'nothing above the picture moved');
       const find = page.getByRole('searchbox', { name: 'Find a command' });
       await find.tap();
       await find.fill('ellipse');
@@ -179,6 +182,21 @@ const GuideCases = [
       h.expect(await page.getByText('ellipse with those half-axes around the turtle').isVisible(), 'the effect shown');
       h.expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
         'nothing wider than the screen');
+      // Help opens at the command the cursor is on, everything else there too; the line under the editor
+      // keeps its height whatever it shows.
+      await find.fill('');
+      await page.getByRole('button', { name: 'Close help' }).tap();
+      await h.setProgram(page, 'FORWARD 50 ARC 20 90');
+      const line = await page.locator('.cursor-help-row').boundingBox();
+      await page.locator('.cm-content .k-command', { hasText: 'ARC' }).tap();
+      await page.waitForFunction(() => document.getElementById('cursor-help').textContent.startsWith('ARC'));
+      h.expectEqual((await page.locator('.cursor-help-row').boundingBox()).height, line.height, 'the line\'s height');
+      await opener.tap();
+      h.expectEqual((await shownCommands(page)).length, 25, 'every command');
+      const marked = page.locator('.help-command.at-cursor');
+      h.expectEqual(await marked.getAttribute('data-command'), 'ARC', 'the command at the cursor marked');
+      const at = await marked.boundingBox();
+      h.expect(at.y >= 90 && at.y + at.height <= 844, `and in view, below the controls: ${JSON.stringify(at)}`);
       await page.context().close();
     },
   },
