@@ -202,7 +202,7 @@ class Result:
 
     def events(self):
         """The events of this run again, one at a time (see :func:`events`)."""
-        keys = None if not self._keys_given else range(self.keys_taken)
+        keys = None if not self._keys_given else iter(range(self.keys_taken))
         return Events(self._source, self.seed, self._max_events, keys)
 
     def png(self):

@@ -35,7 +35,7 @@ EventStream::EventStream(py::bytes source, const DriveSettings& settings, py::ob
     bytes_ = reinterpret_cast<const unsigned char*>(data);
     size_ = static_cast<std::size_t>(length);
     if (keys.is_none()) keys_ = std::make_unique<EveryKey>();
-    else keys_ = std::make_unique<IteratorKeys>(std::move(keys));
+    else keys_ = std::make_unique<IteratorKeys>(keys);
     output_ = std::make_unique<DrivenOutput>(std::initializer_list<Output*>{&held_}, settings);
     run_ = make_run(*output_);
     driver_ = std::make_unique<Driver>(*run_, *output_, bytes_, size_, settings, *keys_);

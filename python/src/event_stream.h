@@ -27,7 +27,8 @@ private:
 // Takes WAIT's keys from a Python iterator; its end is the end of the keys.
 class IteratorKeys final : public KeySource {
 public:
-    explicit IteratorKeys(pybind11::object iterator) : iterator_(std::move(iterator)) {}
+    // Any iterable; its iterator is taken here.
+    explicit IteratorKeys(const pybind11::object& keys) : iterator_(pybind11::iter(keys)) {}
     bool take_key() override;
 
 private:

@@ -99,7 +99,7 @@ std::unique_ptr<RunRecord> run_text(const py::bytes& source, int seed, int64_t m
     const DriveSettings settings = settings_of(seed, max_events);
     std::unique_ptr<KeySource> key_source;
     if (keys.is_none()) key_source = std::make_unique<EveryKey>();
-    else key_source = std::make_unique<IteratorKeys>(std::move(keys));
+    else key_source = std::make_unique<IteratorKeys>(keys);
     auto record = std::make_unique<RunRecord>();
     HeadlessDisplay display;
     DrawOutput draw(*record->screen, display);
