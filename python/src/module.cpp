@@ -48,6 +48,15 @@ Text text_of(const py::bytes& source) {
     return Text{reinterpret_cast<const unsigned char*>(data), static_cast<std::size_t>(length)};
 }
 
+// A message as Python text. A message quotes the program's tokens, which
+// may hold bytes that are not UTF-8: each stands as U+FFFD.
+py::object message_text(const std::string& message) {
+    if (message.empty()) return py::none();
+    PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
+    if (text == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(text);
+}
+
 // seed: -1 for the clock's; max_events: -1 for no limit.
 DriveSettings settings_of(int seed, int64_t max_events) {
     DriveSettings settings;
@@ -189,8 +198,8 @@ py::tuple check_source(const py::bytes& source) {
     };
     if (end.status != 0) {
         const SourcePlace place = place_of(end.where.start);
-        return py::make_tuple(1, end.message != nullptr ? end.message : "", place.line, place.column, py::list(),
-                              false);
+        return py::make_tuple(1, message_text(end.message != nullptr ? end.message : ""), place.line, place.column,
+                              py::list(), false);
     }
     py::list found;
     for (int i = 0; i < warnings->count; ++i) {
@@ -244,11 +253,7 @@ PYBIND11_MODULE(_kospel, module) {
 
     py::class_<RunRecord>(module, "RunRecord", "How a run ended, and its final screen.")
         .def_property_readonly("status", [](const RunRecord& r) { return r.outcome.status; })
-        .def_property_readonly("message",
-                               [](const RunRecord& r) -> py::object {
-                                   if (r.outcome.message.empty()) return py::none();
-                                   return py::str(r.outcome.message);
-                               })
+        .def_property_readonly("message", [](const RunRecord& r) { return message_text(r.outcome.message); })
         .def_property_readonly("line", [](const RunRecord& r) { return r.outcome.line; })
         .def_property_readonly("column", [](const RunRecord& r) { return r.outcome.column; })
         .def_property_readonly("ending", [](const RunRecord& r) { return ending_name(r.outcome.ending); })
@@ -274,11 +279,7 @@ PYBIND11_MODULE(_kospel, module) {
         .def("__next__", &EventStream::next)
         .def_property_readonly("done", &EventStream::done)
         .def_property_readonly("status", [](const EventStream& s) { return s.outcome().status; })
-        .def_property_readonly("message",
-                               [](const EventStream& s) -> py::object {
-                                   if (s.outcome().message.empty()) return py::none();
-                                   return py::str(s.outcome().message);
-                               })
+        .def_property_readonly("message", [](const EventStream& s) { return message_text(s.outcome().message); })
         .def_property_readonly("line", [](const EventStream& s) { return s.outcome().line; })
         .def_property_readonly("column", [](const EventStream& s) { return s.outcome().column; })
         .def_property_readonly("ending", [](const EventStream& s) { return ending_name(s.outcome().ending); })
