@@ -30,11 +30,6 @@ import json as _json
 
 from . import _kospel
 
-try:
-    import numpy as _numpy
-except ImportError:  # the screen is then given as bytes
-    _numpy = None
-
 __all__ = [
     "run",
     "events",
@@ -189,8 +184,14 @@ class Result:
         bytes, row by row. ``palette`` gives each index's colour."""
         if self._screen is None:
             pixels = self._record.pixels()
-            if _numpy is not None:
-                pixels = _numpy.frombuffer(pixels, dtype=_numpy.uint8).reshape(SCREEN_HEIGHT, SCREEN_WIDTH)
+            # numpy is imported only when a screen is asked for: most runs
+            # never need it, and it takes longer to import than a run.
+            try:
+                import numpy
+            except ImportError:
+                numpy = None
+            if numpy is not None:
+                pixels = numpy.frombuffer(pixels, dtype=numpy.uint8).reshape(SCREEN_HEIGHT, SCREEN_WIDTH)
             self._screen = pixels
         return self._screen
 
