@@ -25,7 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-ROUNDS = 11
+ROUNDS = 15
 PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
 
 # Just over a million events: 200 x 1000 turns of a loop, each its header,
@@ -33,13 +33,20 @@ PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.e
 MILLION_EVENTS = "ASSIGN I 0 { I < 200 ? ASSIGN J 0 { J < 1000 ? FORWARD 1 TURN 1 ADD J 1 } ADD I 1 }"
 
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed_process(command, env=None):
+    """Wall-clock and processor seconds of one run of the command."""
+    cpu = children_cpu()
     start = time.perf_counter()
     done = subprocess.run(command, capture_output=True, env=env, check=False)
     elapsed = time.perf_counter() - start
     if done.returncode != 0:
         sys.exit(f"{command[0]} ended with status {done.returncode}: {done.stderr.decode(errors='replace')}")
-    return elapsed
+    return elapsed, children_cpu() - cpu
 
 
 def peak_memory(code, env):
@@ -66,7 +73,8 @@ def main():
         "a million steps drawn (million.kos)": os.path.join(HERE, "million.kos"),
         "100,000 lines and 10,000 figures (bench/draw/mixed.kos)": os.path.join(ROOT, "bench", "draw", "mixed.kos"),
     }
-    print(f"Medians of {ROUNDS} interleaved runs (after one to warm up), wall clock, seconds.\n")
+    print(f"Medians of {ROUNDS} interleaved runs (after one to warm up), seconds of wall clock, and in")
+    print("brackets of processor time (user and system), which a busy machine disturbs less.\n")
     print("| work | kospelpng | kospel.run(...).png() in Python | ratio | python3 -c process | ratio |")
     print("|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory(prefix="kospel-bench-") as work:
@@ -78,10 +86,11 @@ def main():
             times = {"png": [], "inside": [], "process": []}
             for round_index in range(ROUNDS + 1):
                 png_time = timed_process([kospelpng, path, image])
+                cpu = time.process_time()
                 start = time.perf_counter()
                 result = kospel.run(text)
                 picture = result.png()
-                inside = time.perf_counter() - start
+                inside = (time.perf_counter() - start, time.process_time() - cpu)
                 if not result.ok:
                     sys.exit(f"{name}: {result.error or result.ending}")
                 process = timed_process([PYTHON, "-c", script], env=env)
@@ -93,9 +102,11 @@ def main():
                 times["png"].append(png_time)
                 times["inside"].append(inside)
                 times["process"].append(process)
-            png, inside, process = (statistics.median(times[k]) for k in ("png", "inside", "process"))
-            print(f"| {name} | {png:.4f} | {inside:.4f} | {inside / png:.2f}x | {process:.4f} | "
-                  f"{process / png:.2f}x |")
+            png, inside, process = (
+                [statistics.median(t[i] for t in times[k]) for i in (0, 1)] for k in ("png", "inside", "process"))
+            print(f"| {name} | {png[0]:.4f} ({png[1]:.4f}) | {inside[0]:.4f} ({inside[1]:.4f}) | "
+                  f"{inside[0] / png[0]:.2f}x ({inside[1] / png[1]:.2f}x) | {process[0]:.4f} ({process[1]:.4f}) | "
+                  f"{process[0] / png[0]:.2f}x ({process[1] / png[1]:.2f}x) |")
 
     read_all = ("import kospel\nn = 0\nfor event in kospel.events(" + repr(MILLION_EVENTS) + "):\n    n += 1\n"
                 "assert n > 1000000, n")

@@ -87,12 +87,12 @@ private:
 // How a driven run ended, and what a later run needs to be the same run.
 struct Outcome {
     Ending ending = Ending::Finished;
-    int status = 0;        // 1 after an error, as the programs' exit status
-    std::string message;   // the error's message; empty without one
-    int64_t line = 0;      // the error's place in the text as given, from 1; 0 for none
+    int status = 0;       // 1 after an error, as the programs' exit status
+    std::string message;  // the error's message; empty without one
+    int64_t line = 0;     // the error's place in the text as given, from 1; 0 for none
     int64_t column = 0;
-    uint16_t seed = 0;     // RAND's seed, for a later run of the same text
-    uint64_t keys = 0;     // WAITs answered
+    uint16_t seed = 0;  // RAND's seed, for a later run of the same text
+    uint64_t keys = 0;  // WAITs answered
 };
 
 // Drives one run of a text over its whole course, or a step at a time for a

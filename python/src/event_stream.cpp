@@ -26,7 +26,7 @@ bool IteratorKeys::take_key() {
     return false;
 }
 
-EventStream::EventStream(py::bytes source, const DriveSettings& settings, py::object keys, py::object make_event,
+EventStream::EventStream(py::bytes source, const DriveSettings& settings, const py::object& keys, py::object make_event,
                          py::object make_turtle)
     : source_(std::move(source)), make_event_(std::move(make_event)), make_turtle_(std::move(make_turtle)) {
     char* data = nullptr;

@@ -3,10 +3,10 @@
 // read are held, so memory stays the same however long the run.
 #pragma once
 
-#include <pybind11/pybind11.h>
-
 #include <memory>
 #include <vector>
+
+#include <pybind11/pybind11.h>
 
 #include "driven_run.h"
 #include "text_places.h"
@@ -42,7 +42,7 @@ public:
     // source: the text's bytes; keys: an iterator or None (every WAIT
     // answered at once); make_event(kind, fields, line, column, turtle) and
     // make_turtle(x, y, heading, pen_down) build the Python objects.
-    EventStream(pybind11::bytes source, const DriveSettings& settings, pybind11::object keys,
+    EventStream(pybind11::bytes source, const DriveSettings& settings, const pybind11::object& keys,
                 pybind11::object make_event, pybind11::object make_turtle);
 
     pybind11::object next();

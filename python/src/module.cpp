@@ -2,14 +2,14 @@
 // Python package, which gives them their Python shape (kospel/__init__.py).
 // Every run is a Run of its own, made for the call and driven with the
 // interpreter's lock let go, so two threads' runs share nothing.
-#include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include "diff/answer_check.h"
 #include "draw/display.h"
@@ -103,7 +103,7 @@ struct RunRecord {
     std::unique_ptr<Screen> screen = std::make_unique<Screen>();
 };
 
-std::unique_ptr<RunRecord> run_text(const py::bytes& source, int seed, int64_t max_events, py::object keys) {
+std::unique_ptr<RunRecord> run_text(const py::bytes& source, int seed, int64_t max_events, const py::object& keys) {
     const Text text = text_of(source);
     const DriveSettings settings = settings_of(seed, max_events);
     std::unique_ptr<KeySource> key_source;
@@ -288,9 +288,9 @@ PYBIND11_MODULE(_kospel, module) {
     module.def("run", &run_text, py::arg("source"), py::arg("seed"), py::arg("max_events"), py::arg("keys"));
     module.def(
         "events",
-        [](py::bytes source, int seed, int64_t max_events, py::object keys, py::object make_event,
+        [](py::bytes source, int seed, int64_t max_events, const py::object& keys, py::object make_event,
            py::object make_turtle) {
-            return std::make_unique<EventStream>(std::move(source), settings_of(seed, max_events), std::move(keys),
+            return std::make_unique<EventStream>(std::move(source), settings_of(seed, max_events), keys,
                                                  std::move(make_event), std::move(make_turtle));
         },
         py::arg("source"), py::arg("seed"), py::arg("max_events"), py::arg("keys"), py::arg("make_event"),

@@ -9,7 +9,7 @@
 
 namespace kospel {
 class Screen;
-}
+}  // namespace kospel
 
 namespace kospel::python {
 

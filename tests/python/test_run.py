@@ -218,3 +218,22 @@ def test_a_result_shows_its_picture_in_jupyter():
     result = kospel.run("FG 14 CIRCLE 40")
     assert result._repr_png_() == result.png()
     assert result._repr_svg_().startswith("<?xml") and "<ellipse" in result._repr_svg_()
+
+
+def test_the_manuals_python_examples_hold():
+    # Section 15 of the manual: its Python blocks run, and what their
+    # comments say a value is, it is.
+    manual = (ROOT / "docs" / "language.md").read_text(encoding="utf-8")
+    section = manual[manual.index("## 15. From Python"):]
+    blocks = [block.split("```", 1)[0] for block in section.split("```python\n")[1:]]
+    assert len(blocks) >= 2
+    namespace = {"answer": "ASSIGN I 0 { I < 12 ? CIRCLE 40 TURN 30 ADD I 1 }"}
+    claims = 0
+    for block in blocks:
+        for line in block.splitlines():
+            code, _, said = line.partition("#")
+            exec(code, namespace)
+            if said.strip() and "=" not in code:
+                assert eval(code, namespace) == eval(said, namespace), line
+                claims += 1
+    assert claims >= 3
