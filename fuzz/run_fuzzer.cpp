@@ -48,10 +48,10 @@ public:
 // leaves out what nobody takes.
 class DigestOutput : public Output {
 public:
-    enum class Hearing { Everything, AsInner };
+    enum class Taking { Everything, AsInner };
 
-    DigestOutput(Output& inner, Hearing hearing, uint64_t compared) : inner_(inner), compared_(compared) {
-        if (hearing == Hearing::AsInner) take_only(inner.kinds());
+    DigestOutput(Output& inner, Taking taking, uint64_t compared) : inner_(inner), compared_(compared) {
+        if (taking == Taking::AsInner) take_only(inner.kinds());
         take_places(true);
     }
 
@@ -163,12 +163,12 @@ DrawOutput Draw(FuzzScreen, Silent);
 // Three runs, made once and started again for every input: into the trace,
 // onto the screen with every event made, onto the screen as kospelpng's
 // drawing takes events.
-DigestOutput TracedDigest(Trace, DigestOutput::Hearing::Everything, Draw.kinds());
-DigestOutput DrawnDigest(Draw, DigestOutput::Hearing::Everything, Draw.kinds());
-DigestOutput HeardDigest(Draw, DigestOutput::Hearing::AsInner, Draw.kinds());
+DigestOutput TracedDigest(Trace, DigestOutput::Taking::Everything, Draw.kinds());
+DigestOutput DrawnDigest(Draw, DigestOutput::Taking::Everything, Draw.kinds());
+DigestOutput TakenDigest(Draw, DigestOutput::Taking::AsInner, Draw.kinds());
 const std::unique_ptr<Run> TracedRun = make_run(TracedDigest);
 const std::unique_ptr<Run> DrawnRun = make_run(DrawnDigest);
-const std::unique_ptr<Run> HeardRun = make_run(HeardDigest);
+const std::unique_ptr<Run> TakenRun = make_run(TakenDigest);
 
 }  // namespace
 
@@ -212,8 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // drawing takes them: the run takes other ways where nobody takes them,
     // and must end alike and draw the same.
     FuzzScreen.reset();
-    const RunResult heard = run_once(data, size, HeardDigest, *HeardRun, 0);
-    if (!same_end(heard) || heard.compared != traced.compared) std::abort();
-    check_text_warnings(*HeardRun);
+    const RunResult taken = run_once(data, size, TakenDigest, *TakenRun, 0);
+    if (!same_end(taken) || taken.compared != traced.compared) std::abort();
+    check_text_warnings(*TakenRun);
     return 0;
 }

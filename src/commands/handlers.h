@@ -9,7 +9,7 @@
 namespace kospel {
 
 #define KOSPEL_HANDLER_DECLARATION(name, handler, letters, missing, waits) \
-    void command_##handler(Run& run, Operands operands);
+    void command_##handler(Run& run, const Operands& operands);
 KOSPEL_COMMANDS(KOSPEL_HANDLER_DECLARATION)
 #undef KOSPEL_HANDLER_DECLARATION
 

@@ -6,18 +6,20 @@
 
 namespace kospel {
 
-void command_fg(Run& run, Operands operands) {
-    run.drawing_colour = rem16(operands.first, 16);
+void command_fg(Run& run, const Operands& operands) {
+    run.drawing_colour = rem16(number(run, operands, 0), 16);
     emit(run, FgEvent{.colour = run.drawing_colour});
 }
 
-void command_bg(Run& run, Operands operands) { emit(run, BgEvent{.colour = rem16(operands.first, 16)}); }
+void command_bg(Run& run, const Operands& operands) {
+    emit(run, BgEvent{.colour = rem16(number(run, operands, 0), 16)});
+}
 
-void command_cls(Run& run, Operands) { emit(run, ClsEvent{}); }
+void command_cls(Run& run, const Operands&) { emit(run, ClsEvent{}); }
 
-void command_circle(Run& run, Operands operands) {
+void command_circle(Run& run, const Operands& operands) {
     const TurtleState& t = run.turtle;
-    const Value r = operands.first;
+    const Value r = number(run, operands, 0);
     emit(run, CircleEvent{.x = t.x,
                           .y = t.y,
                           .radius = r,
@@ -27,10 +29,10 @@ void command_circle(Run& run, Operands operands) {
                           .bottom = add16(t.y, r)});
 }
 
-void command_ellipse(Run& run, Operands operands) {
+void command_ellipse(Run& run, const Operands& operands) {
     const TurtleState& t = run.turtle;
-    const Value a = operands.first;
-    const Value b = operands.second;
+    const Value a = number(run, operands, 0);
+    const Value b = number(run, operands, 1);
     emit(run, EllipseEvent{.x = t.x,
                            .y = t.y,
                            .x_radius = a,
@@ -41,11 +43,11 @@ void command_ellipse(Run& run, Operands operands) {
                            .bottom = add16(t.y, b)});
 }
 
-void command_arc(Run& run, Operands operands) {
+void command_arc(Run& run, const Operands& operands) {
     if (!takes(run, EventKind::Arc)) return;
     const TurtleState& t = run.turtle;
-    const Value r = operands.first;
-    const Value degrees = operands.second;
+    const Value r = number(run, operands, 0);
+    const Value degrees = number(run, operands, 1);
     // The start point is where FORWARD r would go; the end angle is not
     // reduced by 360.
     const Value end = add16(t.heading, degrees);
@@ -65,6 +67,6 @@ void command_arc(Run& run, Operands operands) {
 
 // The wait itself is the run's driver's: the run stops behind this command
 // (its row says so), and the wait's end is reported when the run resumes.
-void command_wait(Run& run, Operands) { emit(run, WaitStartedEvent{}); }
+void command_wait(Run& run, const Operands&) { emit(run, WaitStartedEvent{}); }
 
 }  // namespace kospel

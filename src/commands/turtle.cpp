@@ -51,32 +51,34 @@ Value round_to_value(double v) {
 
 void start_turtle(Run& run) {
     run.turtle = TurtleState{.x = 320, .y = 240, .heading = 0, .pen_down = 1};
-    command_cls(run, Operands{-1, 0, 0});
+    command_cls(run, Operands{-1, {0, 0}});
 }
 
-void command_turn(Run& run, Operands operands) {
-    run.turtle.heading = rem16(add16(run.turtle.heading, operands.first), 360);
-    emit(run, TurnEvent{.amount = operands.first});
+void command_turn(Run& run, const Operands& operands) {
+    const Value amount = number(run, operands, 0);
+    run.turtle.heading = rem16(add16(run.turtle.heading, amount), 360);
+    emit(run, TurnEvent{.amount = amount});
 }
 
-void command_point(Run& run, Operands operands) {
-    run.turtle.heading = rem16(operands.first, 360);
-    emit(run, PointEvent{.angle = operands.first});
+void command_point(Run& run, const Operands& operands) {
+    const Value angle = number(run, operands, 0);
+    run.turtle.heading = rem16(angle, 360);
+    emit(run, PointEvent{.angle = angle});
 }
 
-void command_penup(Run& run, Operands) {
+void command_penup(Run& run, const Operands&) {
     run.turtle.pen_down = 0;
     emit(run, PenUpEvent{});
 }
 
-void command_pendn(Run& run, Operands) {
+void command_pendn(Run& run, const Operands&) {
     run.turtle.pen_down = 1;
     emit(run, PenDownEvent{});
 }
 
-void command_forward(Run& run, Operands operands) {
+void command_forward(Run& run, const Operands& operands) {
     TurtleState& turtle = run.turtle;
-    const Value distance = operands.first;
+    const Value distance = number(run, operands, 0);
     const ForwardEvent forward{.distance = distance,
                                .from_x = turtle.x,
                                .from_y = turtle.y,
@@ -88,10 +90,12 @@ void command_forward(Run& run, Operands operands) {
     emit(run, forward);
 }
 
-void command_goto(Run& run, Operands operands) {
+void command_goto(Run& run, const Operands& operands) {
     TurtleState& turtle = run.turtle;
-    const GoToEvent go_to{.to_x = operands.first > MaxColumn ? MaxColumn : operands.first,
-                          .to_y = operands.second > MaxRow ? MaxRow : operands.second,
+    const Value x = number(run, operands, 0);
+    const Value y = number(run, operands, 1);
+    const GoToEvent go_to{.to_x = x > MaxColumn ? MaxColumn : x,
+                          .to_y = y > MaxRow ? MaxRow : y,
                           .from_x = turtle.x,
                           .from_y = turtle.y,
                           .pen_down = turtle.pen_down};

@@ -63,51 +63,61 @@ Value root(Run& run, Value radicand, Value degree) {
 
 }  // namespace
 
-void command_assign(Run& run, Operands operands) {
-    variable_value(run, operands.variable) = operands.first;
-    emit(run, AssignedEvent{.variable = variable_name(run, operands.variable), .value = operands.first});
+void command_assign(Run& run, const Operands& operands) {
+    const Value value = number(run, operands, 0);
+    variable_value(run, operands.variable) = value;
+    emit(run, AssignedEvent{.variable = variable_name(run, operands.variable), .value = value});
 }
 
-void command_getx(Run& run, Operands operands) { set_from_turtle<GotXEvent>(run, operands.variable, run.turtle.x); }
-void command_gety(Run& run, Operands operands) { set_from_turtle<GotYEvent>(run, operands.variable, run.turtle.y); }
-void command_getang(Run& run, Operands operands) {
+void command_getx(Run& run, const Operands& operands) {
+    set_from_turtle<GotXEvent>(run, operands.variable, run.turtle.x);
+}
+void command_gety(Run& run, const Operands& operands) {
+    set_from_turtle<GotYEvent>(run, operands.variable, run.turtle.y);
+}
+void command_getang(Run& run, const Operands& operands) {
     set_from_turtle<GotHeadingEvent>(run, operands.variable, run.turtle.heading);
 }
 
-void command_add(Run& run, Operands operands) {
+void command_add(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    combine<AddedEvent>(run, v, operands.first, add16(variable_value(run, v), operands.first));
+    const Value operand = number(run, operands, 0);
+    combine<AddedEvent>(run, v, operand, add16(variable_value(run, v), operand));
 }
-void command_sub(Run& run, Operands operands) {
+void command_sub(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    combine<SubtractedEvent>(run, v, operands.first, sub16(variable_value(run, v), operands.first));
+    const Value operand = number(run, operands, 0);
+    combine<SubtractedEvent>(run, v, operand, sub16(variable_value(run, v), operand));
 }
-void command_mul(Run& run, Operands operands) {
+void command_mul(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    combine<MultipliedEvent>(run, v, operands.first, mul16(variable_value(run, v), operands.first));
+    const Value operand = number(run, operands, 0);
+    combine<MultipliedEvent>(run, v, operand, mul16(variable_value(run, v), operand));
 }
-void command_div(Run& run, Operands operands) {
+void command_div(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    const Value divisor = checked_divisor(run, operands.first);
+    const Value divisor = checked_divisor(run, number(run, operands, 0));
     combine<DividedEvent>(run, v, divisor, div16(variable_value(run, v), divisor));
 }
-void command_mod(Run& run, Operands operands) {
+void command_mod(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    const Value divisor = checked_divisor(run, operands.first);
+    const Value divisor = checked_divisor(run, number(run, operands, 0));
     combine<TookModEvent>(run, v, divisor, rem16(variable_value(run, v), divisor));
 }
-void command_pown(Run& run, Operands operands) {
+void command_pown(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    combine<RaisedEvent>(run, v, operands.first, power(run, variable_value(run, v), operands.first));
+    const Value operand = number(run, operands, 0);
+    combine<RaisedEvent>(run, v, operand, power(run, variable_value(run, v), operand));
 }
-void command_rootn(Run& run, Operands operands) {
+void command_rootn(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    combine<TookRootEvent>(run, v, operands.first, root(run, variable_value(run, v), operands.first));
+    const Value operand = number(run, operands, 0);
+    combine<TookRootEvent>(run, v, operand, root(run, variable_value(run, v), operand));
 }
 
-void command_rand(Run& run, Operands operands) {
+void command_rand(Run& run, const Operands& operands) {
     const int v = operands.variable;
-    const Value limit = checked_divisor(run, operands.first);
+    const Value limit = checked_divisor(run, number(run, operands, 0));
     const Value value = wrap16(next_random(run) % int32_t{limit});
     variable_value(run, v) = value;
     emit(run, SetRandomEvent{.variable = variable_name(run, v), .value = value, .limit = limit});

@@ -14,9 +14,7 @@ namespace kospel {
 enum class Flow { Go, Finished, Waiting };
 
 // A command whose operands are read: its handler on their values now.
-inline void run_command(Run& run, const CommandStep& command) {
-    command.handler(run, Operands{command.variable, run.values[command.slots[0]], run.values[command.slots[1]]});
-}
+inline void run_command(Run& run, const CommandStep& command) { command.handler(run, command.operands); }
 
 // A subroutine's name has been read: its body runs next.
 inline void run_call(Run& run, int entry) {

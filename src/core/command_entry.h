@@ -12,17 +12,16 @@ namespace kospel {
 
 struct Run;
 
-// A command's operands, read before its handler runs, in the order of its
-// row's operand letters: the variable's VariableTable entry for a 'v', the
-// values for each 'n' in turn. One word, so that it is handed over in a
-// register.
-struct alignas(8) Operands {
+// A command's operands as the executor has read them, in the order of its
+// row's operand letters: the variable's VariableTable entry for a 'v', and
+// for each 'n' in turn the slot its value is found in (run.values, see
+// core/steps.h), read by the handler with number().
+struct Operands {
     int16_t variable;  // -1 for a command of no variable
-    Value first;
-    Value second;
+    int16_t slots[2];  // slot 0 for a number the command has not
 };
 
-using CommandHandler = void (*)(Run& run, Operands operands);
+using CommandHandler = void (*)(Run& run, const Operands& operands);
 
 struct CommandEntry {
     char name[NameCapacity];  // capital letters, NUL-padded; empty for the terminator

@@ -119,10 +119,20 @@ template <bool Budgeted>
         const StepKind kind = step.kind;
         if (kind == StepKind::Command) {
             if (pay<Budgeted>(tokens, step.command.tokens)) {
-                run.reading = step.reading;
-                run.command_index = step.command.row;
-                run_command(run, step.command);
-                position = step.reading.position;
+                // Commands one after another, each read from where the one
+                // before left the reading.
+                const Step* command = &step;
+                for (;;) {
+                    run.reading = command->reading;
+                    run.command_index = command->command.row;
+                    run_command(run, command->command);
+                    position = command->reading.position;
+                    command = &run.steps[position];
+                    if (command->kind != StepKind::Command || steps == 1 ||
+                        !pay<Budgeted>(tokens, command->command.tokens))
+                        break;
+                    --steps;
+                }
                 continue;
             }
         } else if (kind == StepKind::LoopEnd) {

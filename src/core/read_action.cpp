@@ -63,11 +63,11 @@ uint16_t reads_since(const Run& run, uint64_t tokens_before) {
 Flow read_name(Run& run, Step& step) {
     if (find_command(run)) {
         const CommandEntry& row = run.commands[run.command_index];
-        CommandStep command{row.handler, {0, 0}, -1, 1, static_cast<uint8_t>(run.command_index)};
+        CommandStep command{row.handler, Operands{-1, {0, 0}}, 1, static_cast<uint8_t>(run.command_index)};
         int numbers = 0;
         for (const char* letter = row.operands; *letter != '\0'; ++letter, ++command.tokens) {
             if (*letter == 'n') {
-                command.slots[numbers++] = read_operand(run);
+                command.operands.slots[numbers++] = read_operand(run);
                 continue;
             }
             // The text has ended where the variable's name is due: the
@@ -78,7 +78,7 @@ Flow read_name(Run& run, Step& step) {
                 if (row.missing_variable != nullptr) fatal_error_with_name(run, row.missing_variable, run.TokenBuffer);
                 entry = create_variable(run);
             }
-            command.variable = static_cast<int16_t>(entry);
+            command.operands.variable = static_cast<int16_t>(entry);
         }
         step.kind = row.waits ? StepKind::Wait : StepKind::Command;
         step.reading = run.reading;

@@ -125,6 +125,9 @@ struct Run {
 // its output and commands stay.
 void reset_run(Run& run);
 
+// The value of a command's n-th number operand (0 or 1), now.
+inline Value number(const Run& run, const Operands& operands, int n) { return run.values[operands.slots[n]]; }
+
 // The value of a variable, and its name as stored.
 inline Value& variable_value(Run& run, int entry) { return run.values[entry]; }
 inline const char* variable_name(const Run& run, int entry) { return run.VariableNames[entry]; }

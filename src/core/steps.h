@@ -79,10 +79,9 @@ enum BranchKnown : uint8_t { ThenKnown = 1, ElseKnown = 2 };
 
 struct CommandStep {
     CommandHandler handler;
-    int16_t slots[2];  // the 'n' operands' slots; slot 0 for an operand the command has not
-    int16_t variable;  // the 'v' operand's VariableTable entry; -1 for none
-    uint8_t tokens;    // the name and the operands
-    uint8_t row;       // the command's row, for command_index
+    Operands operands;  // as the handler takes them
+    uint8_t tokens;     // the name and the operands
+    uint8_t row;        // the command's row, for command_index
 };
 
 struct ConditionStep {

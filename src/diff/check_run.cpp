@@ -17,17 +17,6 @@ namespace kospel {
 
 namespace {
 
-// Nobody watches: every key is there at once, and the picture stays on the
-// screen when the run ends.
-class HeadlessDisplay : public Display {
-public:
-    bool open() override { return true; }
-    void close() override {}
-    bool update(const Screen&) override { return true; }
-    bool wait_for_key(const Screen&) override { return true; }
-    bool finish(const Screen&) override { return true; }
-};
-
 class CheckOutput : public FanOutput {
 public:
     CheckOutput(DrawOutput& draw, TraceOutput* trace, uint64_t max_steps)

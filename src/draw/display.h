@@ -38,4 +38,16 @@ public:
     [[nodiscard]] virtual bool finish(const Screen& screen) = 0;
 };
 
+// A display nobody watches: always there, every key there at once, and the
+// screen left as it is at the end (a checker's runs, the page, which shows
+// the screen itself).
+class HeadlessDisplay : public Display {
+public:
+    bool open() override { return true; }
+    void close() override {}
+    bool update(const Screen&) override { return true; }
+    bool wait_for_key(const Screen&) override { return true; }
+    bool finish(const Screen&) override { return true; }
+};
+
 }  // namespace kospel

@@ -9,20 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "frame/run_sequence.h"
+#include "support/string_sink.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
 
 using namespace kospel;
 
 namespace {
-
-struct StringSink : TextSink {
-    std::string text;
-    bool write(const char* from, std::size_t length) override {
-        text.append(from, length);
-        return true;
-    }
-};
 
 // A program, its trace output and its run, started.
 struct TracedRun {

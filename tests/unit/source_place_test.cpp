@@ -10,20 +10,13 @@
 
 #include "frame/run_sequence.h"
 #include "support/ran_text.h"
+#include "support/string_sink.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
 
 using namespace kospel;
 
 namespace {
-
-struct StringSink : TextSink {
-    std::string text;
-    bool write(const char* from, std::size_t length) override {
-        text.append(from, length);
-        return true;
-    }
-};
 
 struct Ran {
     RanText ran;

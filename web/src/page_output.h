@@ -25,16 +25,6 @@ public:
     }
 };
 
-// The page shows the screen itself, whenever its script asks for a frame.
-class PageDisplay : public Display {
-public:
-    bool open() override { return true; }
-    void close() override {}
-    bool update(const Screen&) override { return true; }
-    bool wait_for_key(const Screen&) override { return true; }
-    bool finish(const Screen&) override { return true; }
-};
-
 class PageOutput : public FanOutput {
 public:
     PageOutput(TraceOutput& trace, DrawOutput& draw) : FanOutput{&trace, &draw} { take_places(true); }

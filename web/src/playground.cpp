@@ -22,7 +22,7 @@ struct PageRun {
     PageTraceSink sink;
     TraceOutput trace{sink, Delivery::Buffered};
     Screen screen;
-    PageDisplay display;
+    HeadlessDisplay display;  // the page shows the screen itself, at every frame
     DrawOutput draw{screen, display};
     PageOutput output{trace, draw};
     std::unique_ptr<Run> run = make_run(output);
