@@ -73,16 +73,6 @@ std::unique_ptr<KeySource> replayed_keys(int64_t keys) {
     return std::make_unique<CountedKeys>(static_cast<uint64_t>(keys));
 }
 
-// Nobody watches: the screen stays as the run left it.
-class HeadlessDisplay final : public Display {
-public:
-    bool open() override { return true; }
-    void close() override {}
-    bool update(const Screen&) override { return true; }
-    bool wait_for_key(const Screen&) override { return true; }
-    bool finish(const Screen&) override { return true; }
-};
-
 // The trace, in memory.
 class TextBuffer final : public TextSink {
 public:
