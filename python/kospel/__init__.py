@@ -271,10 +271,10 @@ def run(text, *, seed=None, max_steps=None, keys=None):
     return Result(source, record, max_events, key_iterator is not None)
 
 
-#: Where the turtle stands after an event: x and y on the screen (0, 0 at
-#: the top left; y grows downward), the heading in degrees, and whether the
-#: pen is down.
 Turtle = collections.namedtuple("Turtle", "x y heading pen_down")
+Turtle.__doc__ = """Where the turtle stands after an event: ``x`` and ``y`` on the screen
+(0, 0 at the top left; y grows downward), ``heading`` in whole degrees
+(-359 to 359, 0 up the screen, clockwise), and ``pen_down``."""
 
 
 class Event:
@@ -301,10 +301,17 @@ class Event:
         self.turtle = turtle
 
     def __getattr__(self, name):
+        # Only for names that are not slots; an event not yet made (being
+        # copied or unpickled) has no fields to look in.
+        if name in Event.__slots__:
+            raise AttributeError(name)
         try:
             return self.fields[name]
         except KeyError:
             raise AttributeError(f"a {self.kind} event has no field {name!r}") from None
+
+    def __reduce__(self):
+        return (Event, (self.kind, self.fields, self.line, self.column, self.turtle))
 
     def __eq__(self, other):
         if not isinstance(other, Event):
@@ -403,10 +410,12 @@ class Check:
 
     @property
     def problems(self):
+        """The errors, then the warnings."""
         return self.errors + self.warnings
 
     @property
     def ok(self):
+        """No error was found (warnings allowed)."""
         return not self.errors
 
     def __repr__(self):
@@ -445,10 +454,15 @@ class Verdict:
         object.__setattr__(self, "_fields", fields)
 
     def __getattr__(self, name):
+        if name == "_fields":
+            raise AttributeError(name)
         try:
             return self._fields[name]
         except KeyError:
             raise AttributeError(f"a verdict has no field {name!r}") from None
+
+    def __reduce__(self):
+        return (Verdict, (self._fields,))
 
     def __setattr__(self, name, value):
         raise AttributeError("a verdict is not changed")

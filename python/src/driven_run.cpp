@@ -85,6 +85,19 @@ bool Driver::advance(uint64_t steps) {
     return true;
 }
 
+void Driver::run_through() {
+    // Long enough that taking the lock back costs nothing beside it, short
+    // enough that an interrupt is answered at once.
+    constexpr uint64_t SliceSteps = uint64_t{1} << 20;
+    start();
+    while (advance(SliceSteps)) {
+        if (PyErr_CheckSignals() != 0) {
+            stop(Ending::Failed);
+            throw pybind11::error_already_set();
+        }
+    }
+}
+
 void Driver::stop(Ending ending) {
     stopped_ = true;
     if (ending == Ending::Failed && output_.limit_reached()) ending = Ending::StepLimit;

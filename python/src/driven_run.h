@@ -110,11 +110,10 @@ public:
     // the error goes on to the caller.
     bool advance(uint64_t steps);
 
-    // Runs it to its end.
-    void run_through() {
-        start();
-        while (advance(AllSteps)) {}
-    }
+    // Runs it to its end, a slice of steps at a time: between slices a
+    // signal Python has caught (Ctrl-C in a notebook) stops the run with
+    // its exception, so that a program that never ends can be interrupted.
+    void run_through();
 
     // Gives the outputs the run's end: a picture is written, held lines are
     // delivered. A failure there is an output's (a file that cannot be

@@ -3,9 +3,16 @@ kospelpng's, kospelsvg's and kospelgif's, its errors the programs' with the
 page's lines and columns; seeds and keys make later pictures of the run
 shown."""
 
+import _thread
+import copy
+import pickle
+import threading
+
 import pytest
 
 import kospel
+import kospel.kernel
+import kospel.magic
 from conftest import ROOT
 
 # Programs that reach every kind of drawing, colour changes, WAIT, and an
@@ -237,3 +244,41 @@ def test_the_manuals_python_examples_hold():
                 assert eval(code, namespace) == eval(said, namespace), line
                 claims += 1
     assert claims >= 3
+
+
+def test_a_program_that_never_ends_can_be_interrupted():
+    # Ctrl-C in a notebook: Python's interrupt stops the run.
+    timer = threading.Timer(0.3, _thread.interrupt_main)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            kospel.run("ASSIGN I 0 { I < 1 ? TURN 1 }")
+    finally:
+        timer.cancel()
+
+
+def test_every_public_name_has_its_docstring():
+    undocumented = []
+    for name in kospel.__all__:
+        value = getattr(kospel, name)
+        if callable(value) and not (value.__doc__ or "").strip():
+            undocumented.append(name)
+        if isinstance(value, type):
+            for member, attribute in vars(value).items():
+                if member.startswith("_") or not (callable(attribute) or isinstance(attribute, property)):
+                    continue
+                if not (getattr(attribute, "__doc__", None) or "").strip():
+                    undocumented.append(f"{name}.{member}")
+    for module in (kospel.magic, kospel.kernel):
+        for member, attribute in vars(module).items():
+            if not member.startswith("_") and getattr(attribute, "__module__", None) == module.__name__:
+                if not (attribute.__doc__ or "").strip():
+                    undocumented.append(f"{module.__name__}.{member}")
+    assert undocumented == []
+
+
+def test_events_and_verdicts_copy_and_pickle():
+    event = list(kospel.events("CIRCLE 5"))[1]
+    assert pickle.loads(pickle.dumps(event)) == event and copy.copy(event) == event
+    verdict = kospel.compare("CIRCLE 5", "CIRCLE 5")
+    assert pickle.loads(pickle.dumps(verdict)).as_dict() == verdict.as_dict()
