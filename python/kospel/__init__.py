@@ -484,18 +484,34 @@ class Verdict:
         return f"<kospel.Verdict {self._fields.get('result')}{': ' + reason if reason else ''}>"
 
 
-def compare(reference, answer, *, tolerance=1, max_unmatched=0.0, trace=False, seed=1, timeout=10.0,
-            max_steps=None, name="answer"):
-    """Checks an answer against a reference as kospeldiff does, and returns
-    its :class:`Verdict`.
+def _rule_words(words, what):
+    if isinstance(words, str):
+        words = words.split(",")
+    try:
+        words = [w.strip() for w in words]
+    except TypeError:
+        raise TypeError(f"{what} is a str or an iterable of str") from None
+    if not all(isinstance(w, str) for w in words):
+        raise TypeError(f"{what} is a str or an iterable of str")
+    return [w for w in words if w]
 
-    Both programs run headless with RAND seeded by ``seed`` and every WAIT
-    answered at once, each in a process of its own stopped after
-    ``timeout`` seconds, or ``max_steps`` events; the answer passes when it
-    draws the reference's picture, every drawn pixel within ``tolerance``
-    pixels of one of the same colour (at most ``max_unmatched`` percent of
-    them unmatched), and with ``trace`` also writes the same trace. ``name``
-    is the answer's ``file`` in the verdict.
+
+def compare(reference, answer, *, tolerance=1, max_group=4, max_unmatched=100.0, require=(), forbid=(),
+            trace=False, seed=1, timeout=10.0, max_steps=2_000_000, name="answer"):
+    """Checks an answer against a reference as kospeldiff does, with its
+    options and their defaults, and returns its :class:`Verdict`.
+
+    Both programs run headless with RAND seeded by ``seed``, each in a
+    process of its own, stopped after ``timeout`` seconds of processor time
+    or ``max_steps`` steps (None or 0 for no limit). The answer passes when
+    what it shows at each WAIT and at its end is the reference's, colour by
+    colour, every drawn pixel within ``tolerance`` pixels of its match, no
+    group of unmatched pixels larger than ``max_group`` and at most
+    ``max_unmatched`` percent of them unmatched; when it uses what
+    ``require`` names and nothing ``forbid`` names (``"loop"``,
+    ``"subroutine"``, ``"conditional"`` or commands' names, as a list or a
+    str with commas); and with ``trace`` when it writes the same trace.
+    ``name`` is the answer's ``file`` and ``learner`` in the verdict.
 
     Raises :class:`ReferenceFailed` when the reference itself does not run
     to its end.
@@ -503,6 +519,9 @@ def compare(reference, answer, *, tolerance=1, max_unmatched=0.0, trace=False, s
     tolerance = _whole_number(tolerance, "tolerance")
     if not 0 <= tolerance <= _kospel.MAX_TOLERANCE:
         raise ValueError(f"tolerance is from 0 to {_kospel.MAX_TOLERANCE} pixels, not {tolerance}")
+    max_group = _whole_number(max_group, "max_group")
+    if not 0 <= max_group <= _kospel.PIXEL_COUNT:
+        raise ValueError(f"max_group is from 0 to {_kospel.PIXEL_COUNT} pixels, not {max_group}")
     if isinstance(max_unmatched, bool) or not isinstance(max_unmatched, (int, float)):
         raise TypeError("max_unmatched is a number")
     if not 0 <= max_unmatched <= 100:
@@ -514,17 +533,25 @@ def compare(reference, answer, *, tolerance=1, max_unmatched=0.0, trace=False, s
     if seed is None:
         raise ValueError("compare needs a seed, the same in both runs")
     seed = _seed(seed)
-    if max_steps is not None:
-        max_steps = _whole_number(max_steps, "max_steps")
-        if max_steps < 1:
-            raise ValueError(f"max_steps is 1 or more, or None, not {max_steps}")
-    steps = 0 if max_steps is None else min(max_steps, 1 << 62)
+    if max_steps is None:
+        max_steps = 0
+    max_steps = _whole_number(max_steps, "max_steps")
+    if not 0 <= max_steps <= 1 << 62:
+        raise ValueError(f"max_steps is from 0 (no limit) to 2**62, not {max_steps}")
     if not isinstance(name, str):
         raise TypeError("name is a str")
-    found, problem = _kospel.compare(
-        _source(reference), _source(answer), name, tolerance, float(max_unmatched), bool(trace), seed,
-        float(timeout), steps
-    )
+    options = {
+        "tolerance": tolerance,
+        "max_group": max_group,
+        "max_unmatched": float(max_unmatched),
+        "require": _rule_words(require, "require"),
+        "forbid": _rule_words(forbid, "forbid"),
+        "trace": bool(trace),
+        "seed": seed,
+        "timeout": float(timeout),
+        "max_steps": max_steps,
+    }
+    found, problem = _kospel.compare(_source(reference), _source(answer), name, options)
     if problem:
         raise ReferenceFailed(problem)
     return Verdict(_json.loads(found))

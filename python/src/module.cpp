@@ -11,7 +11,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "commands/command_table.h"
 #include "diff/answer_check.h"
+#include "diff/requirements.h"
 #include "draw/display.h"
 #include "draw/draw_output.h"
 #include "draw/gif_output.h"
@@ -200,18 +202,36 @@ py::tuple check_source(const py::bytes& source) {
     return py::make_tuple(0, py::none(), 0, 0, found, warnings->more);
 }
 
+// kospeldiff's judging from its options' values; unknown words of require
+// and forbid raise ValueError.
+Uses rules_of(const std::vector<std::string>& words, const char* option) {
+    Uses uses{};
+    for (const std::string& word : words)
+        if (!add_rule(word, CommandTable, uses))
+            throw py::value_error(std::string(option) + " takes subroutine, loop, conditional or a command's name, not '" +
+                                  word + "'");
+    return uses;
+}
+
 std::tuple<std::string, std::string> compare_sources(const py::bytes& reference, const py::bytes& answer,
-                                                     const std::string& name, int tolerance, double max_unmatched,
-                                                     bool trace, int seed, double timeout, uint64_t max_steps) {
+                                                     const std::string& name, const py::dict& options) {
     const Text expected = text_of(reference);
     const Text actual = text_of(answer);
-    AnswerCheckSettings settings{};
-    settings.judging.max_unmatched = max_unmatched;
-    settings.judging.trace = trace;
-    settings.judging.timeout = timeout;
-    settings.judging.max_steps = max_steps;
-    settings.tolerance = tolerance;
-    settings.seed = static_cast<uint16_t>(seed);
+    CheckerSettings settings{};
+    Judging& judging = settings.judging;
+    judging.max_group = options["max_group"].cast<int64_t>();
+    judging.max_unmatched = options["max_unmatched"].cast<double>();
+    judging.trace = options["trace"].cast<bool>();
+    judging.timeout = options["timeout"].cast<double>();
+    // kospeldiff's guard of the clock behind the limit of processor time.
+    judging.wall_guard = 5 * judging.timeout + 5;
+    judging.max_steps = options["max_steps"].cast<uint64_t>();
+    judging.rules.required = rules_of(options["require"].cast<std::vector<std::string>>(), "require");
+    judging.rules.forbidden = rules_of(options["forbid"].cast<std::vector<std::string>>(), "forbid");
+    judging.commands = CommandTable;
+    settings.tolerance = options["tolerance"].cast<int>();
+    settings.seed = options["seed"].cast<uint16_t>();
+    settings.jobs = 1;
     AnswerCheck check;
     {
         const py::gil_scoped_release unlocked;
@@ -240,6 +260,7 @@ PYBIND11_MODULE(_kospel, module) {
     module.attr("SCREEN_WIDTH") = kospel::ScreenWidth;
     module.attr("SCREEN_HEIGHT") = kospel::ScreenHeight;
     module.attr("MAX_TOLERANCE") = kospel::MaxTolerance;
+    module.attr("PIXEL_COUNT") = kospel::ScreenWidth * kospel::ScreenHeight;
 
     py::class_<RunRecord>(module, "RunRecord", "How a run ended, and its final screen.")
         .def_property_readonly("status", [](const RunRecord& r) { return r.outcome.status; })
@@ -290,7 +311,6 @@ PYBIND11_MODULE(_kospel, module) {
                py::arg("keys"), py::arg("step"), py::arg("delay"), py::arg("loop"));
     module.def("check", &check_source, py::arg("source"));
     module.def("compare", &compare_sources, py::arg("reference"), py::arg("answer"), py::arg("name"),
-               py::arg("tolerance"), py::arg("max_unmatched"), py::arg("trace"), py::arg("seed"), py::arg("timeout"),
-               py::arg("max_steps"));
+               py::arg("options"));
     module.def("event_fields", &event_field_names, "Each kind of event's field names, in order.");
 }

@@ -52,31 +52,37 @@ REFERENCE = "FG 14 CIRCLE 40 FORWARD 50"
     ("FG 14 FORWARD 50 PENUP FORWARD -50 PENDN CIRCLE 40", {}, "pass"),
     ("FG 14 CIRCLE 44 FORWARD 50", {}, "fail"),
     ("FG 14 CIRCLE 44 FORWARD 50", {"tolerance": 4}, "pass"),
-    ("FG 14 CIRCLE 44 FORWARD 50", {"max_unmatched": 100}, "pass"),
+    ("FG 14 CIRCLE 44 FORWARD 50", {"max_group": 1000}, "pass"),
+    ("FG 14 CIRCLE 44 FORWARD 50", {"max_group": 1000, "max_unmatched": 10}, "fail"),
     ("FG 14 FORWARD 50 PENUP FORWARD -50 PENDN CIRCLE 40", {"trace": True}, "fail"),
+    ("FG 14 CIRCLE 40 FORWARD 50", {"require": "loop"}, "fail"),
+    ("FG 14 CIRCLE 40 FORWARD 50", {"forbid": ["circle", "GOTO"]}, "fail"),
     ("FG 14 CIRCLE 40 JUMP", {}, "error"),
-    ("ASSIGN I 0 { I < 1 ? TURN 1 }", {"timeout": 0.5}, "timeout"),
+    ("ASSIGN I 0 { I < 1 ? TURN 1 }", {"timeout": 0.5, "max_steps": 0}, "timeout"),
     ("ASSIGN I 0 { I < 1 ? TURN 1 }", {"max_steps": 1000}, "timeout"),
 ])
 def test_compare_gives_kospeldiffs_verdict_with_its_json_fields(programs, answer, options, result):
     verdict = kospel.compare(REFERENCE, answer, **options)
     assert verdict.result == result and verdict.passed == (result == "pass")
-    arguments = {"tolerance": "--tolerance", "max_unmatched": "--max-unmatched", "trace": "--trace", "timeout": "--timeout", "max_steps": "--max-steps"}
     flags = []
     for key, value in options.items():
-        flags += [arguments[key]] if value is True else [arguments[key], str(value)]
+        flag = "--" + key.replace("_", "-")
+        if value is True:
+            flags.append(flag)
+        else:
+            flags += [flag, value if isinstance(value, str) else ",".join(value) if isinstance(value, list) else
+                      str(value)]
     reference = programs.source(REFERENCE, "reference.kos")
     answered = programs.source(answer, "answer.kos")
     done = programs.run("kospeldiff", "--json", *flags, reference, answered)
-    expected = json.loads(done.stdout)
+    expected = json.loads(done.stdout.splitlines()[0])
     got = verdict.as_dict()
-    # Only the file's name and the time it took differ.
-    for differs in ("file", "time"):
-        expected.pop(differs)
-        got.pop(differs)
-    if result == "timeout" and "timeout" in options:
-        expected.pop("steps")
-        got.pop("steps")
+    # Only the file's name, its learner and the time it took differ; an
+    # endless loop stopped by the clock has gone as far as it got.
+    differ = ["file", "learner", "time"] + (["steps"] if "timeout" in options else [])
+    for key in differ:
+        expected.pop(key)
+        got.pop(key)
     assert got == expected
 
 
@@ -84,16 +90,19 @@ def test_a_reference_that_cannot_run_is_an_exception():
     with pytest.raises(kospel.ReferenceFailed, match="reference stopped by an error at line 1, column 7"):
         kospel.compare("FG 1  JUMP", "FG 1")
     with pytest.raises(kospel.ReferenceFailed, match="did not finish within"):
-        kospel.compare("ASSIGN I 0 { I < 1 ? TURN 1 }", "FG 1", timeout=0.3)
+        kospel.compare("ASSIGN I 0 { I < 1 ? TURN 1 }", "FG 1", timeout=0.3, max_steps=None)
 
 
 @pytest.mark.parametrize("options,error", [
     ({"tolerance": -1}, ValueError),
     ({"tolerance": 101}, ValueError),
+    ({"max_group": -1}, ValueError),
     ({"max_unmatched": 101}, ValueError),
     ({"timeout": 0}, ValueError),
     ({"seed": None}, ValueError),
-    ({"max_steps": 0}, ValueError),
+    ({"max_steps": -1}, ValueError),
+    ({"require": "loops, flying"}, ValueError),
+    ({"forbid": 3}, TypeError),
     ({"name": 3}, TypeError),
 ])
 def test_compare_refuses_bad_options(options, error):
