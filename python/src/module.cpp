@@ -208,8 +208,8 @@ Uses rules_of(const std::vector<std::string>& words, const char* option) {
     Uses uses{};
     for (const std::string& word : words)
         if (!add_rule(word, CommandTable, uses))
-            throw py::value_error(std::string(option) + " takes subroutine, loop, conditional or a command's name, not '" +
-                                  word + "'");
+            throw py::value_error(std::string(option) +
+                                  " takes subroutine, loop, conditional or a command's name, not '" + word + "'");
     return uses;
 }
 

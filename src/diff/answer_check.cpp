@@ -41,7 +41,7 @@ public:
             *reason = std::string("no folder for the programs: ") + std::strerror(errno);
             return std::string();
         }
-        const std::string path = folder_ + "/" + name;
+        std::string path = folder_ + "/" + name;
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (file != nullptr) written_.push_back(path);
         bool whole = file != nullptr && std::fwrite(bytes, 1, size, file) == size;
