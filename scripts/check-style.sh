@@ -9,6 +9,12 @@ cd "$root"
 build=${1:-"$root/build-tidy"}
 status=0
 
+# A merge's markers left in any file.
+if git grep -n -E '^(<<<<<<<|>>>>>>>) |^=======$' -- . ':!*.png' ':!*.gif'; then
+    echo "the lines above are a merge's markers, left unresolved"
+    status=1
+fi
+
 files=$(git ls-files '*.cpp' '*.h' '*.c')
 # shellcheck disable=SC2086
 if ! clang-format --dry-run --Werror $files; then
