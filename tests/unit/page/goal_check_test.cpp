@@ -9,6 +9,8 @@
 // page, so nothing of a check may leak into the next.
 #include "goal_check.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +51,12 @@ struct Said {
 // What kospeldiff writes for the options and files, run from the fixtures'
 // folder.
 Said kospeldiff(const std::vector<std::string>& arguments) {
-    const std::filesystem::path err = std::filesystem::temp_directory_path() / "kospel-goal-check-err.txt";
+    // A file of its own: the tests of this file may run at once.
+    std::string pattern = (std::filesystem::temp_directory_path() / "kospel-goal-check-XXXXXX").string();
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) return Said{};
+    close(descriptor);
+    const std::filesystem::path err = pattern;
     std::string command = "cd " + quoted(Programs.string()) + " && " + quoted(KOSPELDIFF);
     for (const std::string& a : arguments) command += " " + quoted(a);
     command += " 2>" + quoted(err.string());
