@@ -578,13 +578,14 @@
     storage: Kospel.storageOf('localStorage'),
     program: () => editor.text,
     useProgram: (text, lesson) => {
-      if (inRun()) stopRun();
       if (text !== editor.text && sources.mayReplace(`the starting program of the lesson "${lesson.title}"`)) {
         sources.open(text, lesson.id + '.kos');
       }
     },
   });
   const Guides = { help: [$('help'), $('open-help')], lessons: [$('lessons'), $('open-lessons')] };
+  // A page built without its lessons offers none.
+  $('open-lessons').hidden = tour.lessons.length === 0;
   let tourShown = false;
   function showGuide(name) {
     for (const [key, [panel, opener]] of Object.entries(Guides)) {
