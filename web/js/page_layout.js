@@ -10,9 +10,11 @@
   const EditorShare = 0.3;
   const EditorMinWidth = 440;
   const ResultRoom = 60;
-  // The picture is never fitted smaller than this; Help or a lesson takes at
-  // most this share of the window's height, and at least this many pixels.
+  // The picture is never fitted smaller than this, and is drawn at this
+  // height at its own size; Help or a lesson takes at most this share of the
+  // window's height, and at least this many pixels.
   const MinPictureHeight = 240;
+  const ScreenHeight = 480;
   const GuideShare = 0.45;
   const GuideMinHeight = 200;
 
@@ -47,8 +49,12 @@
           const under = document.querySelector('.under-screen').offsetHeight +
             document.querySelector('.timeline-row').offsetHeight + 8;
           const room = window.innerHeight - top - under - ResultRoom - 16;
-          const guideHeight = guide
-            ? Math.max(GuideMinHeight, Math.min(window.innerHeight * GuideShare, room - MinPictureHeight - 8)) : 0;
+          // The picture keeps its own size where the guide still has its
+          // least beside it; otherwise it gives way down to its smallest.
+          const beside = (pictureHeight) => Math.min(window.innerHeight * GuideShare, room - pictureHeight - 8);
+          const guideHeight = !guide ? 0
+            : beside(ScreenHeight) >= GuideMinHeight ? beside(ScreenHeight)
+              : Math.max(GuideMinHeight, beside(MinPictureHeight));
           main.style.setProperty('--guide-height', guideHeight + 'px');
           const height = room - (guide ? guideHeight + 8 : 0);
           view.fit(screenBox, width, Math.max(height, MinPictureHeight));
