@@ -58,7 +58,7 @@ async function main() {
     await h.runToEnd(page);
     await page.getByRole('button', { name: 'Check my program' }).click();
     await page.waitForFunction(() => document.getElementById('lesson-verdict').dataset.result !== '');
-    await page.locator('#lesson-title').scrollIntoViewIfNeeded();
+    await page.locator('#lesson-verdict').evaluate((e) => e.scrollIntoView({ block: 'start' }));
     await page.waitForTimeout(300);
     const file = path.join(h.WebDir, `screenshot-lesson-1920${colorScheme === 'dark' ? '-dark' : ''}.png`);
     await page.screenshot({ path: file });
