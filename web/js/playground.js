@@ -168,6 +168,7 @@
   // before it.
   let traceShown = null;
   let traceScheduled = false;
+  let traceDrawn = { view: null, at: 0 };  // the view whose trace the panel shows, and when it was drawn
   function renderTrace(view) {
     traceShown = view;
     if (traceScheduled) return;
@@ -177,6 +178,7 @@
       const v = traceShown;
       $('trace').textContent = v ? v.trace : '';
       $('trace').scrollTop = $('trace').scrollHeight;
+      traceDrawn = { view: v, at: performance.now() };
       if (run.result && v && v.ended) run.result.traceShownMs = performance.now() - run.started;
       $('trace-note').textContent = v && !v.traceWhole
         ? `the last lines up to step ${v.step.toLocaleString('en-US')}; Save trace has all of it` : '';
@@ -319,6 +321,11 @@
         run.program.charRange(result.range), result.message, KospelTables, KospelManual);
       const errorRange = explained ? explained.range : null;
       run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
+      // The end's view comes just before its result, and its trace may have
+      // been drawn already, in a frame between the two.
+      if (traceDrawn.view && traceDrawn.view === traceShown && traceShown.ended && !traceScheduled) {
+        run.result.traceShownMs = traceDrawn.at - run.started;
+      }
       if (result.status !== 0) run.stderr += '\n' + result.message;
       renderStderr();
       describePicture('The picture after the run: ');
