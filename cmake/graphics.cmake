@@ -45,12 +45,10 @@ target_link_libraries(kospelpng PRIVATE kospel_command_line kospel_frame kospel_
 target_link_options(kospelpng PRIVATE ${KOSPELPNG_LINK})
 
 add_executable(kospelsvg src/programs/kospelsvg.cpp)
-target_link_libraries(kospelsvg PRIVATE kospel_frame kospel_platform kospel_draw kospel_core)
+target_link_libraries(kospelsvg PRIVATE kospel_command_line kospel_frame kospel_platform kospel_draw kospel_core)
 
 add_executable(kospelgif src/programs/kospelgif.cpp)
-target_link_libraries(kospelgif PRIVATE kospel_frame kospel_platform kospel_draw kospel_core)
-target_compile_definitions(kospelsvg PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
-target_compile_definitions(kospelgif PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
+target_link_libraries(kospelgif PRIVATE kospel_command_line kospel_frame kospel_platform kospel_draw kospel_core)
 
 if(KOSPEL_TESTS)
   # kospelgif with the page's GIF encoder in place of giflib, to show that
@@ -58,8 +56,8 @@ if(KOSPEL_TESTS)
   add_executable(kospelgif_page_encoder src/programs/kospelgif.cpp src/draw/gif_output.cpp
                                         web/src/gif/gif_encoder.cpp)
   target_include_directories(kospelgif_page_encoder BEFORE PRIVATE web/src/gif)
-  target_link_libraries(kospelgif_page_encoder PRIVATE kospel_frame kospel_platform kospel_draw kospel_core)
-  target_compile_definitions(kospelgif_page_encoder PRIVATE KOSPEL_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(kospelgif_page_encoder PRIVATE kospel_command_line kospel_frame kospel_platform kospel_draw
+                                                      kospel_core)
 
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # kospel in a real window on an Xvfb screen of its own; skipped (77) where

@@ -34,12 +34,13 @@ constexpr ProgramHelp Help{"kospel", "[FILE]",
                            "until a key is pressed in it."};
 
 int run(int argc, char** argv) {
+    CommandLine line;
     int status = 0;
-    if (answered_option(argc, argv, Help, &status)) return status;
+    if (!line.read(argc, argv, Help, &status)) return status;
     std::snprintf(NoAnswer, sizeof NoAnswer, "\n%s\n%s", Messages::NoDisplay, NoDisplayHint);
-    SdlDisplay display(file_name_of(argc >= 2 ? argv[1] : "kospel.dat"), NoAnswer);
+    SdlDisplay display(file_name_of(line.operand(0, "kospel.dat")), NoAnswer);
     DrawOutput output(DrawingScreen, display);
-    status = run_sequence(argc, argv, output);
+    status = run_sequence(line.run_argc(), line.run_argv(), output);
     if (status != 0 && display.found_none()) write_error_line(NoDisplayHint);
     return status;
 }

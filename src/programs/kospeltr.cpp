@@ -20,11 +20,12 @@ constexpr ProgramHelp Help{"kospeltr", "[FILE]",
                            "of every step to standard output."};
 
 int run(int argc, char** argv) {
+    CommandLine line;
     int status = 0;
-    if (answered_option(argc, argv, Help, &status)) return status;
+    if (!line.read(argc, argv, Help, &status)) return status;
     StdinKeyboard keyboard;
     TraceOutput output(Stdout, &keyboard);
-    return run_sequence(argc, argv, output);
+    return run_sequence(line.run_argc(), line.run_argv(), output);
 }
 
 }  // namespace
