@@ -25,6 +25,9 @@ public:
     void wait_for_key() override {}
     void finish_run() override;
 
+    // The picture's file, for a watch of its temporary name.
+    AtomicFile& file() { return file_; }
+
 private:
     void line(int x0, int y0, int x1, int y1);
     void figure(int left, int top, int right, int bottom, const ArcEvent* arc);

@@ -11,6 +11,7 @@
 #include "draw/image_name.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/standard_descriptors.h"
 #include "programs/command_line.h"
 
@@ -20,6 +21,9 @@ namespace {
 // Static: the screen's pixels and the frame kept beside them are large, and
 // nothing is allocated for a run.
 Screen DrawingScreen;
+
+// Made before the output, which tells it of its file, and so ended after it.
+RemovedOnInterrupt Cleanup;
 
 enum Option { Step, Delay, Loop };
 
@@ -66,6 +70,7 @@ int run(int argc, char** argv) {
     }
     const std::string image = picture_path(line.operand(0), line.operand(1), ".gif");
     static GifOutput output(DrawingScreen, image.c_str(), line.operand(0, "kospel.dat"), settings);
+    output.file().watch(&Cleanup);
     return run_sequence(line.run_argc(), line.run_argv(), output);
 }
 

@@ -13,6 +13,7 @@
 #include "draw/png_writer.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/standard_descriptors.h"
 #include "programs/command_line.h"
 
@@ -27,6 +28,7 @@ const char* SourcePath = "kospel.dat";
 
 // Static, like the screen: the file keeps fixed room for its names.
 AtomicFile ImageFile;
+RemovedOnInterrupt Cleanup;
 
 bool write_png_file(const char* path, const Screen& screen, const char** reason) {
     if (!ImageFile.open(path, reason, SourcePath)) return false;
@@ -46,6 +48,7 @@ int run(int argc, char** argv) {
     int status = 0;
     if (!line.read(argc, argv, Help, &status)) return status;
     SourcePath = line.operand(0, "kospel.dat");
+    ImageFile.watch(&Cleanup);
     const std::string image = picture_path(line.operand(0), line.operand(1), ".png");
     ImageDisplay display(image.c_str(), write_png_file);
     DrawOutput output(DrawingScreen, display);

@@ -7,6 +7,7 @@
 #include "draw/image_name.h"
 #include "draw/svg_output.h"
 #include "frame/run_sequence.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/standard_descriptors.h"
 #include "programs/command_line.h"
 
@@ -22,7 +23,9 @@ int run(int argc, char** argv) {
     int status = 0;
     if (!line.read(argc, argv, Help, &status)) return status;
     const std::string image = picture_path(line.operand(0), line.operand(1), ".svg");
+    RemovedOnInterrupt cleanup;  // outlives the output, which tells it of its file
     SvgOutput output(image.c_str(), line.operand(0, "kospel.dat"));
+    output.file().watch(&cleanup);
     return run_sequence(line.run_argc(), line.run_argv(), output);
 }
 

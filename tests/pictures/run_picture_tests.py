@@ -13,9 +13,11 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -406,10 +408,69 @@ def test_names_errors_and_old_files(bin_dir, folder):
                 os.remove(path)
 
 
+def hidden(folder):
+    return [name for name in os.listdir(folder) if name.startswith(".")]
+
+
+def test_temporary_files_never_stay(bin_dir, folder):
+    # Ended by a signal while the picture is unfinished, a writer removes its
+    # temporary file and ends with the signal's status.
+    source = write(folder, "busy.kos", "ASSIGN I 0 FORWARD 10 { 1 < 2 ? ADD I 1 }")
+    for program, options in [("kospelsvg", []), ("kospelgif", ["--step", "1", "--delay", "20"])]:
+        for signal_number in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]:
+            running = subprocess.Popen([os.path.join(bin_dir, program)] + options + [source, "out.x"], cwd=folder,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            deadline = time.monotonic() + 10
+            while not hidden(folder) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            started = hidden(folder)
+            running.send_signal(signal_number)
+            _, errors = running.communicate(timeout=10)
+            if not started or running.returncode != -signal_number or hidden(folder) or errors or \
+                    os.path.exists(os.path.join(folder, "out.x")):
+                raise Failure(f"{program} {signal_number.name}: temporary file {started}, status "
+                              f"{running.returncode}, left {hidden(folder)}, {errors!r}")
+
+    # Into a pipe closed early, nothing stays in the folder for temporary
+    # files; a folder that cannot take the picture is the one named.
+    temporary = os.path.join(folder, "tmp")
+    os.mkdir(temporary)
+    big = write(folder, "big.kos", "ASSIGN I 0 { I < 20000 ? FG I FORWARD 97 TURN 97 ADD I 1 }")
+    environment = dict(os.environ, TMPDIR=temporary)
+    for program in ["kospelsvg", "kospelgif"]:
+        running = subprocess.Popen([os.path.join(bin_dir, program), big, "/dev/stdout"], cwd=folder,
+                                   env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        start = running.stdout.read(10)
+        running.stdout.close()
+        running.wait(timeout=60)
+        if len(start) != 10 or os.listdir(temporary):
+            raise Failure(f"{program} into a closed pipe: {start!r}, left {os.listdir(temporary)}")
+    missing = os.path.join(folder, "none")
+    for program in ["kospelpng", "kospelsvg", "kospelgif"]:
+        done = subprocess.run([os.path.join(bin_dir, program), big, "/dev/stdout"], cwd=folder,
+                              env=dict(os.environ, TMPDIR=missing), capture_output=True, timeout=60)
+        expect(done, 1, f"\nCannot write image '/dev/stdout': cannot make a temporary file in '{missing}' "
+                        f"(TMPDIR): No such file or directory".encode())
+
+    # Image names up to the system's limit of 255 bytes, though the
+    # temporary name adds to them.
+    for program, extension in [("kospelpng", ".png"), ("kospelsvg", ".svg"), ("kospelgif", ".gif")]:
+        for length in [247, 248, 251, 255]:
+            image = "i" * (length - len(extension)) + extension
+            expect(run(bin_dir, program, [big, image], folder), 0)
+            if not os.path.exists(os.path.join(folder, image)) or hidden(folder):
+                raise Failure(f"{program} with an image name of {length} bytes: left {hidden(folder)}")
+            os.remove(os.path.join(folder, image))
+        image = "i" * 252 + ".gif" + extension
+        expect(run(bin_dir, program, [big, image], folder), 1,
+               f"\nCannot write image '{image}': File name too long".encode())
+
+
 TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form,
          test_svg_holds_nothing_beyond_the_screen, test_gif_last_frame_is_the_png,
          test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_example_animations,
-         test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files]
+         test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files, test_temporary_files_never_stay]
 
 
 def main():
