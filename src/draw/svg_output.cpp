@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "draw/palette.h"
 #include "draw/screen.h"
 
@@ -235,7 +237,7 @@ void SvgOutput::line(int x0, int y0, int x1, int y1) {
     out = put_number(out, to_x);
     *out++ = ' ';
     out = put_number(out, to_y);
-    file_.write(text, static_cast<std::size_t>(out - text));
+    put(text, static_cast<std::size_t>(out - text));
     ++path_lines_;
     path_end_x_ = to_x;
     path_end_y_ = to_y;
@@ -287,7 +289,12 @@ void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent*
     }
     char text[1024];
     char* const out = curve(text, static_cast<double>(cx), static_cast<double>(cy), da, db, low, high, arc == nullptr);
-    file_.write(text, static_cast<std::size_t>(out - text));
+    put(text, static_cast<std::size_t>(out - text));
+}
+
+void SvgOutput::put(const char* text, std::size_t length) {
+    file_.write(text, length);
+    if (file_.position() > MaxSvgBytes) fatal_error(Messages::SvgTooLarge);
 }
 
 char* SvgOutput::curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole) {

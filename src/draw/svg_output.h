@@ -12,6 +12,13 @@
 
 namespace kospel {
 
+// The most a picture's drawing may take in the file, in bytes: what a
+// program draws after its latest CLS. A program that draws more stops with
+// Messages::SvgTooLarge, which names this size, and leaves no file. About
+// 1.3 million joined lines; far beyond what a browser opens quickly, and
+// the bound for an endless drawing.
+inline constexpr long MaxSvgBytes = 16'000'000;
+
 class SvgOutput : public Output {
 public:
     // Both names are kept, not copied; the picture never replaces the
@@ -34,6 +41,7 @@ private:
     char* curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole);
     char* stretch(char* out, const char* begin, double cx, double cy, double a, double b, double low, double high);
     void end_path();
+    void put(const char* text, std::size_t length);
     void start_element(const char* element);
     void point(int64_t x, int64_t y);
 

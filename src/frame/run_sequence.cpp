@@ -92,6 +92,17 @@ RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& out
     return end;
 }
 
+RunEnd run_source_file(const char* file_name, Output& output, const RunOptions& options) {
+    reset_run_state(output, CommandTable);
+    set_token_budget(options.token_budget);
+    if (options.fixed_seed) seed_fixed(options.seed);
+    else seed_from_clock();
+    close_source();
+    const RunEnd end = run_phases(output, file_name);
+    unlink_run();
+    return end;
+}
+
 namespace {
 
 // A check loads and prescans only: nothing is drawn or traced, so the output

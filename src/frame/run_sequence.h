@@ -40,6 +40,11 @@ struct RunOptions {
 };
 RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const RunOptions& options);
 
+// Runs the named file (kospel.dat when file_name is nullptr) as run_sequence
+// does, with a harness's options, and writes nothing itself: for a program
+// that runs its file more than once and reports one of the runs.
+RunEnd run_source_file(const char* file_name, Output& output, const RunOptions& options);
+
 // Loads and prescans a source text held in memory without running it: what
 // an editor can report before a run. Status 0 when the text would start to
 // run; the offsets below then describe its loaded text.

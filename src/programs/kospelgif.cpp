@@ -8,11 +8,14 @@
 #include <string>
 
 #include "draw/gif_output.h"
+#include "draw/gif_pace.h"
 #include "draw/image_name.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
+#include "platform/clock.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/standard_descriptors.h"
+#include "platform/standard_error.h"
 #include "programs/command_line.h"
 
 namespace kospel {
@@ -29,18 +32,20 @@ enum Option { Step, Delay, Loop };
 
 constexpr ProgramOption Options[] = {
     {"step", "N",
-     "a frame every N drawing events at first (default 10; the step\n"
-     "doubles after every 150 frames, so long runs stay short)"},
+     "a frame every N drawing events at first (the step doubles\n"
+     "after every 150 frames, so long runs stay short)"},
     {"delay", "MS",
-     "how long each such frame shows (default 20); a WAIT ends a\n"
-     "frame and holds it for a second"},
+     "how long each such frame shows; a WAIT ends a frame and\n"
+     "holds it for a second"},
     {"loop", nullptr, "play again and again instead of once"},
 };
 
 constexpr ProgramHelp Help{"kospelgif", "[OPTION]... [FILE [IMAGE]]",
                            "Runs a kospel turtle-graphics program without a window and writes an animated\n"
                            "GIF of the drawing as it happens: IMAGE, or FILE with .gif for its extension.\n"
-                           "The last frame is the final screen, as kospelpng draws it.",
+                           "The last frame is the final screen, as kospelpng draws it, held at least two\n"
+                           "seconds. Without --step and --delay, a drawing of up to 60 events shows one\n"
+                           "a frame for 100 ms, a longer one takes about 6 s (man kospelgif: the rule).",
                            Options, 3};
 
 // A whole number from low to high, or -1.
@@ -71,7 +76,25 @@ int run(int argc, char** argv) {
     const std::string image = picture_path(line.operand(0), line.operand(1), ".gif");
     static GifOutput output(DrawingScreen, image.c_str(), line.operand(0, "kospel.dat"), settings);
     output.file().watch(&Cleanup);
-    return run_sequence(line.run_argc(), line.run_argv(), output);
+    if (!needs_pace(settings)) return run_sequence(line.run_argc(), line.run_argv(), output);
+
+    // The pace is chosen by the drawing's length: a first run counts it,
+    // with the seed of the second, which runs the text the first loaded (a
+    // file read once, even from a pipe).
+    const RunOptions options{.fixed_seed = true, .seed = static_cast<uint16_t>(clock_seconds() & 0xFFFF)};
+    DrawingCount count;
+    const RunEnd counted = run_source_file(line.operand(0), count, options);
+    if (!count.loaded()) {
+        write_error_line(counted.message);
+        return counted.status;
+    }
+    output.set_settings(paced_settings(settings, count.events()));
+    const LoadedText loaded = loaded_text();
+    const std::string text(loaded.text, static_cast<std::size_t>(loaded.length));
+    const RunEnd end =
+        run_source_text(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, options);
+    if (end.message != nullptr) write_error_line(end.message);
+    return end.status;
 }
 
 }  // namespace

@@ -264,8 +264,8 @@ def test_gif_frames_and_delays(bin_dir, folder):
     got = [(f.delay, f.width, f.height) for f in gif.frames]
     # The run's own CLS and 2 lines; 2 more and the WAIT; the empty WAIT;
     # 3 lines (pen-up moves do not draw); a line, BG and a line, the whole
-    # screen in the new colours; the last line, held at the end.
-    want = [(7, 640, 480), (100, 1, 20), (100, 1, 1), (7, 31, 1), (7, 640, 480), (100, 10, 1)]
+    # screen in the new colours; the last line, held two seconds at the end.
+    want = [(7, 640, 480), (100, 1, 20), (100, 1, 1), (7, 31, 1), (7, 640, 480), (200, 10, 1)]
     if got != want:
         raise Failure(f"frames {got}, expected {want}")
     png, _ = reference(bin_dir, folder, source)
@@ -282,7 +282,9 @@ def test_gif_frames_and_delays(bin_dir, folder):
     expect(run(bin_dir, "kospelgif", ["--step", "1", source, "bg.gif"], folder), 0)
     gif = read_gif(os.path.join(folder, "bg.gif"))
     sizes = [(f.width, f.height) for f in gif.frames]
-    if sizes != [(640, 480), (1, 11), (640, 480), (1, 10), (640, 480), (1, 10), (1, 10)]:
+    # The last line ends a frame, so the finished picture's hold is a frame
+    # of its own, one pixel sent again.
+    if sizes != [(640, 480), (1, 11), (640, 480), (1, 10), (640, 480), (1, 10), (1, 10), (1, 1)]:
         raise Failure(f"frames {sizes} after BG and back")
     for frame, colour in [(1, (0, 0, 170)), (2, (0, 170, 0)), (3, (0, 170, 0)), (4, (0, 0, 170))]:
         if gif.frames[frame].canvas[:3] != bytes(colour):
@@ -314,12 +316,130 @@ def test_gif_frames_stay_bounded(bin_dir, folder):
     # are left out, so there may be fewer.
     if not 150 <= frames <= 1720:
         raise Failure(f"{frames} frames for 400,000 lines")
-    # Endless WAITs stop adding frames at 4000 (and the last one).
+    # Endless WAITs stop adding frames at 4000; the last one, which holds
+    # the finished picture, comes after them.
     source = write(folder, "waits.kos", "ASSIGN I 0 { I < 6000 ? WAIT ADD I 1 }")
     expect(run(bin_dir, "kospelgif", [source, "waits.gif"], folder), 0)
-    frames = len(read_gif(os.path.join(folder, "waits.gif"), decode=False).frames)
-    if frames != 4000:
-        raise Failure(f"{frames} frames for 6000 WAITs")
+    frames = read_gif(os.path.join(folder, "waits.gif"), decode=False).frames
+    if len(frames) != 4001 or frames[-1].delay != 200:
+        raise Failure(f"{len(frames)} frames for 6000 WAITs, the last held {frames[-1].delay}")
+
+
+def paced(events):
+    """The step and delay (in hundredths) the manual's rule gives a drawing
+    of so many events, when neither is given."""
+    step = -(-events // 300)
+    frames = -(-events // step)
+    total = min(events * 10, 600)
+    return step, min(max((total + frames // 2) // frames, 2), 10)
+
+
+def test_gif_pace_follows_the_drawing(bin_dir, folder):
+    # Without --step and --delay the drawing's length sets the pace: a short
+    # one a frame an event at a tenth of a second, a long one about six
+    # seconds in at most 300 frames; the finished picture always holds two
+    # seconds, also when the last event ends a frame and with --loop.
+    house = ("FORWARD 100 TURN 90 FORWARD 100 TURN 90 FORWARD 100 TURN 90 FORWARD 100 TURN 30 "
+             "FORWARD 100 TURN 120 FORWARD 100")
+    examples = os.path.join(os.path.dirname(os.path.dirname(HERE)), "examples")
+    cases = [("a house", house, 7, []), ("a house, looping", house, 7, ["--loop"]),
+             ("the spiral", open(os.path.join(examples, "spiral.kos")).read(), None, []),
+             ("20,000 lines", "ASSIGN I 0 { I < 20000 ? FG I FORWARD 97 TURN 97 ADD I 1 }", 20001, []),
+             ("a line, a WAIT, a line", "FORWARD 10 WAIT FORWARD 10", 3, [])]
+    for name, program, events, options in cases:
+        source = write(folder, "p.kos", program)
+        expect(run(bin_dir, "kospelgif", options + [source, "p.gif"], folder), 0)
+        gif = read_gif(os.path.join(folder, "p.gif"))
+        png, _ = reference(bin_dir, folder, source)
+        if gif.frames[-1].canvas != png or gif.frames[-1].delay != 200:
+            raise Failure(f"{name}: the last frame {'shows' if gif.frames[-1].canvas == png else 'is not'} the "
+                          f"picture, held {gif.frames[-1].delay}")
+        if (gif.loops == 0) != (options == ["--loop"]):
+            raise Failure(f"{name}: loops {gif.loops}")
+        # A frame every step events; what is left after the last of them
+        # comes with the final hold.
+        steps = [f.delay for f in gif.frames[:-1] if f.delay not in (100, 200)]
+        if events is None:
+            events = len(steps)  # the spiral: an event a frame, as checked below
+        step, delay = paced(events)
+        if set(steps) != {delay} or len(steps) != events // step:
+            raise Failure(f"{name}: {len(steps)} frames of {sorted(set(steps))}, expected "
+                          f"{events // step} of {delay} for {events} events")
+    # The spiral is long enough to be shared out, short enough for a frame
+    # a line: 273 events (the CLS, the lines) in about five and a half seconds.
+    source = write(folder, "p.kos", open(os.path.join(examples, "spiral.kos")).read())
+    expect(run(bin_dir, "kospelgif", [source, "p.gif"], folder), 0)
+    delays = [f.delay for f in read_gif(os.path.join(folder, "p.gif"), decode=False).frames]
+    if not 400 <= sum(delays[:-1]) <= 600 or len(delays) < 200:
+        raise Failure(f"the spiral in {len(delays)} frames, {sum(delays[:-1]) / 100} s before its hold")
+
+    # Given one of the two, the rule chooses the other: 961 events (every
+    # line new pixels), at 100 ms a frame every 17 events for six seconds;
+    # a frame every 100 events shown for as long as six seconds allows, and
+    # every 4 (then 8, once 150 frames are made) the same.
+    source = write(folder, "p.kos", "ASSIGN Y 0 { Y < 480 ? PENUP GOTO 0 Y PENDN GOTO 300 Y GOTO 639 Y ADD Y 1 }")
+    for options, frames_wanted, delay in [(["--delay", "100"], 961 // 17, 10), (["--step", "100"], 9, 10),
+                                          (["--step", "4"], 150 + 361 // 8, 3)]:
+        expect(run(bin_dir, "kospelgif", options + [source, "p.gif"], folder), 0)
+        frames = read_gif(os.path.join(folder, "p.gif"), decode=False).frames
+        if len(frames) != frames_wanted + 1 or {f.delay for f in frames[:-1]} != {delay}:
+            raise Failure(f"{options}: {len(frames)} frames of {sorted({f.delay for f in frames})}")
+
+    # RAND sets the length: the counting run has the seed of the drawing
+    # one, so the pace fits the drawing made.
+    source = write(folder, "r.kos", "ASSIGN N 0 RAND N 380 ADD N 100 ASSIGN I 0 { I < N ? PENUP GOTO 0 I PENDN GOTO 639 I "
+                                    "ADD I 1 }")
+    for _ in range(3):
+        expect(run(bin_dir, "kospelgif", [source, "r.gif"], folder), 0)
+        gif = read_gif(os.path.join(folder, "r.gif"), every_canvas=False)
+        drawn = sum(1 for i in range(0, len(gif.frames[-1].canvas), 3) if gif.frames[-1].canvas[i:i + 3] == b"\xff" * 3)
+        events = drawn // 640 + 1
+        step, delay = paced(events)
+        steps = [f.delay for f in gif.frames[:-1]]
+        if set(steps) != {delay} or len(steps) != events // step:
+            raise Failure(f"a drawing of {drawn} pixels in {len(steps)} frames of {sorted(set(steps))}")
+
+    # The program is read once, so a pipe serves as well as a file.
+    source = write(folder, "p.kos", house)
+    with open(source, "rb") as program:
+        done = subprocess.run([os.path.join(bin_dir, "kospelgif"), "/dev/stdin", "piped.gif"], cwd=folder,
+                              stdin=program, capture_output=True, timeout=60)
+    expect(done, 0)
+    if read_gif(os.path.join(folder, "piped.gif"), every_canvas=False).frames[-1].canvas != png_of(bin_dir, folder,
+                                                                                                   source):
+        raise Failure("read from a pipe, the animation does not end on the picture")
+
+
+def png_of(bin_dir, folder, source):
+    return reference(bin_dir, folder, source)[0]
+
+
+def test_svg_and_gif_are_bounded(bin_dir, folder):
+    # An endless drawing stops at the documented bound with its message and
+    # leaves no file; a drawing within it is written.
+    source = write(folder, "endless.kos", "ASSIGN I 0 { 1 < 2 ? FORWARD 1 TURN 1 }")
+    for program, options, message in [
+            ("kospelsvg", [], b"\nToo much drawing for an SVG picture (more than 16 MB)"),
+            ("kospelgif", [], b"\nToo much drawing for an animation (more than 10000000 drawing events)"),
+            ("kospelgif", ["--step", "5", "--delay", "20"],
+             b"\nToo much drawing for an animation (more than 10000000 drawing events)")]:
+        try:
+            done = subprocess.run([os.path.join(bin_dir, program)] + options + [source, "out.x"], cwd=folder,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{program} {options} did not stop an endless drawing")
+        expect(done, 1, message)
+        if os.listdir(folder) != ["endless.kos"]:
+            raise Failure(f"{program} {options} left {os.listdir(folder)}")
+    # The SVG's bound is on what stands in the file: a CLS starts again.
+    source = write(folder, "cls.kos", "ASSIGN I 0 { I < 40 ? ASSIGN J 0 { J < 20000 ? FORWARD 9 TURN 91 "
+                                      "ADD J 1 } CLS ADD I 1 } FORWARD 10")
+    expect(run(bin_dir, "kospelsvg", [source, "cls.svg"], folder), 0)
+    source = write(folder, "big.kos", "ASSIGN I 0 { I < 30 ? ASSIGN J 0 { J < 10000 ? FORWARD 9 TURN 91 ADD J 1 } "
+                                      "ADD I 1 }")
+    expect(run(bin_dir, "kospelsvg", [source, "big.svg"], folder), 0)
+    if not 2e6 < os.path.getsize(os.path.join(folder, "big.svg")) <= 16e6:
+        raise Failure(f"300,000 lines in {os.path.getsize(os.path.join(folder, 'big.svg'))} bytes")
 
 
 def test_example_animations(bin_dir, folder):
@@ -469,7 +589,8 @@ def test_temporary_files_never_stay(bin_dir, folder):
 
 TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form,
          test_svg_holds_nothing_beyond_the_screen, test_gif_last_frame_is_the_png,
-         test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_example_animations,
+         test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_gif_pace_follows_the_drawing,
+         test_svg_and_gif_are_bounded, test_example_animations,
          test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files, test_temporary_files_never_stay]
 
 

@@ -5,9 +5,11 @@
 #include <emscripten.h>
 
 #include "draw/gif_output.h"
+#include "draw/gif_pace.h"
 #include "draw/screen.h"
 #include "draw/svg_output.h"
 #include "frame/run_sequence.h"
+#include "platform/clock.h"
 
 namespace kospel {
 namespace {
@@ -17,6 +19,17 @@ Screen PictureScreen;
 SvgOutput Svg("/tmp/kospel.svg", nullptr);
 GifOutput Gif(PictureScreen, "/tmp/kospel.gif", nullptr, GifSettings{});
 RunEnd PictureEnd = {0, nullptr, {0, 0}};
+
+// The animation at the pace kospelgif gives it by default: the drawing is
+// counted by a first run with the seed of the second.
+RunEnd run_animation(const unsigned char* bytes, std::size_t size) {
+    const RunOptions options{.fixed_seed = true, .seed = static_cast<uint16_t>(clock_seconds() & 0xFFFF)};
+    DrawingCount count;
+    const RunEnd counted = run_source_text(bytes, size, count, options);
+    if (!count.loaded()) return counted;
+    Gif.set_settings(paced_settings(GifSettings{}, count.events()));
+    return run_source_text(bytes, size, Gif, options);
+}
 
 }  // namespace
 }  // namespace kospel
@@ -28,8 +41,8 @@ extern "C" {
 // Runs the program text into /tmp/kospel.svg (kind 0) or /tmp/kospel.gif (kind 1)
 // and returns the exit status; after status 1 there is no file.
 EMSCRIPTEN_KEEPALIVE int kospel_picture(const unsigned char* bytes, int size, int kind) {
-    Output& output = kind == 0 ? static_cast<Output&>(Svg) : static_cast<Output&>(Gif);
-    PictureEnd = run_source_text(bytes, static_cast<std::size_t>(size), output);
+    PictureEnd = kind == 0 ? run_source_text(bytes, static_cast<std::size_t>(size), Svg)
+                           : run_animation(bytes, static_cast<std::size_t>(size));
     return PictureEnd.status;
 }
 
