@@ -22,7 +22,8 @@ target_include_directories(kospel_module PRIVATE web/src)
 # Save SVG and Save GIF: the drawing layer's SVG and GIF outputs, the GIF's
 # bytes made by the page's own encoder behind giflib's calls, since the
 # browser has no giflib.
-target_sources(kospel_draw PRIVATE src/draw/atomic_file.cpp src/draw/svg_output.cpp src/draw/gif_output.cpp
+target_sources(kospel_draw PRIVATE src/draw/atomic_file.cpp src/draw/svg_output.cpp src/draw/svg_curve.cpp
+                                   src/draw/gif_output.cpp
                                    src/draw/gif_pace.cpp)
 target_include_directories(kospel_draw PRIVATE web/src/gif)
 target_sources(kospel_module PRIVATE web/src/gif/gif_encoder.cpp)

@@ -11,7 +11,8 @@ find_package(GIF REQUIRED)
 # giflib and zlib go inside the programs and kospelpng links whole, so that
 # it starts without the dynamic loader (see KOSPEL_STATIC).
 target_sources(kospel_draw PRIVATE src/draw/png_writer.cpp src/draw/atomic_file.cpp src/draw/image_name.cpp
-                                   src/draw/svg_output.cpp src/draw/gif_output.cpp src/draw/gif_pace.cpp)
+                                   src/draw/svg_output.cpp src/draw/svg_curve.cpp src/draw/gif_output.cpp
+                                   src/draw/gif_pace.cpp)
 if(KOSPEL_WHOLE_LINK)
   find_library(KOSPEL_PNG_ARCHIVE NAMES libpng16.a libpng.a)
   find_library(KOSPEL_GIF_ARCHIVE NAMES libgif.a)

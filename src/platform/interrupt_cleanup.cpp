@@ -38,7 +38,7 @@ void set_handlers() {
         if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = remove_and_end;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = static_cast<int>(SA_RESETHAND);
         sigemptyset(&action.sa_mask);
         for (const int other : EndingSignals) sigaddset(&action.sa_mask, other);
         sigaction(signal_number, &action, nullptr);

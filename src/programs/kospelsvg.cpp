@@ -2,6 +2,7 @@
 // picture. `kospelsvg SOURCE [IMAGE]` runs the program without waiting for
 // keys and writes IMAGE, or the source's name with its extension replaced by
 // .svg, or kospel.svg when no source is named (kospel.dat is then read).
+#include <cstring>
 #include <string>
 
 #include "draw/image_name.h"
@@ -24,7 +25,9 @@ int run(int argc, char** argv) {
     if (!line.read(argc, argv, Help, &status)) return status;
     const std::string image = picture_path(line.operand(0), line.operand(1), ".svg");
     RemovedOnInterrupt cleanup;  // outlives the output, which tells it of its file
-    SvgOutput output(image.c_str(), line.operand(0, "kospel.dat"));
+    const char* source = line.operand(0, "kospel.dat");
+    const char* slash = std::strrchr(source, '/');
+    SvgOutput output(image.c_str(), source, slash != nullptr ? slash + 1 : source);
     output.file().watch(&cleanup);
     return run_sequence(line.run_argc(), line.run_argv(), output);
 }

@@ -59,6 +59,15 @@ PROGRAMS = [
      "FG 0 PENUP GOTO 50 250 PENDN GOTO 590 250 CIRCLE 100 FG 12 FORWARD 40 BG 6 FG 0 ARC 120 200 BG 13"),
     ("CLS mid-program",
      "FG 12 CIRCLE 100 FORWARD 80 BG 3 CLS FG 10 TURN 45 FORWARD 50 ELLIPSE 30 60 CLS FG 14 FORWARD 30"),
+    # Where the screen's outline goes on along an edge beyond the point where
+    # the curve itself leaves the screen, the picture goes on as far.
+    ("thin figures cut at the edges",
+     "FG 14 PENUP GOTO 630 -10 ELLIPSE 17 359 FG 12 GOTO 7 322 ELLIPSE 8 500 FG 10 GOTO 393 472 ELLIPSE 359 8"),
+    ("more thin figures cut at the edges",
+     "FG 14 PENUP GOTO 628 340 ELLIPSE 12 500 FG 12 GOTO 312 477 ELLIPSE 40 3 FG 11 GOTO 200 -5 ELLIPSE 150 9"),
+    ("arcs ending at an edge, a circle round t = 0",
+     "FG 11 PENUP GOTO 612 60 POINT 66 ARC 30 51 FG 13 GOTO 4 240 ARC 5 300 FG 10 GOTO 60 59 CIRCLE 60 "
+     "FG 12 GOTO 320 479 CIRCLE 1 FG 9 GOTO 163 -1 CIRCLE 1"),
 ]
 
 
@@ -196,6 +205,62 @@ def test_svg_form(bin_dir, folder):
     text = open(os.path.join(folder, "p.svg")).read()
     if re.findall(r'<(path|ellipse) class="c(\d+)"', text) != [("path", "10")] or not text.endswith("</svg>\n"):
         raise Failure(f"after CLS: {text[-300:]!r}")
+
+
+def test_svg_for_people_who_edit_or_cut_it(bin_dir, folder):
+    # The picture is well-formed XML titled with the program's file name,
+    # whatever that holds.
+    import xml.etree.ElementTree as ElementTree
+    svg_ns = "{http://www.w3.org/2000/svg}"
+    program = ("FORWARD 50 FG 0 FORWARD 20 TURN 90 FORWARD 20 FG 12 CIRCLE 30 FORWARD 10 FG 0 CIRCLE 10 "
+               "ARC 40 90 FG 15 FORWARD 5 FG 0 FORWARD 5")
+    for name, title in [("p.kos", "p.kos"), ("a&b<c>.kos", "a&b<c>.kos"),
+                        (b"bad\x01\xff\xc3\xa9\xef\xbf\xbe\xed\xa0\x80.kos", "bad\ufffd\ufffd\u00e9\ufffd\ufffd\ufffd\ufffd.kos")]:
+        path = os.path.join(os.fsencode(folder), name if isinstance(name, bytes) else name.encode())
+        with open(path, "wb") as f:
+            f.write(program.encode())
+        done = subprocess.run([os.path.join(bin_dir, "kospelsvg").encode(), path, b"p.svg"], cwd=folder,
+                              capture_output=True, timeout=60)
+        expect(done, 0)
+        try:
+            root = ElementTree.parse(os.path.join(folder, "p.svg")).getroot()
+        except ElementTree.ParseError as error:
+            raise Failure(f"the SVG of {name!r} is not well formed: {error}")
+        if root[0].tag != svg_ns + "title" or root[0].text != title:
+            raise Failure(f"the SVG of {name!r} is titled {root[0].text!r}, expected {title!r}")
+        os.remove(path)
+
+    # What is drawn in colour 0 erases: it stands in groups of its own, in
+    # its place among the rest, and nothing else does.
+    drawing = root.find(svg_ns + "g")
+    order = []
+    for child in drawing:
+        if child.tag == svg_ns + "g":
+            if child.get("class") != "erase" or not len(child) or any(e.get("class") != "c0" for e in child):
+                raise Failure(f"a group {child.attrib} holding {[e.attrib for e in child]}")
+            order += ["erase " + e.tag[len(svg_ns):] for e in child]
+        elif child.get("class") == "c0":
+            raise Failure(f"{child.attrib} in colour 0 outside an erasing group")
+        else:
+            order.append(child.get("class") + " " + child.tag[len(svg_ns):])
+    if order != ["c15 path", "erase path", "c12 ellipse", "c12 path", "erase ellipse", "erase path", "c15 path",
+                 "erase path"]:
+        raise Failure(f"elements {order}")
+
+    # A figure cut at an edge has no leftovers: a circle through the point
+    # where its curve starts again is one stretch, and no stretch is a dot.
+    for program, stretches in [("PENUP GOTO 60 59 CIRCLE 60", 1), ("PENUP GOTO 612 60 POINT 66 ARC 30 51", 1),
+                               ("PENUP GOTO 320 479 CIRCLE 1", 1), ("PENUP GOTO 60 60 CIRCLE 61", 2)]:
+        source = write(folder, "p.kos", program)
+        expect(run(bin_dir, "kospelsvg", [source, "p.svg"], folder), 0)
+        text = open(os.path.join(folder, "p.svg")).read()
+        paths = re.findall(r' d="([^"]*)"', text[text.index("<g "):])
+        subpaths = [part for d in paths for part in re.split(r"(?=M)", d) if part.strip()]
+        short = [part for part in subpaths if max(abs(p - q) for (p, _), (q, _) in zip(path_points(part),
+                                                                                    path_points(part)[1:])) < 0.5
+                 and max(abs(p - q) for (_, p), (_, q) in zip(path_points(part), path_points(part)[1:])) < 0.5]
+        if len(subpaths) != stretches or short:
+            raise Failure(f"{program}: {len(subpaths)} stretches, expected {stretches}; dots {short}")
 
 
 def path_points(d):
@@ -588,6 +653,7 @@ def test_temporary_files_never_stay(bin_dir, folder):
 
 
 TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form,
+         test_svg_for_people_who_edit_or_cut_it,
          test_svg_holds_nothing_beyond_the_screen, test_gif_last_frame_is_the_png,
          test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_gif_pace_follows_the_drawing,
          test_svg_and_gif_are_bounded, test_example_animations,

@@ -16,7 +16,7 @@ namespace {
 
 // Static: the screen and the frame the GIF keeps beside it are large.
 Screen PictureScreen;
-SvgOutput Svg("/tmp/kospel.svg", nullptr);
+SvgOutput Svg("/tmp/kospel.svg", nullptr, "kospel.kos");
 GifOutput Gif(PictureScreen, "/tmp/kospel.gif", nullptr, GifSettings{});
 RunEnd PictureEnd = {0, nullptr, {0, 0}};
 
