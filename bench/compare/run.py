@@ -229,7 +229,8 @@ def main():
     chosen = options.work.split(",")
     for tool in ("Xvfb", "ucblogo"):
         if shutil.which(tool) is None:
-            sys.exit(f"{tool} is missing: install Debian's xvfb, ucblogo and python3-tk")
+            sys.exit(f"{tool} is missing: the benchmarks' peers are installed by "
+                     "scripts/install-deps.sh --bench (as root)")
 
     rows = []
     with Xvfb() as x:
