@@ -17,6 +17,7 @@ add_executable(kospel_module
   web/src/picture_export.cpp
   web/src/playground.cpp
   web/src/trace_buffer.cpp
+  web/src/warnings_export.cpp
 )
 target_include_directories(kospel_module PRIVATE web/src)
 # Save SVG and Save GIF: the drawing layer's SVG and GIF outputs, the GIF's
@@ -32,6 +33,7 @@ set(KOSPEL_MODULE_EXPORTS
   _kospel_run _kospel_check _kospel_message _kospel_error_start _kospel_error_end
   _kospel_loaded_text _kospel_loaded_length _kospel_source_offset
   _kospel_event_delay_address _kospel_picture _kospel_picture_message _malloc _free)
+list(APPEND KOSPEL_MODULE_EXPORTS _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
 target_link_options(kospel_module PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKospelModule -sENVIRONMENT=web,worker,node

@@ -16,6 +16,7 @@
 #include "draw/draw_output.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
+#include "frame/text_warnings.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
 
@@ -185,6 +186,28 @@ char FirstMessage[256];
 
 }  // namespace
 
+namespace {
+
+// The editor's warnings of the text just run: within the text, in order,
+// each at an opener of its kind.
+void check_text_warnings() {
+    const LoadedText loaded = loaded_text();
+    TextWarnings warnings{};
+    scan_text_warnings(loaded.text, loaded.length, warnings);
+    if (warnings.count < 0 || warnings.count > MaxTextWarnings) std::abort();
+    for (int i = 0; i < warnings.count; ++i) {
+        const TextWarning& w = warnings.items[i];
+        if (w.start < 0 || w.end <= w.start || w.end > loaded.length) std::abort();
+        if (i > 0 && warnings.items[i - 1].start > w.start) std::abort();
+        const char opener = loaded.text[w.start];
+        const bool loop = w.kind == TextWarningKind::LoopNotClosed;
+        const bool otherwise = w.kind == TextWarningKind::ElseNotClosed;
+        if (opener != (loop ? '{' : otherwise ? '!' : '(')) std::abort();
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using Hearing = DigestOutput::Hearing;
     const uint64_t drawn_kinds = kinds_heard_by(QuietDraw);
@@ -209,5 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzScreen.reset();
     const RunResult heard = run_once(data, size, QuietDraw, Hearing::AsInner, drawn_kinds);
     if (!same_end(heard) || heard.compared != traced.compared) std::abort();
+    check_text_warnings();
     return 0;
 }

@@ -3,7 +3,7 @@
 // Bundled by the browser build into dist/kospel-editor.js, a classic script
 // that sets window.KospelEditor, so the page needs no module loader and
 // works from file://.
-import { EditorState, StateEffect, StateField, RangeSetBuilder, Compartment } from '@codemirror/state';
+import { EditorState, StateEffect, StateField, RangeSetBuilder, Compartment, Prec } from '@codemirror/state';
 import {
   EditorView, Decoration, ViewPlugin, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   drawSelection, hoverTooltip, GutterMarker, gutter,
@@ -11,7 +11,10 @@ import {
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { searchKeymap, highlightSelectionMatches } from '@codemirror/search';
 import { bracketMatching } from '@codemirror/language';
-import { autocompletion, completionKeymap } from '@codemirror/autocomplete';
+import {
+  autocompletion, acceptCompletion, closeCompletion, completionStatus, moveCompletionSelection, selectedCompletionIndex,
+  startCompletion,
+} from '@codemirror/autocomplete';
 import { setDiagnostics, lintKeymap } from '@codemirror/lint';
 import { scanProgram, pieceAfter, Kinds } from './program_scan.js';
 
@@ -149,34 +152,91 @@ function completions(tables, manual, field) {
   };
 }
 
+// The command whose piece holds pos (or ends at it, with side < 0), with its
+// help from the manual, or null.
+function commandAt(manual, scan, pos, side) {
+  const i = pieceAfter(scan, side < 0 ? pos - 1 : pos);
+  if (i >= scan.count || scan.from[i] > (side < 0 ? pos - 1 : pos) || Kinds[scan.kindAt(i)] !== 'command') return null;
+  const name = scan.texts[scan.token[i]].toUpperCase();
+  const help = manual.commands[name];
+  return help ? { name, help, from: scan.from[i], to: scan.to[i] } : null;
+}
+
+// "FORWARD value: move value pixels along the heading", as a head and the rest.
+function helpParts(found) {
+  return [found.help.operands ? `${found.name} ${found.help.operands}` : found.name, ': ' + found.help.effect];
+}
+
 // A command's operands and effect when the pointer rests on it.
 function commandHelp(manual, field) {
   return hoverTooltip((view, pos) => {
-    const scan = view.state.field(field);
-    const i = pieceAfter(scan, pos);
-    if (i >= scan.count || scan.from[i] > pos || Kinds[scan.kindAt(i)] !== 'command') return null;
-    const name = scan.texts[scan.token[i]].toUpperCase();
-    const piece = { from: scan.from[i], to: scan.to[i] };
-    const help = manual.commands[name];
-    if (!help) return null;
+    const found = commandAt(manual, view.state.field(field), pos, 1);
+    if (!found) return null;
     return {
-      pos: piece.from, end: piece.to, above: true,
+      pos: found.from, end: found.to, above: true,
       create() {
         const dom = document.createElement('div');
         dom.className = 'command-help';
         const head = document.createElement('strong');
-        head.textContent = help.operands ? `${name} ${help.operands}` : name;
-        dom.append(head, document.createTextNode(': ' + help.effect));
+        const [name, rest] = helpParts(found);
+        head.textContent = name;
+        dom.append(head, document.createTextNode(rest));
         return { dom };
       },
     };
   });
 }
 
+// The help of the command at the cursor, for those who cannot hover (a
+// touch screen, the keyboard): onCursorHelp([head, rest]) or null as the
+// cursor moves.
+function cursorHelp(manual, field, onCursorHelp) {
+  let shown = '';
+  return EditorView.updateListener.of((update) => {
+    if (!update.selectionSet && !update.docChanged && !update.focusChanged) return;
+    const pos = update.state.selection.main.head;
+    const scan = update.state.field(field);
+    const found = commandAt(manual, scan, pos, 1) || commandAt(manual, scan, pos, -1);
+    const parts = found ? helpParts(found) : null;
+    const key = parts ? parts.join('') : '';
+    if (key === shown) return;
+    shown = key;
+    onCursorHelp(parts);
+  });
+}
+
+// The keys of the completion list. The list opens with nothing chosen, so
+// that Enter after a word typed in full starts a new line however long the
+// list has been open; Tab takes the chosen completion, or the first, and
+// Enter takes one only once the arrows have moved into the list.
+const takeCompletion = (view) => {
+  if (completionStatus(view.state) !== 'active') return false;
+  if (selectedCompletionIndex(view.state) === null && !moveCompletionSelection(true)(view)) return false;
+  return acceptCompletion(view);
+};
+const completionKeys = [
+  { key: 'Ctrl-Space', run: startCompletion },
+  { key: 'Escape', run: closeCompletion },
+  { key: 'ArrowDown', run: moveCompletionSelection(true) },
+  { key: 'ArrowUp', run: moveCompletionSelection(false) },
+  { key: 'PageDown', run: moveCompletionSelection(true, 'page') },
+  { key: 'PageUp', run: moveCompletionSelection(false, 'page') },
+  { key: 'Enter', run: acceptCompletion },
+  { key: 'Tab', run: takeCompletion },
+];
+
 // Makes the editor in parent. options: text, tables (the interpreter's),
-// manual (the help bundled from the manual), onChange(text), label.
+// manual (the help bundled from the manual), onChange(text), onRun() for
+// Ctrl+Enter, onCursorHelp(parts) for the help of the command at the cursor,
+// label.
 function create(parent, options) {
   const readOnly = new Compartment();
+  const readOnlyLabel = new Compartment();
+  // Ctrl+Enter (Cmd+Enter) runs the program and leaves the text alone.
+  const runKey = () => {
+    if (options.onRun) options.onRun();
+    return !!options.onRun;
+  };
   const scan = scanField(options.tables);
   const view = new EditorView({
     parent,
@@ -192,13 +252,16 @@ function create(parent, options) {
         highlightSelectionMatches(),
         bracketMatching({ brackets: '()[]{}' }),
         scan,
-        autocompletion({ override: [completions(options.tables, options.manual, scan)], activateOnTyping: true }),
+        autocompletion({ override: [completions(options.tables, options.manual, scan)], activateOnTyping: true,
+          selectOnOpen: false, defaultKeymap: false }),
         commandHelp(options.manual, scan),
+        options.onCursorHelp ? cursorHelp(options.manual, scan, options.onCursorHelp) : [],
+        readOnlyLabel.of(EditorView.contentAttributes.of({ 'aria-readonly': 'false' })),
         marksField,
         colouring(scan),
         readOnly.of(EditorState.readOnly.of(false)),
-        keymap.of([...completionKeymap, ...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap,
-          indentWithTab]),
+        Prec.highest(keymap.of([...completionKeys, { key: 'Mod-Enter', run: runKey }])),
+        keymap.of([...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap, indentWithTab]),
         EditorView.contentAttributes.of({ 'aria-label': options.label || 'Program', spellcheck: 'false',
           autocapitalize: 'off', autocorrect: 'off' }),
         EditorView.updateListener.of((update) => {
@@ -216,7 +279,8 @@ function create(parent, options) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     },
     setReadOnly(on) {
-      view.dispatch({ effects: readOnly.reconfigure(EditorState.readOnly.of(on)) });
+      view.dispatch({ effects: [readOnly.reconfigure(EditorState.readOnly.of(on)),
+        readOnlyLabel.reconfigure(EditorView.contentAttributes.of({ 'aria-readonly': String(on) }))] });
     },
     // Marks [from, to) of the text as the running action or the error, or
     // clears that mark with null; the mark is scrolled into view.
@@ -233,12 +297,14 @@ function create(parent, options) {
       const r = view.state.field(marksField)[kind];
       return r ? view.state.sliceDoc(r[0], r[1]) : '';
     },
-    // What a check found before any run: underlined with its message.
+    // What a check found before any run, underlined with its message: an
+    // error the run would stop at, or a warning ('warning') of what would
+    // run to a quiet end.
     setProblems(problems) {
       const length = view.state.doc.length;
       view.dispatch(setDiagnostics(view.state, problems.map((p) => ({
         from: Math.min(p.from, length), to: Math.min(Math.max(p.to, p.from + 1), length),
-        severity: 'error', message: p.message,
+        severity: p.severity || 'error', message: p.message,
       })).filter((p) => p.to > p.from)));
     },
     focus() { view.focus(); },

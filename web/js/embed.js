@@ -6,11 +6,14 @@
 //                 { type: 'kospel-stop' }                          stop the run
 // From the frame: { type: 'kospel-ready' }                         once it can take programs
 //                 { type: 'kospel-result', id, status, message, line, column, trace, png }
-//                 after every run that ends (png: the picture as a data: URL of a PNG;
-//                 id: the one of the message that asked for the run, else null)
+//                 once for every run, however it ends (png: the picture as a data: URL
+//                 of a PNG; id: the one of the message that asked for the run, else
+//                 null); status: 0 it ran to its end, 1 an error stopped it, 'stopped'
+//                 (kospel-stop, kospel-load or the Stop button), 'replaced' (another
+//                 run took its place), -1 the interpreter could not run
 // With #program=... in its address (the playground's share link), it shows
-// that program; with ?editor=1 it shows the program in an editor too; with
-// ?run=1 it runs the program at once.
+// that program; with ?editor=1 it shows the program in an editor too (and
+// only then loads the editor); with ?run=1 it runs the program at once.
 /* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
 'use strict';
 
@@ -32,13 +35,31 @@
 
   let program = Kospel.programFromFragment(location.hash) || '';
   let editor = null;
-  if (params.get('editor') === '1' && typeof KospelEditor !== 'undefined') {
+
+  // The editor and its help are loaded only for ?editor=1: a picture alone
+  // needs neither.
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('could not load ' + src));
+      document.head.appendChild(script);
+    });
+  }
+  function makeEditor() {
     $('editor').hidden = false;
     editor = KospelEditor.create($('editor'), {
       text: program, tables: KospelTables, manual: KospelManual, label: 'Program',
       onChange: (text) => { program = text; },
+      onRun: () => start(null),
     });
+    editor.setReadOnly(current !== null);
   }
+  const editorReady = params.get('editor') === '1'
+    ? loadScript('dist/kospel-manual.js').then(() => loadScript('dist/kospel-editor.js')).then(makeEditor)
+      .catch((error) => console.error('kospel: ' + error.message))
+    : Promise.resolve();
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   const trace = new Kospel.TraceStore();
   const runner = new Kospel.Runner((text) => {
@@ -46,8 +67,9 @@
     $('run').disabled = true;
     console.error('kospel: ' + text);
   });
-  let runId = null;
-  let text = null;
+  // The run going on, until its one answer has been posted: the id it was
+  // asked with and its program.
+  let current = null;
 
   function setState(state, words) {
     document.body.dataset.state = state;
@@ -57,12 +79,33 @@
     if (editor) editor.setReadOnly(running);
   }
 
+  // Posts the answer of the run going on, once; place: its line and column.
+  function answer(status, message, place) {
+    if (!current) return;
+    const id = current.id;
+    current = null;
+    view.drawNow();
+    $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
+    post({
+      type: 'kospel-result', id, status, message, line: place.line, column: place.column, trace: trace.text(),
+      png: status === -1 ? '' : $('screen').toDataURL('image/png'),
+    });
+  }
+
+  // Ends the run going on, if any, before its end: its answer says why.
+  function end(status) {
+    if (!runner.stop()) return false;
+    answer(status, status === 'replaced' ? 'Replaced by another run before the end.' : 'Stopped before the end.',
+      { line: 0, column: 0 });
+    return true;
+  }
+
   function start(id) {
-    runId = id === undefined ? null : id;
-    text = new Kospel.ProgramText(program);
+    end('replaced');
+    current = { id: id === undefined ? null : id, text: new Kospel.ProgramText(program) };
     trace.clear();
     view.clear();
-    runner.start(text.bytes, 0, false, {
+    runner.start(current.text.bytes, 0, false, {
       onFrame: (frame) => view.show(frame),
       onTrace: (bytes) => trace.add(bytes),
       onStderr: () => {},
@@ -72,10 +115,14 @@
       onDone: finish,
       onFailed: (message) => {
         setState('done', 'The interpreter could not run.');
-        post({ type: 'kospel-result', id: runId, status: -1, message, line: 0, column: 0, trace: trace.text(), png: '' });
+        answer(-1, message, { line: 0, column: 0 });
       },
     });
     setState('running', 'Running…');
+  }
+
+  function stop() {
+    if (end('stopped')) setState('stopped', 'Stopped.');
   }
 
   function lineColumn(index) {
@@ -85,9 +132,7 @@
   }
 
   function finish(result) {
-    view.drawNow();
-    $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
-    const range = text.charRange(result.range);
+    const range = current.text.charRange(result.range);
     const place = range ? lineColumn(range[0]) : { line: 0, column: 0 };
     if (result.status === 0) {
       setState('done', 'Finished.');
@@ -95,14 +140,11 @@
       setState('done', place.line ? `Line ${place.line}, column ${place.column}: ${result.message}` : result.message);
       if (editor && range) editor.setMark('error', range);
     }
-    post({
-      type: 'kospel-result', id: runId, status: result.status, message: result.message,
-      line: place.line, column: place.column, trace: trace.text(), png: $('screen').toDataURL('image/png'),
-    });
+    answer(result.status, result.message, place);
   }
 
   function load(newProgram) {
-    if (runner.running) runner.stop();
+    end('stopped');
     program = String(newProgram);
     if (editor) editor.setText(program);
     setState('idle', 'Ready.');
@@ -110,9 +152,7 @@
   }
 
   $('run').addEventListener('click', () => start(null));
-  $('stop').addEventListener('click', () => {
-    if (runner.stop()) setState('stopped', 'Stopped.');
-  });
+  $('stop').addEventListener('click', stop);
   $('screen-box').addEventListener('click', () => {
     if (document.body.dataset.state === 'waiting') runner.key();
   });
@@ -125,12 +165,13 @@
     if (event.source !== parentWindow || !event.data || typeof event.data !== 'object') return;
     const m = event.data;
     if (m.type === 'kospel-run') {
+      end('replaced');
       if (typeof m.program === 'string') load(m.program);
       start(m.id);
     } else if (m.type === 'kospel-load' && typeof m.program === 'string') {
       load(m.program);
     } else if (m.type === 'kospel-stop') {
-      if (runner.stop()) setState('stopped', 'Stopped.');
+      stop();
     }
   });
   function fit() {
@@ -142,5 +183,5 @@
   fit();
   view.clear();
   post({ type: 'kospel-ready' });
-  if (params.get('run') === '1' && program) start(null);
+  if (params.get('run') === '1' && program) editorReady.then(() => start(null));
 })(window.Kospel = window.Kospel || {});

@@ -18,10 +18,6 @@
   const MarkingDelay = 20;
   // The trace panel shows the end of the trace (TraceStore keeps the whole).
   const ShownTraceLines = 1000;
-  // The program and the text it was last opened from or saved as, kept in
-  // the browser, so that a reload loses nothing and a change can be told.
-  const StoredProgram = 'kospel.program';
-  const StoredBaseline = 'kospel.baseline';
   const SaveAfterMs = 300;
   const CheckAfterMs = 400;
   const ManualAddress = 'dist/manual.html';
@@ -33,29 +29,22 @@
     return;
   }
 
-  const storage = (() => {
+  // Each tab's program, the text it was last opened from or saved as (to
+  // tell a change) and its file name, kept in the browser: a reload loses
+  // nothing, and two tabs never write over each other.
+  const storageOf = (name) => {
     try {
-      return window.localStorage;
+      return window[name];
     } catch (error) {
       return null;
     }
-  })();
-  function load(key) {
-    try {
-      return storage ? storage.getItem(key) : null;
-    } catch (error) {
-      return null;
-    }
-  }
-  function store(key, value) {
-    try {
-      if (storage) storage.setItem(key, value);
-    } catch (error) {
-      // Full or refused: the program stays in the editor.
-    }
-  }
+  };
+  const programs = new Kospel.ProgramStore(storageOf('localStorage'), storageOf('sessionStorage'));
+  const keptSlot = programs.start();
 
-  let baseline = load(StoredBaseline) || '';
+  const DefaultFileName = 'program.kos';
+  let fileName = (keptSlot && keptSlot.name) || DefaultFileName;
+  let baseline = keptSlot ? keptSlot.baseline : '';
   let saveTimer = 0;
   let checkTimer = 0;
   let linkTimer = 0;
@@ -63,7 +52,7 @@
   // The program to start with: the link's, the one kept from the last visit,
   // or the first example.
   const shared = Kospel.programFromFragment(location.hash);
-  const kept = load(StoredProgram);
+  const kept = keptSlot ? keptSlot.text : null;
   let start = kept !== null ? kept : Kospel.Examples[0].source;
   if (kept === null) setBaseline(start);
   if (shared !== null && shared !== start) {
@@ -71,6 +60,9 @@
         window.confirm('Replace your changed program with the program of the link?')) {
       start = shared;
       setBaseline(shared);
+    } else {
+      // Refused: the address no longer claims a program the page does not show.
+      history.replaceState(null, '', location.pathname + location.search);
     }
   }
 
@@ -80,6 +72,8 @@
     manual: KospelManual,
     label: 'Program',
     onChange: programChanged,
+    onRun: () => startRun(false),
+    onCursorHelp: showCursorHelp,
   });
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   const runner = new Kospel.Runner((text) => {
@@ -109,9 +103,9 @@
     return text !== baseline && text.trim() !== '';
   }
 
+  // Kept with the program at its next save.
   function setBaseline(text) {
     baseline = text;
-    store(StoredBaseline, text);
   }
 
   // Asks before the editor's program, changed since it was opened or saved,
@@ -124,7 +118,7 @@
   function saveNow() {
     clearTimeout(saveTimer);
     saveTimer = 0;
-    store(StoredProgram, editor.text);
+    programs.save({ text: editor.text, baseline, name: fileName });
   }
 
   function programChanged() {
@@ -150,16 +144,45 @@
     const program = new Kospel.ProgramText(editor.text);
     runner.check(program.bytes, (checked) => {
       if (editor.text !== program.string) return;
-      if (checked.status === 0) {
-        editor.setProblems([]);
+      const problem = (severity, place, message) => {
+        const range = program.charRange(place) || [0, 0];
+        return { from: range[0], to: range[1], severity, message: placeSentence(range, message) };
+      };
+      if (checked.status !== 0) {
+        editor.setProblems([problem('error', checked.range, checked.message)]);
         return;
       }
-      const range = program.charRange(checked.range) || [0, 0];
-      editor.setProblems([{ from: range[0], to: range[1], message: placeSentence(range, checked.message) }]);
+      // What the language runs to a quiet end: openers never closed.
+      editor.setProblems((checked.warnings || []).map((w) => problem('warning', w.range, w.message)));
     });
   }
 
+  // The help of the command at the cursor, under the editor: hovering is
+  // not the only way to it.
+  function showCursorHelp(parts) {
+    const line = $('cursor-help');
+    line.textContent = '';
+    if (!parts) return;
+    const head = document.createElement('strong');
+    head.textContent = parts[0];
+    line.append(head, parts[1]);
+  }
+
+  // Where the focus goes when the control that has it is hidden or disabled
+  // (Pause becomes Resume, Stop ends the run): to the first of these that
+  // can take it, never to the page's body.
+  const FocusNext = {
+    pause: ['resume', 'step', 'stop', 'run'], resume: ['pause', 'step', 'stop', 'run'],
+    stop: ['run'], step: ['resume', 'pause', 'run'],
+  };
+  function keepFocus(focused) {
+    if (!focused || !FocusNext[focused.id] || (!focused.hidden && !focused.disabled)) return;
+    const next = FocusNext[focused.id].map($).find((b) => !b.hidden && !b.disabled);
+    if (next) next.focus();
+  }
+
   function setState(state, text) {
+    const focused = document.activeElement;
     document.body.dataset.state = state;
     $('status').textContent = text;
     const running = state === 'running' || state === 'waiting' || state === 'paused';
@@ -172,6 +195,8 @@
     $('resume').hidden = state !== 'paused';
     $('wait-box').hidden = state !== 'waiting';
     editor.setReadOnly(running);
+    $('editor-note').hidden = !running;
+    keepFocus(focused);
   }
 
   function renderTrace() {
@@ -196,9 +221,13 @@
     $('stderr').textContent = run.stderr;
   }
 
+  // The action being run, to the end of the token it ends in: the start of
+  // a run, before its first action, is a place with no length, which marks
+  // the whole token there.
   function markRunning(frame) {
     if ((delay() < MarkingDelay && !run.paused) || !frame.mark.range) return;
     pendingMark = run.program.charRange(frame.mark.range);
+    if (pendingMark) pendingMark[1] = run.program.tokenEnd(pendingMark[1]);
     if (markScheduled) return;
     markScheduled = true;
     requestAnimationFrame(() => {
@@ -214,19 +243,16 @@
     return `Line ${line}, column ${column}: ${message}`;
   }
 
-  // The manual's row for a message: its cause and its fix.
-  function explanation(message) {
-    return KospelManual.errors.find((e) => new RegExp(e.pattern).test(message)) || null;
-  }
-
-  function showError(range, message) {
+  // The error in a sentence with its place, and below it the page's help:
+  // a guess at what was meant, the manual's cause and fix, and its link.
+  function showError(range, message, explained) {
     $('error-place').textContent = placeSentence(range, message);
     const help = $('error-help');
     help.textContent = '';
-    const entry = explanation(message);
-    if (entry) {
+    if (explained.lead) help.append(explained.lead + ' ');
+    if (explained.manual) {
       const cap = (s) => s.charAt(0).toUpperCase() + s.slice(1);
-      help.append(`${cap(entry.cause)}. ${cap(entry.fix)}. `);
+      help.append(`${cap(explained.manual.cause)}. ${cap(explained.manual.fix)}. `);
     }
     const link = document.createElement('a');
     link.href = `${ManualAddress}#${KospelManual.errorSection}`;
@@ -234,8 +260,16 @@
     link.rel = 'noopener';
     link.textContent = 'Error messages in the manual';
     help.append(link);
-    $('error-box').hidden = false;
+    // The box is a live region that is always there, so that filling it is
+    // announced; it is scrolled into view, as a page zoomed in may hide it,
+    // once the editor has scrolled to the mark (in its next frame).
+    $('error-box').classList.add('shown');
     if (range) editor.setMark('error', range);
+    requestAnimationFrame(() => $('error-box').scrollIntoView({ block: 'nearest' }));
+  }
+
+  function describePicture(head) {
+    $('screen').setAttribute('aria-label', head + view.describe());
   }
 
   function clearResults() {
@@ -244,7 +278,9 @@
     run.result = null;
     renderTrace();
     renderStderr();
-    $('error-box').hidden = true;
+    $('error-box').classList.remove('shown');
+    $('error-place').textContent = '';
+    $('error-help').textContent = '';
     document.body.classList.remove('failed');
     editor.setMark('error', null);
     editor.setMark('running', null);
@@ -280,6 +316,7 @@
         view.drawNow();
         renderTrace();
         setState('paused', 'Paused: Step does the next command, Resume goes on.');
+        describePicture('The picture so far: ');
       } else {
         setState('running', 'Running…');
       }
@@ -289,17 +326,19 @@
       editor.setMark('running', null);
       const elapsed = performance.now() - run.started;
       const seconds = (elapsed / 1000).toFixed(2);
-      const errorRange = run.program.charRange(result.range);
+      const explained = result.status === 0 ? null : Kospel.explainError(run.program.string,
+        run.program.charRange(result.range), result.message, KospelTables, KospelManual);
+      const errorRange = explained ? explained.range : null;
       run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
       if (result.status !== 0) run.stderr += '\n' + result.message;
       renderTrace();
-      $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
+      describePicture('The picture after the run: ');
       if (result.status === 0) {
         setState('done', `Finished: the program ran to its end in ${seconds} s.`);
       } else {
         document.body.classList.add('failed');
         setState('done', `Stopped by an error after ${seconds} s.`);
-        showError(errorRange, result.message);
+        showError(errorRange, result.message, explained);
       }
     },
     onFailed(text) {
@@ -332,6 +371,7 @@
     editor.setMark('running', null);
     run.paused = false;
     setState('stopped', 'Stopped before the end.');
+    describePicture('The picture when the run was stopped: ');
   }
 
   function pauseRun() {
@@ -371,9 +411,11 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  // Puts another program into the editor as one edit, which Ctrl+Z takes back.
-  function openProgram(text) {
+  // Puts another program into the editor as one edit, which Ctrl+Z takes back;
+  // name: the file name Save then suggests.
+  function openProgram(text, name) {
     if (runner.running) stopRun();
+    fileName = name || DefaultFileName;
     editor.setText(text);
     setBaseline(text);
     saveNow();
@@ -388,11 +430,48 @@
     option.textContent = example.name;
     $('examples').appendChild(option);
   }
+  // The programs other tabs keep, or kept when they were closed, offered
+  // beside the examples: no program is lost out of sight.
+  function keptName(slot) {
+    const text = slot.text.trim();
+    const comment = text.match(/^\[([^\]\n]*)/);
+    const head = (comment ? comment[1] : text.split('\n')[0]).trim() || 'a program';
+    const words = head.length > 40 ? head.slice(0, 39) + '…' : head;
+    const when = slot.time ? new Date(slot.time).toLocaleString([], { dateStyle: 'short', timeStyle: 'short' }) : '';
+    return when ? `${words} (${when})` : words;
+  }
+  function showKept() {
+    const old = $('examples').querySelector('optgroup.kept');
+    if (old) old.remove();
+    const others = programs.others(editor.text);
+    if (others.length === 0) return;
+    const group = document.createElement('optgroup');
+    group.className = 'kept';
+    group.label = 'Kept in this browser';
+    for (const slot of others) {
+      const option = document.createElement('option');
+      option.value = 'kept:' + slot.id;
+      option.textContent = keptName(slot);
+      group.appendChild(option);
+    }
+    $('examples').appendChild(group);
+  }
+  for (const event of ['focus', 'mousedown']) $('examples').addEventListener(event, showKept);
+  window.addEventListener('storage', showKept);
+
   $('examples').addEventListener('change', () => {
-    const example = Kospel.Examples[Number($('examples').value)];
+    const value = $('examples').value;
     $('examples').value = '';
+    if (value.startsWith('kept:')) {
+      const slot = programs.slots().find((s) => s.id === value.slice(5));
+      if (slot && slot.text !== editor.text && mayReplace('the program kept from another tab')) {
+        openProgram(slot.text, slot.name);
+      }
+      return;
+    }
+    const example = Kospel.Examples[Number(value)];
     if (example && example.source !== editor.text && mayReplace(`the example "${example.name}"`)) {
-      openProgram(example.source);
+      openProgram(example.source, example.name.toLowerCase().replace(/[^a-z0-9_-]+/g, '-') + '.kos');
     }
   });
   $('run').addEventListener('click', () => startRun(false));
@@ -412,6 +491,11 @@
     runner.setDelay(d);
     if (d < MarkingDelay && !run.paused) editor.setMark('running', null);
   });
+  // The skip link's target is the editor's box; the focus goes into it.
+  document.querySelector('.skip-link').addEventListener('click', (event) => {
+    event.preventDefault();
+    editor.focus();
+  });
   $('show-turtle').addEventListener('change', () => view.setShowTurtle($('show-turtle').checked));
   $('show-grid').addEventListener('change', () => view.setShowGrid($('show-grid').checked));
   $('save-png').addEventListener('click', () => view.toPng((blob) => download(blob, 'kospel.png')));
@@ -427,8 +511,9 @@
     download(run.trace.blob(), 'kospel-trace.txt');
   });
   $('save-file').addEventListener('click', () => {
-    download(new Blob([editor.text], { type: 'text/plain' }), 'program.kos');
+    download(new Blob([editor.text], { type: 'text/plain' }), fileName);
     setBaseline(editor.text);
+    saveNow();
   });
   $('open-file').addEventListener('click', () => $('open-input').click());
   $('open-input').addEventListener('change', () => {
@@ -436,16 +521,25 @@
     $('open-input').value = '';
     if (!file) return;
     file.text().then((text) => {
-      if (mayReplace(`the file "${file.name}"`)) openProgram(text);
+      if (mayReplace(`the file "${file.name}"`)) openProgram(text, file.name);
     });
   });
+  // Share puts the program into the address and copies it; a page opened
+  // from a file makes a link that opens only on this computer, and says so.
   $('share').addEventListener('click', () => {
     history.replaceState(null, '', Kospel.programFragment(editor.text));
     const link = $('share-link');
     link.value = location.href;
     link.hidden = false;
     link.select();
-    if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
+    const local = location.protocol === 'file:'
+      ? ' This page is opened from a file, so the link opens only on this computer: put the playground on a web server to share it.'
+      : '';
+    const note = (words) => { $('share-note').textContent = words + local; };
+    note('Select the link and copy it (Ctrl+C).');
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(location.href).then(() => note('Link copied.'), () => {});
+    }
   });
 
   const screenBox = $('screen-box');
@@ -462,7 +556,8 @@
   // Enter and Space are its own); on the screen a key during a run is kept
   // for the next WAIT. Tab always moves the focus.
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+    // The editor runs the program on Ctrl+Enter itself (and marks the key as taken).
+    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey) && !event.defaultPrevented) {
       event.preventDefault();
       startRun(false);
       return;
@@ -494,25 +589,10 @@
     if (document.visibilityState === 'hidden') saveNow();
   });
 
-  // The picture takes the room it has at 4:3: beside the program on a wide
-  // screen, above it on a narrow one.
-  function fitScreen() {
-    const wide = window.matchMedia('(min-width: 900px)').matches;
-    const main = document.querySelector('main');
-    const top = screenBox.getBoundingClientRect().top - document.body.getBoundingClientRect().top;
-    if (wide) {
-      const width = main.clientWidth - 320 - 32;
-      const height = window.innerHeight - top - 190;
-      view.fit(screenBox, width, Math.max(height, 240));
-      main.style.setProperty('--picture-width', screenBox.style.width);
-    } else {
-      view.fit(screenBox, main.clientWidth - 16, window.innerHeight * 0.6);
-    }
-  }
-  window.addEventListener('resize', fitScreen);
-  fitScreen();
+  Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
 
   saveNow();
+  showKept();
   view.clear();
   showSpeed();
   checkProgram();

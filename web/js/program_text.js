@@ -45,6 +45,15 @@
       if (end === start && start < this.string.length) end = start + 1;
       return [start, end];
     }
+
+    // The end of the token that the character before index ends in: index
+    // itself when white space or the text's end follows it.
+    tokenEnd(index) {
+      let end = index;
+      while (end > 0 && end < this.string.length && !isWhiteSpace(this.string.charCodeAt(end)) &&
+        this.string.charCodeAt(end) !== 0x5b) end++;
+      return end;
+    }
   }
 
   Kospel.ProgramText = ProgramText;

@@ -16,6 +16,31 @@
   const ColourNames = ['black', 'blue', 'green', 'cyan', 'red', 'magenta', 'brown', 'light grey', 'dark grey',
     'light blue', 'light green', 'light cyan', 'light red', 'light magenta', 'yellow', 'white'];
 
+  // A colour's name: the standard colour whose value the palette entry has
+  // (after BG, entry 0 has another's), or its value.
+  function colourName(palette, index) {
+    const o = index * 3;
+    const [r, g, b] = [palette[o], palette[o + 1], palette[o + 2]];
+    if (index !== 0) return ColourNames[index];
+    if (r === 0 && g === 0 && b === 0) return ColourNames[0];
+    for (let c = 1; c < 16; c++) {
+      if (palette[c * 3] === r && palette[c * 3 + 1] === g && palette[c * 3 + 2] === b) return ColourNames[c];
+    }
+    return `rgb(${r}, ${g}, ${b})`;
+  }
+
+  // Where a box stands on the screen, in words: its middle's third across
+  // and down, or the whole screen.
+  function region(x0, y0, x1, y1) {
+    if (x1 - x0 > Width * 0.7 && y1 - y0 > Height * 0.7) return 'across the whole screen';
+    const across = ['left', 'centre', 'right'][Math.min(2, Math.floor(((x0 + x1) / 2 / Width) * 3))];
+    const down = ['top', 'middle', 'bottom'][Math.min(2, Math.floor(((y0 + y1) / 2 / Height) * 3))];
+    if (across === 'centre' && down === 'middle') return 'in the middle';
+    if (across === 'centre') return `at the ${down}`;
+    if (down === 'middle') return `at the ${across}`;
+    return `at the ${down} ${across}`;
+  }
+
   class ScreenView {
     constructor(canvas, turtleCanvas) {
       this.canvas = canvas;
@@ -29,12 +54,22 @@
       this.scheduled = false;
     }
 
-    // Sizes the screen to fit width x height CSS pixels at 4:3.
+    // The size of the screen in CSS pixels that fits width x height at 4:3:
+    // a whole number of device pixels for each of its pixels where two or
+    // more fit (crisp and even), otherwise as large as fits (still crisp,
+    // drawn pixelated).
+    static fitted(width, height) {
+      const scale = Math.max(0, Math.min(width / Width, height / Height));
+      const ratio = window.devicePixelRatio || 1;
+      const shown = scale * ratio >= 2 ? Math.floor(scale * ratio) / ratio : scale;
+      return { width: Math.floor(Width * shown), height: Math.floor(Height * shown) };
+    }
+
+    // Sizes the screen's box to fit width x height CSS pixels.
     fit(box, width, height) {
-      const scale = Math.min(width / Width, height / Height);
-      const shown = scale >= 1 ? Math.floor(scale) : scale;
-      box.style.width = Math.floor(Width * shown) + 'px';
-      box.style.height = Math.floor(Height * shown) + 'px';
+      const size = ScreenView.fitted(width, height);
+      box.style.width = size.width + 'px';
+      box.style.height = size.height + 'px';
     }
 
     // The screen's pixel under a point of the page, or null off the screen.
@@ -64,6 +99,7 @@
       this.pending = null;
       const { pixels, palette } = frame;
       this.lastPixels = pixels;
+      this.lastPalette = palette;
       const rgba = this.image.data;
       for (let i = 0, o = 0; i < pixels.length; i++, o += 4) {
         const p = pixels[i] * 3;
@@ -77,22 +113,46 @@
       this.drawTurtle();
     }
 
-    // The picture in words, for a screen reader: its colours by the room
-    // they take.
+    // The picture in words, for a screen reader: the background by its
+    // colour (BG changes the colour of index 0), then each colour drawn with
+    // the room it takes and where it stands, and the turtle.
     describe() {
       const pixels = this.lastPixels;
-      if (!pixels) return 'blue, empty';
+      const palette = this.lastPalette;
+      if (!pixels || !palette) return 'a blue background, nothing drawn';
       const counts = new Array(16).fill(0);
-      for (let i = 0; i < pixels.length; i++) counts[pixels[i] & 15]++;
-      const parts = counts.map((n, c) => [n, c]).filter(([n]) => n > 0).sort((a, b) => b[0] - a[0])
-        .slice(0, 5).map(([n, c]) => `${ColourNames[c]} ${Math.max(1, Math.round((100 * n) / pixels.length))}%`);
-      return parts.join(', ');
+      const box = Array.from({ length: 16 }, () => [Width, Height, -1, -1]);
+      for (let y = 0, i = 0; y < Height; y++) {
+        for (let x = 0; x < Width; x++, i++) {
+          const c = pixels[i] & 15;
+          counts[c]++;
+          const b = box[c];
+          if (x < b[0]) b[0] = x;
+          if (y < b[1]) b[1] = y;
+          if (x > b[2]) b[2] = x;
+          if (y > b[3]) b[3] = y;
+        }
+      }
+      const parts = [`a ${colourName(palette, 0)} background`];
+      const drawn = counts.map((n, c) => [n, c]).filter(([n, c]) => c !== 0 && n > 0).sort((a, b) => b[0] - a[0]);
+      if (drawn.length === 0) parts.push('nothing drawn');
+      for (const [n, c] of drawn.slice(0, 5)) {
+        const [x0, y0, x1, y1] = box[c];
+        const share = (100 * n) / pixels.length;
+        parts.push(`${colourName(palette, c)} ${share < 1 ? 'under 1' : Math.round(share)}% ` +
+          `${region(x0, y0, x1, y1)} (x ${x0} to ${x1}, y ${y0} to ${y1})`);
+      }
+      if (drawn.length > 5) parts.push(`and ${drawn.length - 5} more colours`);
+      const t = this.turtle;
+      if (t) parts.push(`the turtle at x ${t.x}, y ${t.y}, heading ${t.heading}, pen ${t.penDown ? 'down' : 'up'}`);
+      return parts.join('; ');
     }
 
     // The start screen: what a run shows before its first action.
     clear() {
       this.pending = null;
       this.lastPixels = null;
+      this.lastPalette = null;
       this.context.fillStyle = StartBackground;
       this.context.fillRect(0, 0, Width, Height);
       this.turtle = StartTurtle;

@@ -167,7 +167,21 @@ function check(source, id) {
     type: 'checked', id, status,
     message: status === 0 ? '' : module.UTF8ToString(module._kospel_message()),
     range: errorRange(module, status),
+    warnings: status === 0 ? textWarnings(module) : [],
   });
+}
+
+// The openers that the text just checked never closes (warnings_export.cpp).
+function textWarnings(module) {
+  const warnings = [];
+  const count = module._kospel_scan_warnings();
+  for (let i = 0; i < count; i++) {
+    warnings.push({
+      range: originRange(module._kospel_warning_start(i), module._kospel_warning_end(i)),
+      message: module.UTF8ToString(module._kospel_warning_message(i)),
+    });
+  }
+  return warnings;
 }
 
 // Save SVG and Save GIF: the program run again at once into a picture file

@@ -2,7 +2,8 @@
 // pixels that kospelpng draws and the trace that kospeltr writes, an error
 // its message and its place, WAIT must wait for a key on the page, a slow run
 // must show its steps, and an endless run must stop on Stop while the page
-// goes on answering. Usage: node browser_tests.js BIN_DIR
+// goes on answering. Usage: node browser_tests.js BIN_DIR [PART_OF_A_NAME]
+// (with a part of a name, only the cases whose names hold it run).
 'use strict';
 
 const fs = require('fs');
@@ -56,6 +57,28 @@ const ErrorCases = [
     '(', 2, 3],
 ];
 
+// Errors and what the page adds to the message, which stays the native
+// programs' own: the text marked, its place, and words the help must hold
+// (and, after a '!', words it must not).
+const HelpCases = [
+  ['an invalid operator: the operator itself', 'ASSIGN A 1\n( A # 2 ? FORWARD 1 ! )', '#', 'Line 2, column 5',
+    ["A condition's operator does not begin with"]],
+  ['a command read as a number', 'FORWARD\nTURN 90', 'TURN', 'Line 2, column 1',
+    ['FORWARD needs a number here; TURN was read as its number.']],
+  ['a command read as a second operand', 'ARC 50\n  TURN 90', 'TURN', 'Line 2, column 3',
+    ['ARC needs two numbers here; TURN was read as its second operand.']],
+  ['a command read as a variable', 'ASSIGN A 1 ADD CLS 5', 'CLS', 'Line 1, column 16',
+    ['ADD needs a variable and a number here; CLS was read as its first operand.']],
+  ['a misspelt command', 'FORWARD 10\nFORWRD 10', 'FORWRD', 'Line 2, column 1', ['Did you mean FORWARD?']],
+  ['a misspelt command in lower case', 'trun 90', 'trun', 'Line 1, column 1', ['Did you mean TURN?']],
+  ['a misspelt subroutine', ': SQUARE FORWARD 10 ;\nSQAURE', 'SQAURE', 'Line 2, column 1', ['Did you mean SQUARE?']],
+  ['a misspelt variable', 'ASSIGN SIDE 80\nFORWARD SIDES', 'SIDES', 'Line 2, column 9', ['Did you mean SIDE?']],
+  ['a command glued to its number', 'FORWARD10', 'FORWARD10', 'Line 1, column 1', ['Did you mean FORWARD 10?']],
+  ['a name far from any', 'ASSIGN SIDE 80 FORWARD HEIGHT', 'HEIGHT', 'Line 1, column 24', ['!Did you mean']],
+  ['a comment never closed, in the words of the page', 'FORWARD 10 [ open', '[', 'Line 1, column 12',
+    ['The program ends inside a comment', '!file']],
+];
+
 const EndlessLoop = '{ 1 = 1 ? FORWARD 5 TURN 7 }';
 
 function pictureCase(name, source) {
@@ -96,6 +119,25 @@ function errorCase(name, source, marked, line, column) {
       h.expectEqual(result.errorPlace, `Line ${line}, column ${column}: ${result.message}`, 'the error in words');
       h.expect(result.errorHelp.includes('manual'), `the manual's help: ${result.errorHelp}`);
       h.expect(await page.locator('.error-marker').count() === 1, 'a mark in the gutter');
+      await page.context().close();
+    },
+  };
+}
+
+function helpCase(name, source, marked, place, phrases) {
+  return {
+    name: `help: ${name}`,
+    async run({ browser, native }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      const result = await h.runToEnd(page);
+      h.expectEqual('\n' + result.message, native.trace(source).stderr, 'the message, as kospeltr gives it');
+      h.expectEqual(result.errorMark, marked, 'marked');
+      h.expectEqual(result.errorPlace, `${place}: ${result.message}`, 'the place in words');
+      for (const phrase of phrases) {
+        if (phrase.startsWith('!')) h.expect(!result.errorHelp.includes(phrase.slice(1)), `"${phrase}" in ${result.errorHelp}`);
+        else h.expect(result.errorHelp.includes(phrase), `no "${phrase}" in ${result.errorHelp}`);
+      }
       await page.context().close();
     },
   };
@@ -194,15 +236,17 @@ const OtherCases = [
       // The editor takes keys for an open completion only 75 ms after it
       // opened (so that fast typing is not swallowed by it): a loaded machine
       // could otherwise press Enter into the text instead.
-      const complete = async (typed) => {
+      // Tab takes the first completion; Enter takes one only once the
+      // arrows have moved into the list.
+      const complete = async (typed, keys) => {
         await page.keyboard.type(typed);
-        await page.waitForSelector('.cm-tooltip-autocomplete [aria-selected="true"]');
+        await page.waitForSelector('.cm-tooltip-autocomplete');
         await page.waitForTimeout(150);
-        await page.keyboard.press('Enter');
+        for (const key of keys) await page.keyboard.press(key);
       };
-      await complete('FORW');
-      await complete(' LEN');
-      await complete(' SQU');
+      await complete('FORW', ['Tab']);
+      await complete(' LEN', ['Tab']);
+      await complete(' SQU', ['ArrowDown', 'Enter']);
       h.expect((await h.programText(page)).endsWith('\nFORWARD LENGTH SQUARE'), `completed: ${await h.programText(page)}`);
       // The manual's operands and effect for the command under the pointer.
       const forward = page.locator('.cm-content .k-command', { hasText: 'FORWARD' }).last();
@@ -210,6 +254,52 @@ const OtherCases = [
       await page.waitForSelector('.command-help');
       h.expectEqual(await page.locator('.command-help').textContent(), 'FORWARD value: move value pixels along the heading',
         'help');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'Enter after a whole command starts a new line, however long the completion has been open',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      // Each typed word is already complete; Enter must never glue it to the next line.
+      const cases = [['PENUP', 'FORWARD 30'], ['pendn', 'TURN 5'], ['WAIT', 'CLS'], ['CLS', 'FG 3'],
+        ['FORW', 'TURN 1']];
+      for (const [word, next] of cases) {
+        for (const pause of [0, 200, 600]) {
+          await h.setProgram(page, '');
+          await page.locator('.cm-content').click();
+          await page.keyboard.type(word);
+          if (pause) await page.waitForTimeout(pause);
+          await page.keyboard.press('Enter');
+          await page.keyboard.type(next);
+          await page.keyboard.press('Escape');
+          h.expectEqual(await h.programText(page), `${word}\n${next}`, `"${word}", ${pause} ms, Enter, "${next}"`);
+        }
+      }
+      await page.context().close();
+    },
+  },
+  {
+    name: 'the editor says it is read-only during a run; the command at the cursor has its help, on a touch screen too',
+    async run({ browser }) {
+      const page = await h.openPage(browser, h.FileUrl,
+        { contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true } });
+      await h.setProgram(page, 'FORWARD 50 WAIT ARC 20 90');
+      h.expect(await page.locator('#editor-note').isHidden(), 'no note before the run');
+      await page.tap('#run');
+      await h.waitForState(page, 'waiting');
+      h.expect(await page.locator('#editor-note').isVisible(), 'the read-only note during the run');
+      h.expectEqual(await page.locator('.cm-content').getAttribute('aria-readonly'), 'true', 'aria-readonly');
+      await page.tap('#continue');
+      await h.waitForState(page, 'done');
+      h.expect(await page.locator('#editor-note').isHidden(), 'no note after the run');
+      h.expectEqual(await page.locator('.cm-content').getAttribute('aria-readonly'), 'false', 'aria-readonly after');
+      await page.locator('.cm-content .k-command', { hasText: 'ARC' }).tap();
+      await page.waitForFunction(() => document.getElementById('cursor-help').textContent.startsWith('ARC'));
+      h.expectEqual(await page.locator('#cursor-help').textContent(),
+        'ARC value value: arc of a circle: radius, degrees', 'the help of the command tapped');
+      await page.locator('.cm-content .k-number', { hasText: '50' }).tap();
+      await page.waitForFunction(() => document.getElementById('cursor-help').textContent === '');
       await page.context().close();
     },
   },
@@ -230,7 +320,156 @@ const OtherCases = [
     },
   },
   {
-    name: 'Ctrl+Enter runs and leaves the focus in the editor; an error far to the right is scrolled into view',
+    name: 'accessibility: the error is announced and scrolled into view zoomed in; a skip link and an early Tab stop for the editor; ' +
+      'Pause, Resume and Stop keep the focus',
+    async run({ browser }) {
+      // A 1280x800 screen at 200 %.
+      const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 640, height: 400 } } });
+      const region = await page.evaluate(() => {
+        const box = document.getElementById('error-box');
+        return { role: box.getAttribute('role'), display: getComputedStyle(box).display };
+      });
+      h.expect(region.role === 'alert' && region.display !== 'none', `the error's live region before a run: ${JSON.stringify(region)}`);
+      await h.setProgram(page, 'ASSIGN SIDE 80\nFORWARD SIDE TURN 90\nFORWARD SIDES\n' + 'TURN 1\n'.repeat(60));
+      await page.locator('.cm-content').click();
+      await page.keyboard.press('Control+End');
+      await page.keyboard.press('Control+Enter');
+      await h.waitForState(page, 'done');
+      await page.waitForTimeout(200);
+      const place = await page.locator('#error-place').boundingBox();
+      h.expect(place && place.y >= 0 && place.y + place.height <= 400, `the error sentence at ${JSON.stringify(place)}`);
+      h.expect(await page.locator('#error-place').evaluate((e) => !!e.closest('[role="alert"]')), 'in the live region');
+      h.expectEqual(await page.locator('#error-place').textContent(), "Line 3, column 9: Variable 'SIDES' not found",
+        'what is announced');
+      await page.context().close();
+
+      // The first Tab stop leads to the program; without it, the editor is among the first stops.
+      const keys = await h.openPage(browser);
+      await keys.keyboard.press('Tab');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.textContent), 'Skip to the program', 'first stop');
+      await keys.keyboard.press('Enter');
+      h.expect(await keys.evaluate(() => !!document.activeElement.closest('.cm-editor')), 'the skip link leads to the editor');
+      await keys.reload();
+      await keys.waitForFunction(() => window.kospelPlayground !== undefined);
+      let stops = 0;
+      while (stops < 20 && !(await keys.evaluate(() => !!document.activeElement.closest('.cm-editor')))) {
+        await keys.keyboard.press('Tab');
+        stops++;
+      }
+      h.expect(stops <= 10, `the editor is Tab stop ${stops}`);
+      // Pause, Resume and Stop by the keyboard: the focus goes to the control that takes their place.
+      await h.setProgram(keys, EndlessLoop);
+      await keys.click('#run');
+      await keys.locator('#pause').focus();
+      await keys.keyboard.press('Enter');
+      await h.waitForState(keys, 'paused');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.id), 'resume', 'focus after Pause');
+      await keys.keyboard.press('Enter');
+      await h.waitForState(keys, 'running');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.id), 'pause', 'focus after Resume');
+      await keys.locator('#stop').focus();
+      await keys.keyboard.press('Enter');
+      await h.waitForState(keys, 'stopped');
+      h.expectEqual(await keys.evaluate(() => document.activeElement.id), 'run', 'focus after Stop');
+      await keys.context().close();
+    },
+  },
+  {
+    name: 'accessibility: the picture told in words by its background and what is drawn where; the selection readable in both themes',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      const cases = [
+        ['BG 4 FG 14 CIRCLE 50', ['a red background', 'yellow', 'in the middle', 'the turtle at x 320, y 240'], ['black']],
+        ['FG 12 PENUP GOTO 20 20 PENDN GOTO 100 60', ['a blue background', 'light red', 'at the top left',
+          'x 20 to 100, y 20 to 60', 'pen down'], ['black']],
+        ['BG 0 FG 0 CIRCLE 50', ['a black background', 'nothing drawn'], ['blue']],
+      ];
+      for (const [source, words, absent] of cases) {
+        await h.setProgram(page, source);
+        await h.runToEnd(page);
+        const label = await page.locator('#screen').getAttribute('aria-label');
+        for (const word of words) h.expect(label.includes(word), `"${word}" not in: ${label}`);
+        for (const word of absent) h.expect(!label.includes(word), `"${word}" in: ${label}`);
+      }
+      await page.context().close();
+      for (const colorScheme of ['light', 'dark']) {
+        const themed = await h.openPage(browser, h.FileUrl, { contextOptions: { colorScheme } });
+        await h.setProgram(themed, 'FORWARD 10 FORWARD 20');
+        await themed.locator('.cm-content').click();
+        await themed.keyboard.press('Control+a');
+        await themed.waitForSelector('.cm-selectionBackground');
+        const contrast = await themed.evaluate(() => {
+          const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+          const luminance = ([r, g, b]) => {
+            const f = (c) => { const v = c / 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+            return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+          };
+          const ratio = (a, b) => (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+          const text = luminance(rgb(getComputedStyle(document.querySelector('.cm-line')).color));
+          const selection = luminance(rgb(getComputedStyle(document.querySelector('.cm-selectionBackground')).backgroundColor));
+          return ratio(text, selection);
+        });
+        h.expect(contrast >= 4.5, `the selection's contrast in the ${colorScheme} theme: ${contrast.toFixed(2)}`);
+        await themed.context().close();
+      }
+    },
+  },
+  {
+    name: 'layout: the picture grows on a wide screen, the editor and the trace keep room at 1024, ' +
+      'Run stays in reach on a phone, the pointer moves nothing, full screen',
+    async run({ browser }) {
+      const boxOf = (page, selector) => page.locator(selector).boundingBox();
+      const wide = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1920, height: 1080 } } });
+      const big = await boxOf(wide, '#screen');
+      h.expect(big.width >= 1000 && Math.abs(big.width * 3 - big.height * 4) <= 4, `the picture at 1920x1080: ${JSON.stringify(big)}`);
+      h.expect((await boxOf(wide, '#editor')).width >= 600, 'the editor at 1920x1080');
+      await wide.context().close();
+
+      const laptop = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1024, height: 768 } } });
+      h.expect((await boxOf(laptop, '#editor')).width >= 420, `the editor at 1024: ${JSON.stringify(await boxOf(laptop, '#editor'))}`);
+      h.expect((await boxOf(laptop, '#screen')).width >= 480, 'the picture at 1024');
+      const traceLines = await laptop.evaluate(() => {
+        const trace = document.getElementById('trace');
+        return trace.clientHeight / parseFloat(getComputedStyle(trace).lineHeight);
+      });
+      h.expect(traceLines >= 12, `the trace shows ${traceLines.toFixed(1)} lines at 1024x768`);
+      // The pointer over the picture's corners moves nothing on the page.
+      for (const page of [laptop, await h.openPage(browser)]) {
+        const screen = await boxOf(page, '#screen');
+        const places = async () => JSON.stringify(await Promise.all(['#save-trace', '#status', '#trace'].map((s) => boxOf(page, s))));
+        await page.mouse.move(screen.x + 1, screen.y + 1);
+        const before = await places();
+        await page.mouse.move(screen.x + screen.width - 0.25, screen.y + screen.height - 0.25);
+        const corner = await page.locator('#coordinates').textContent();
+        h.expect(/^x 63\d, y 47\d$/.test(corner), `coordinates at the corner: ${corner}`);
+        h.expectEqual(await places(), before, 'the page under the pointer');
+        if (page !== laptop) await page.context().close();
+      }
+      // The picture alone on the whole screen, at 4:3.
+      await laptop.click('#full-screen');
+      await laptop.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'screen-box');
+      const full = await boxOf(laptop, '#screen');
+      const viewport = await laptop.evaluate(() => [window.innerWidth, window.innerHeight]);
+      h.expect(Math.abs(full.width * 3 - full.height * 4) <= 4 && full.width <= viewport[0] && full.height <= viewport[1] &&
+        (full.width >= viewport[0] - 2 || full.height >= viewport[1] - 2), `the picture on the whole screen: ${JSON.stringify(full)}`);
+      await laptop.evaluate(() => document.exitFullscreen());
+      await laptop.context().close();
+
+      const phone = await h.openPage(browser, h.FileUrl,
+        { contextOptions: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true } });
+      for (const selector of ['#run', '#editor', '#screen']) {
+        const box = await boxOf(phone, selector);
+        h.expect(box.y >= 0 && box.y + Math.min(box.height, 120) <= 844, `${selector} in the first screenful: ${JSON.stringify(box)}`);
+      }
+      await phone.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+      await phone.waitForTimeout(100);
+      const run = await boxOf(phone, '#run');
+      h.expect(run.y >= 0 && run.y + run.height <= 844, `Run after scrolling down: ${JSON.stringify(run)}`);
+      await phone.context().close();
+    },
+  },
+  {
+    name: 'Ctrl+Enter runs, leaves the text as it was and the focus in the editor; an error far to the right is scrolled into view',
     async run({ browser }) {
       const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width: 1024, height: 768 } } });
       await h.setProgram(page, 'FORWARD 1 ' + 'TURN 1 '.repeat(42) + 'JUMP');
@@ -239,6 +478,7 @@ const OtherCases = [
       await page.keyboard.press('Control+Enter');
       await h.waitForState(page, 'done');
       h.expect(await page.evaluate(() => !!document.activeElement.closest('.cm-editor')), 'focus in the editor');
+      h.expectEqual(await h.programText(page), 'FORWARD 1 ' + 'TURN 1 '.repeat(42) + 'JUMP', 'the program after Ctrl+Enter');
       const result = await h.pageResult(page);
       h.expectEqual(result.errorPlace, "Line 1, column 305: Command 'JUMP' not found", 'error');
       const mark = await page.locator('.cm-content .m-error').boundingBox();
@@ -289,6 +529,54 @@ const OtherCases = [
     },
   },
   {
+    name: 'two tabs keep their own programs, a reload each its own; a new tab offers the other tabs\' programs',
+    async run({ browser }) {
+      const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+      const open = async () => h.openPage(browser, h.FileUrl, { context });
+      const edit = async (page, text) => {
+        await h.setProgram(page, text);
+        await page.waitForTimeout(400);
+      };
+      const first = await open();
+      const second = await open();
+      await edit(first, 'FORWARD 11');
+      await edit(second, '[ Second tab ]\nFORWARD 22');
+      await first.reload();
+      await first.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(first), 'FORWARD 11', 'the first tab after a reload');
+      await second.reload();
+      await second.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(second), '[ Second tab ]\nFORWARD 22', 'the second tab after a reload');
+      // A tab duplicated with its session: the first write tells the two apart.
+      const tab = await first.evaluate(() => sessionStorage.getItem('kospel.tab'));
+      const duplicate = await context.newPage();
+      await duplicate.addInitScript((id) => sessionStorage.setItem('kospel.tab', id), tab);
+      await duplicate.goto(h.FileUrl);
+      await duplicate.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(duplicate), 'FORWARD 11', 'the duplicate starts as its tab');
+      await edit(duplicate, 'FORWARD 33');
+      await first.waitForTimeout(200);
+      await first.reload();
+      await first.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(first), 'FORWARD 11', 'the first tab after its duplicate changed');
+      await first.close();
+      await second.close();
+      await duplicate.close();
+      // A new tab: the program changed last, and the others to open.
+      const third = await open();
+      h.expectEqual(await h.programText(third), 'FORWARD 33', 'a new tab starts with the program changed last');
+      await third.locator('#examples').focus();
+      const kept = await third.locator('#examples optgroup.kept option').allTextContents();
+      h.expect(kept.length === 2 && kept[0].startsWith('FORWARD 11') && kept[1].startsWith('Second tab'),
+        `programs kept: ${JSON.stringify(kept)}`);
+      const value = await third.locator('#examples optgroup.kept option').first().getAttribute('value');
+      third.once('dialog', (dialog) => dialog.accept());
+      await third.selectOption('#examples', value);
+      h.expectEqual(await h.programText(third), 'FORWARD 11', 'a kept program opened');
+      await context.close();
+    },
+  },
+  {
     name: 'Save writes the program as a .kos file, Open reads one back after asking',
     async run({ browser }) {
       const page = await h.openPage(browser);
@@ -312,6 +600,15 @@ const OtherCases = [
         buffer: Buffer.from('ELLIPSE 30 20') });
       await page.waitForFunction(() => window.kospelPlayground.text === 'ELLIPSE 30 20');
       h.expectEqual(asked.length, 1, 'asked before the file replaced a changed program');
+      // Save suggests the name of the file opened, or of the example.
+      const saved = async () => {
+        const [again] = await Promise.all([page.waitForEvent('download'), page.click('#save-file')]);
+        return again.suggestedFilename();
+      };
+      h.expectEqual(await saved(), 'b.kos', 'the name of the file opened');
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.selectOption('#examples', { label: 'flower' });
+      h.expectEqual(await saved(), 'flower.kos', 'the name of the example opened');
       await page.context().close();
     },
   },
@@ -356,6 +653,17 @@ const OtherCases = [
       await second.waitForFunction(() => window.kospelPlayground !== undefined);
       h.expectEqual(asked.length, 2, 'asked at load');
       h.expectEqual(await h.programText(second), 'CLS', 'the link\'s program, once accepted');
+      // Refused at load: the program kept, and the link's program gone from the address.
+      await second.locator('.cm-content').click();
+      await second.keyboard.press('Control+End');
+      await second.keyboard.type(' FG 2');
+      await second.waitForTimeout(400);
+      const third = await opened.context().newPage();
+      third.on('dialog', (dialog) => dialog.dismiss());
+      await third.goto(h.FileUrl + await opened.evaluate(() => window.Kospel.programFragment('BG 3')));
+      await third.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await h.programText(third), 'CLS FG 2', 'the program kept after refusing');
+      h.expectEqual(await third.evaluate(() => location.hash), '', 'the address after refusing');
       await opened.context().close();
     },
   },
@@ -377,6 +685,50 @@ const OtherCases = [
       await h.setProgram(page, 'JUMP 5');
       await page.waitForFunction(() => !document.querySelector('.cm-lintRange-error'));
       h.expectEqual(await page.evaluate(() => document.body.dataset.state), 'idle', 'nothing was run');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'quiet endings: an opener never closed is underlined as a warning, drawn unlike an error; the run is unchanged',
+    async run({ browser, native }) {
+      const page = await h.openPage(browser);
+      const cases = [
+        ['ASSIGN A 1\n{ A < 3 ? FORWARD 1', '{', "Line 2, column 1: This '{' is never closed with '}'"],
+        ['( 1 = 2 ? FORWARD 1 ! TURN 3', '!', "Line 1, column 21: This '!' is never closed with ')'"],
+        ['[ ( ] FORWARD 5\n  ( 1 = 2 ? FORWARD 10 ) FORWARD 20', '(', "Line 2, column 3: This '(' has no '!'"],
+        ['( 1 = 1 ? FORWARD 1', '(', "Line 1, column 1: This '(' is never closed with '!' and ')'"],
+      ];
+      for (const [source, marked, words] of cases) {
+        await h.setProgram(page, source);
+        await page.waitForSelector('.cm-lintRange-warning');
+        h.expectEqual(await page.locator('.cm-lintRange-warning').textContent(), marked, `underlined in ${source}`);
+        h.expectEqual(await page.locator('.cm-lintRange-error').count(), 0, 'no error');
+        await page.hover('.cm-lintRange-warning');
+        await page.waitForSelector('.cm-tooltip-lint');
+        const tooltip = await page.locator('.cm-tooltip-lint').textContent();
+        h.expect(tooltip.startsWith(words), `the warning in words: ${tooltip}`);
+        await page.mouse.move(0, 0);
+        const result = await h.runToEnd(page);
+        h.expectEqual(result.status, 0, 'the run ends as it did');
+        h.expectEqual(result.trace, native.trace(source).stdout, 'the trace');
+      }
+      // An error and a warning side by side look different.
+      await h.setProgram(page, '{ 1 = 1 ? FORWARD 1');
+      await page.waitForSelector('.cm-lintRange-warning');
+      const warning = await page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector('.cm-lintRange-warning'));
+        return [style.backgroundImage, style.backgroundColor, style.textDecorationLine].join(' ');
+      });
+      await h.setProgram(page, 'FORWARD 1 [ open');
+      await page.waitForSelector('.cm-lintRange-error');
+      const error = await page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector('.cm-lintRange-error'));
+        return [style.backgroundImage, style.backgroundColor, style.textDecorationLine].join(' ');
+      });
+      h.expect(warning !== error, `a warning drawn as an error: ${warning}`);
+      // Closed again, the warning goes.
+      await h.setProgram(page, '{ 1 = 2 ? FORWARD 1 }');
+      await page.waitForFunction(() => !document.querySelector('.cm-lintRange-warning'));
       await page.context().close();
     },
   },
@@ -439,6 +791,9 @@ const OtherCases = [
       await page.click('#step');
       await h.waitForState(page, 'paused');
       h.expectEqual((await lines()).join('|'), 'CLS', 'trace after the first Step');
+      await page.waitForFunction(() => window.kospelPlayground.mark('running') !== '');
+      h.expectEqual(await page.evaluate(() => window.kospelPlayground.mark('running')), 'FORWARD',
+        'marked before the first command');
       await page.click('#step');
       await page.waitForFunction(() => window.kospelPlayground.trace.endsWith('Forward 10'));
       await h.waitForState(page, 'paused');
@@ -498,12 +853,68 @@ const OtherCases = [
       const failed = await ask('FORWARD 10\n  JUMP 5', 8);
       h.expectEqual(JSON.stringify([failed.status, failed.message, failed.line, failed.column]),
         JSON.stringify([1, "Command 'JUMP' not found", 2, 3]), 'an error');
+      // The picture alone loads no editor.
+      const loaded = [];
+      page.on('request', (request) => loaded.push(request.url()));
+      await page.goto('file://' + path.join(h.WebDir, 'embed.html') + '?run=1#program=' +
+        Buffer.from('CIRCLE 50').toString('base64url'));
+      await page.waitForFunction(() => document.body.dataset.state === 'done');
+      h.expect(!loaded.some((u) => /kospel-(editor|manual)\.js/.test(u)), `loaded without ?editor=1: ${loaded.join(' ')}`);
+      h.expect(await page.locator('#editor').isHidden(), 'no editor shown');
       // A program in the frame's address, run at once.
       const link = 'file://' + path.join(h.WebDir, 'embed.html') + '?run=1&editor=1' +
         '#program=' + Buffer.from('CIRCLE 50').toString('base64url');
       await page.goto(link);
       await page.waitForFunction(() => document.body.dataset.state === 'done');
       h.expectEqual(await page.evaluate(() => document.querySelector('.cm-content').textContent), 'CIRCLE 50', 'editor');
+      await context.close();
+    },
+  },
+  {
+    name: 'embed: every run gets exactly one answer, also one stopped or replaced by another',
+    async run({ browser }) {
+      const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+      const page = await context.newPage();
+      await page.goto('file://' + path.join(h.WebDir, 'embed-example.html'));
+      await page.frameLocator('#picture').locator('#run').waitFor();
+      await page.evaluate(() => {
+        window.answers = [];
+        window.addEventListener('message', (event) => {
+          if (event.data.type === 'kospel-result') window.answers.push(event.data);
+        });
+        window.tell = (message) => document.getElementById('picture').contentWindow.postMessage(message, '*');
+      });
+      const answers = () => page.evaluate(() => window.answers.map((a) => [a.id, a.status]));
+      const waitForAnswers = (n) => page.waitForFunction((count) => window.answers.length >= count, n);
+      // Stopped by a message, then by the frame's own Stop button.
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'a' }), EndlessLoop);
+      await page.waitForTimeout(300);
+      await page.evaluate(() => window.tell({ type: 'kospel-stop' }));
+      await waitForAnswers(1);
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'b' }), EndlessLoop);
+      await page.waitForTimeout(300);
+      await page.frameLocator('#picture').locator('#stop').click();
+      await waitForAnswers(2);
+      // Replaced by a second run, and by a program loaded over it; a stop with
+      // no run going answers nothing.
+      await page.evaluate((program) => {
+        window.tell({ type: 'kospel-run', program, id: 'c' });
+        window.tell({ type: 'kospel-run', program: 'CIRCLE 20', id: 'd' });
+      }, EndlessLoop);
+      await waitForAnswers(4);
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'e' }), 'WAIT');
+      await page.frameLocator('#picture').locator('body[data-state="waiting"]').waitFor();
+      await page.evaluate(() => window.tell({ type: 'kospel-load', program: 'FORWARD 5' }));
+      await waitForAnswers(5);
+      await page.evaluate(() => window.tell({ type: 'kospel-stop' }));
+      await page.waitForTimeout(300);
+      h.expectEqual(JSON.stringify(await answers()),
+        JSON.stringify([['a', 'stopped'], ['b', 'stopped'], ['c', 'replaced'], ['d', 0], ['e', 'stopped']]),
+        'the answers, in order');
+      const stopped = await page.evaluate(() => window.answers[0]);
+      h.expect(stopped.trace.includes('\nForward 5\nTurn 7\n') && stopped.png.startsWith('data:image/png'),
+        'a stopped run answers with its trace and its picture so far');
+      h.expect(/stopped/i.test(stopped.message), `the message of a stopped run: ${stopped.message}`);
       await context.close();
     },
   },
@@ -643,6 +1054,9 @@ const OtherCases = [
       await page.click('#share');
       const link = await page.locator('#share-link').inputValue();
       h.expect(link.startsWith(h.FileUrl + '#program='), `link ${link}`);
+      const note = await page.locator('#share-note').textContent();
+      h.expect(/^(Link copied\.|Select the link and copy it)/.test(note) && note.includes('only on this computer'),
+        `what Share says from a file: ${note}`);
       await page.context().close();
       const opened = await h.openPage(browser, link);
       const text = await h.programText(opened);
@@ -694,7 +1108,7 @@ const OtherCases = [
     },
   },
   {
-    name: 'served over http: an example opened from the list runs',
+    name: 'served over http: an example opened from the list runs, nothing is missing, Share copies the link',
     async run({ browser, native }) {
       const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0', '--directory', h.WebDir],
         { stdio: ['ignore', 'pipe', 'pipe'], env: Object.assign({}, process.env, { PYTHONUNBUFFERED: '1' }) });
@@ -713,13 +1127,29 @@ const OtherCases = [
           server.stdout.on('data', read);
           server.stderr.on('data', read);
         });
-        const page = await h.openPage(browser, `http://127.0.0.1:${port}/index.html`);
+        const context = await browser.newContext({ viewport: { width: 1400, height: 1000 },
+          permissions: ['clipboard-read', 'clipboard-write'] });
+        const missing = [];
+        context.on('response', (response) => { if (response.status() >= 400) missing.push(response.url()); });
+        const page = await h.openPage(browser, `http://127.0.0.1:${port}/index.html`, { context });
+        await page.click('#share');
+        await page.waitForFunction(() => document.getElementById('share-note').textContent === 'Link copied.');
         await page.selectOption('#examples', { label: 'flower' });
         const source = await h.programText(page);
         h.expectEqual(source, fs.readFileSync(path.join(RepositoryExamples, 'flower.kos'), 'utf8'), 'example');
         const result = await h.runToEnd(page);
         h.expectEqual(result.trace, native.trace(source).stdout, 'trace');
         h.expectSamePicture(await h.canvasRgb(page), native.picture(source).rgb, 'served');
+        // Headless Chromium asks for no icon itself: each page must name one that is there.
+        for (const file of ['index.html', 'embed.html']) {
+          await page.goto(`http://127.0.0.1:${port}/${file}`);
+          const icon = await page.evaluate(async () => {
+            const link = document.querySelector('link[rel~="icon"]');
+            return link ? (await fetch(link.href)).status : 'none';
+          });
+          h.expectEqual(icon, 200, `the icon of ${file}`);
+        }
+        h.expectEqual(missing.join(' '), '', 'addresses not found');
         await page.context().close();
       } finally {
         server.kill();
@@ -736,11 +1166,13 @@ async function main() {
   }
   const native = new h.Native(binDir);
   const browser = await h.launchBrowser();
+  const only = process.argv[3] || '';
   const cases = [
     ...PictureCases.map(([name, source]) => pictureCase(name, source)),
     ...ErrorCases.map((c) => errorCase(...c)),
+    ...HelpCases.map((c) => helpCase(...c)),
     ...OtherCases,
-  ];
+  ].filter((c) => c.name.includes(only));
   let summary;
   try {
     summary = await h.runCases(cases, { browser, native });

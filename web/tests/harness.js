@@ -182,7 +182,8 @@ async function pageResult(page) {
       message: r && r.message,
       sameLoadedText: r && r.sameLoadedText,
       errorMark: p.mark('error'),
-      errorPlace: document.getElementById('error-box').hidden ? '' : document.getElementById('error-place').textContent,
+      errorPlace: document.getElementById('error-box').classList.contains('shown')
+        ? document.getElementById('error-place').textContent : '',
       errorHelp: document.getElementById('error-help').textContent,
       statusLine: document.getElementById('status').textContent,
     };
