@@ -103,7 +103,8 @@ std::string unknown_option(const std::vector<option>& table, const std::string& 
     std::string matches;
     int count = 0;
     for (const option& entry : table) {
-        if (entry.name == nullptr || typed.size() < 3 || std::strncmp(entry.name, typed.c_str() + 2, typed.size() - 2))
+        if (entry.name == nullptr || typed.size() < 3 ||
+            std::strncmp(entry.name, typed.c_str() + 2, typed.size() - 2) != 0)
             continue;
         matches += std::string(count++ == 0 ? "" : " or ") + "--" + entry.name;
     }
@@ -118,6 +119,7 @@ bool CommandLine::read(int argc, char** argv, const ProgramHelp& help, int* stat
     operands_.clear();
     run_argv_.clear();
     std::vector<option> table;
+    table.reserve(static_cast<std::size_t>(help.option_count) + 3);
     for (int i = 0; i < help.option_count; ++i)
         table.push_back({help.options[i].name, help.options[i].value != nullptr ? required_argument : no_argument,
                          nullptr, FirstOwnCode + i});
