@@ -57,33 +57,30 @@ int parse_number(const char* text, int low, int high) {
     return static_cast<int>(value);
 }
 
-int run(int argc, char** argv) {
-    CommandLine line;
-    int status = 0;
-    if (!line.read(argc, argv, Help, &status)) return status;
-    GifSettings settings;
+// The settings the options give; false after telling a refused value.
+bool read_settings(const CommandLine& line, GifSettings* settings, int* status) {
     for (const GivenOption& option : line.options()) {
         if (option.index == Loop) {
-            settings.loop = true;
+            settings->loop = true;
         } else if (option.index == Step) {
-            settings.step = parse_number(option.value, 1, 655350);
-            if (settings.step < 0) return usage_error(Help, "--step needs a number of drawing events from 1");
+            settings->step = parse_number(option.value, 1, 655350);
+            if (settings->step < 0) *status = usage_error(Help, "--step needs a number of drawing events from 1");
         } else {
-            settings.delay_ms = parse_number(option.value, 0, 655350);
-            if (settings.delay_ms < 0) return usage_error(Help, "--delay needs milliseconds from 0 to 655350");
+            settings->delay_ms = parse_number(option.value, 0, 655350);
+            if (settings->delay_ms < 0) *status = usage_error(Help, "--delay needs milliseconds from 0 to 655350");
         }
+        if (*status != 0) return false;
     }
-    const std::string image = picture_path(line.operand(0), line.operand(1), ".gif");
-    static GifOutput output(DrawingScreen, image.c_str(), line.operand(0, "kospel.dat"), settings);
-    output.file().watch(&Cleanup);
-    if (!needs_pace(settings)) return run_sequence(line.run_argc(), line.run_argv(), output);
+    return true;
+}
 
-    // The pace is chosen by the drawing's length: a first run counts it,
-    // with the seed of the second, which runs the text the first loaded (a
-    // file read once, even from a pipe).
+// The run at the pace the drawing's length chooses: a first run counts it,
+// with the seed of the second, which runs the text the first loaded (so a
+// file is read once, even from a pipe).
+int run_paced(const char* source, GifOutput& output, const GifSettings& settings) {
     const RunOptions options{.fixed_seed = true, .seed = static_cast<uint16_t>(clock_seconds() & 0xFFFF)};
     DrawingCount count;
-    const RunEnd counted = run_source_file(line.operand(0), count, options);
+    const RunEnd counted = run_source_file(source, count, options);
     if (!count.loaded()) {
         write_error_line(counted.message);
         return counted.status;
@@ -95,6 +92,18 @@ int run(int argc, char** argv) {
         run_source_text(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, options);
     if (end.message != nullptr) write_error_line(end.message);
     return end.status;
+}
+
+int run(int argc, char** argv) {
+    CommandLine line;
+    int status = 0;
+    GifSettings settings;
+    if (!line.read(argc, argv, Help, &status) || !read_settings(line, &settings, &status)) return status;
+    const std::string image = picture_path(line.operand(0), line.operand(1), ".gif");
+    static GifOutput output(DrawingScreen, image.c_str(), line.operand(0, "kospel.dat"), settings);
+    output.file().watch(&Cleanup);
+    if (needs_pace(settings)) return run_paced(line.operand(0), output, settings);
+    return run_sequence(line.run_argc(), line.run_argv(), output);
 }
 
 }  // namespace
