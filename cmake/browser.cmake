@@ -10,37 +10,31 @@
 find_program(KOSPEL_NODE node REQUIRED)
 find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin NO_DEFAULT_PATH REQUIRED)
 
+# The page's run is driven by the worker's script: it resumes the run a
+# number of steps at a time and gets its frames and trace between them, so
+# nothing in the module waits. Save SVG and Save GIF use the drawing layer's
+# SVG and GIF outputs, the GIF's bytes made by the page's own encoder behind
+# giflib's calls, since the browser has no giflib.
 add_executable(kospel_module
+  web/src/gif/gif_encoder.cpp
   web/src/page_bridge.cpp
-  web/src/page_display.cpp
-  web/src/page_output.cpp
   web/src/picture_export.cpp
   web/src/playground.cpp
-  web/src/trace_buffer.cpp
   web/src/warnings_export.cpp
 )
 target_include_directories(kospel_module PRIVATE web/src)
-# Save SVG and Save GIF: the drawing layer's SVG and GIF outputs, the GIF's
-# bytes made by the page's own encoder behind giflib's calls, since the
-# browser has no giflib.
-target_sources(kospel_draw PRIVATE src/draw/atomic_file.cpp src/draw/svg_output.cpp src/draw/svg_curve.cpp
-                                   src/draw/gif_output.cpp
-                                   src/draw/gif_pace.cpp)
-target_include_directories(kospel_draw PRIVATE web/src/gif)
-target_sources(kospel_module PRIVATE web/src/gif/gif_encoder.cpp)
-target_link_libraries(kospel_module PRIVATE kospel_frame kospel_platform kospel_trace kospel_draw kospel_commands kospel_core)
+target_link_libraries(kospel_module PRIVATE kospel_frame kospel_trace kospel_draw)
 set(KOSPEL_MODULE_EXPORTS
-  _kospel_run _kospel_check _kospel_message _kospel_error_start _kospel_error_end
-  _kospel_loaded_text _kospel_loaded_length _kospel_source_offset
-  _kospel_event_delay_address _kospel_picture _kospel_picture_message _malloc _free)
+  _kospel_start _kospel_resume _kospel_events _kospel_present _kospel_end _kospel_check
+  _kospel_message _kospel_error_start _kospel_error_end _kospel_loaded_text _kospel_loaded_length
+  _kospel_source_offset _kospel_picture _kospel_picture_message _malloc _free)
 list(APPEND KOSPEL_MODULE_EXPORTS _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
 target_link_options(kospel_module PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKospelModule -sENVIRONMENT=web,worker,node
-  -sSINGLE_FILE=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1
+  -sSINGLE_FILE=1 -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_FUNCTIONS=${KOSPEL_MODULE_EXPORT_LIST}
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS)
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS)
 
 # The tables program runs under node to give the page what it knows. Its
 # WebAssembly goes inside the script, which node then reads without fetching.

@@ -13,28 +13,31 @@ set(KOSPEL_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fn
 set(kospel_fuzz_sources)
 foreach(layer kospel_core kospel_commands kospel_frame kospel_platform kospel_trace)
   get_target_property(layer_sources ${layer} SOURCES)
-  list(APPEND kospel_fuzz_sources ${layer_sources})
+  get_target_property(layer_folder ${layer} SOURCE_DIR)
+  foreach(source ${layer_sources})
+    list(APPEND kospel_fuzz_sources ${layer_folder}/${source})
+  endforeach()
 endforeach()
-list(REMOVE_ITEM kospel_fuzz_sources src/platform/clock.cpp)
+list(REMOVE_ITEM kospel_fuzz_sources ${PROJECT_SOURCE_DIR}/src/platform/clock.cpp)
 list(APPEND kospel_fuzz_sources
-  src/draw/draw_output.cpp
-  src/draw/image_display.cpp
-  src/draw/palette.cpp
-  fuzz/fixed_clock.cpp
+  ${PROJECT_SOURCE_DIR}/src/draw/draw_output.cpp
+  ${PROJECT_SOURCE_DIR}/src/draw/image_display.cpp
+  ${PROJECT_SOURCE_DIR}/src/draw/palette.cpp
+  ${PROJECT_SOURCE_DIR}/fuzz/fixed_clock.cpp
 )
 
 add_library(kospel_fuzz_interpreter STATIC ${kospel_fuzz_sources})
-target_include_directories(kospel_fuzz_interpreter PUBLIC src)
+target_include_directories(kospel_fuzz_interpreter PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(kospel_fuzz_interpreter PRIVATE -fsanitize=fuzzer-no-link ${KOSPEL_FUZZ_FLAGS})
 
 # The screen's pixel loops keep their edge coverage but not the tracing of
 # every comparison, which would cost more than all the rest of a run.
-add_library(kospel_fuzz_screen STATIC src/draw/screen.cpp src/draw/screen_ellipse.cpp)
-target_include_directories(kospel_fuzz_screen PUBLIC src)
+add_library(kospel_fuzz_screen STATIC ${PROJECT_SOURCE_DIR}/src/draw/screen.cpp ${PROJECT_SOURCE_DIR}/src/draw/screen_ellipse.cpp)
+target_include_directories(kospel_fuzz_screen PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(kospel_fuzz_screen PRIVATE
   -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp ${KOSPEL_FUZZ_FLAGS})
 
-add_executable(kospel_fuzz fuzz/run_fuzzer.cpp)
+add_executable(kospel_fuzz ${PROJECT_SOURCE_DIR}/fuzz/run_fuzzer.cpp)
 target_link_libraries(kospel_fuzz PRIVATE kospel_fuzz_interpreter kospel_fuzz_screen)
 target_compile_options(kospel_fuzz PRIVATE -fsanitize=fuzzer ${KOSPEL_FUZZ_FLAGS})
 target_link_options(kospel_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

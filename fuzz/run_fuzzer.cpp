@@ -1,14 +1,17 @@
 // The fuzzing target: every input is a whole source file, interpreted once into
 // the trace and twice onto the screen, each within an action budget: once
-// with every event made, once with only those that change the screen. Besides the
-// sanitizers' checks, the runs must end alike at the same place and report
-// the same events (the last, the same events of the kinds it hears): the
-// interpreter may not depend on its output, on what it hears, or on an
-// earlier run.
+// with every event made and the run stopped and resumed every few steps, once
+// with only the events that change the screen. Besides the sanitizers'
+// checks, the runs must end alike at the same place and report the same
+// events (the last, the same events of the kinds it takes): the interpreter
+// may not depend on its output, on what it takes, on where it is stopped, or
+// on an earlier run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "core/limits.h"
 #include "core/output.h"
@@ -28,59 +31,34 @@ namespace {
 // enough that an endless loop ends within milliseconds.
 constexpr uint64_t TokenBudget = 50000;
 
-// Keeps no text, but checks that every line stays within the line buffer.
-// Every other line is formatted in place, into room of exactly the promised
-// size, so that both ways of writing a line are checked.
+// Keeps no text, but checks that no delivery is empty or larger than a trace
+// output's buffer.
 class DiscardSink : public TextSink {
 public:
-    bool write_line(const char*, std::size_t length) override {
-        check(length);
+    bool write(const char*, std::size_t length) override {
+        if (length == 0 || length > (std::size_t{1} << 16)) std::abort();
         return true;
     }
-    char* room(std::size_t length) override {
-        if (length > sizeof line_) std::abort();
-        in_place_ = !in_place_;
-        return in_place_ ? line_ : nullptr;
-    }
-    bool wrote_line(std::size_t length) override {
-        check(length);
-        return true;
-    }
-
-private:
-    static void check(std::size_t length) {
-        if (length == 0 || length >= TraceLineCapacity) std::abort();
-    }
-
-    bool in_place_ = false;
-    char line_[TraceLineCapacity];
 };
-
-// The kinds of event an output hears, as bits.
-uint64_t kinds_heard_by(const Output& output) {
-    uint64_t kinds = 0;
-    for (int kind = 0; kind < EventKindCount; ++kind)
-        if (output.hears(static_cast<EventKind>(kind))) kinds |= uint64_t{1} << kind;
-    return kinds;
-}
 
 // Passes everything on to the output under test and folds the events into
 // digests, so that two runs can be compared without keeping their events:
-// one of every event, one of the events of the kinds given. It hears every
-// kind, or, told to, only what the output under test hears, so that the run
-// leaves out what nobody hears.
+// one of every event, one of the events of the kinds given. It takes every
+// kind, or, told to, only what the output under test takes, so that the run
+// leaves out what nobody takes.
 class DigestOutput : public Output {
 public:
-    enum class Hearing { Everything, AsInner };
+    enum class Taking { Everything, AsInner };
 
-    DigestOutput(Output& inner, Hearing hearing, uint64_t compared) : inner_(inner), compared_(compared) {
-        if (hearing == Hearing::AsInner) hear_only(kinds_heard_by(inner));
+    DigestOutput(Output& inner, Taking taking, uint64_t compared) : inner_(inner), compared_(compared) {
+        if (taking == Taking::AsInner) take_only(inner.kinds());
+        take_places(true);
     }
 
-    bool set_up_display() override { return inner_.set_up_display(); }
-    void restore_display() override { inner_.restore_display(); }
-    void report(const Event& event) override {
-        if (!hears(event.kind)) std::abort();
+    bool open_display() override { return inner_.open_display(); }
+    void close_display() override { inner_.close_display(); }
+    void take(const Event& event) override {
+        if (!takes(event.kind)) std::abort();
         uint64_t folded = 0xCBF29CE484222325ull;
         auto mix = [&folded](uint64_t v) { folded = (folded ^ v) * 0x100000001B3ull; };
         Value numbers[MaxEventNumbers];
@@ -100,18 +78,21 @@ public:
         }
         every_.fold(folded);
         if ((compared_ >> static_cast<unsigned>(event.kind) & 1U) != 0) compared_digest_.fold(folded);
-        inner_.report(event);
+        if (inner_.takes(event.kind)) inner_.take(event);
     }
     void report_maths(MathsReport report) override {
         every_.fold(static_cast<uint64_t>(report) + 1000);
         compared_digest_.fold(static_cast<uint64_t>(report) + 1000);
     }
-    void wait_for_key() override { inner_.wait_for_key(); }
-    void finish_run() override { inner_.finish_run(); }
-    void close_output() override { inner_.close_output(); }
+    void finish() override { inner_.finish(); }
+    void flush() override { inner_.flush(); }
 
     uint64_t every() const { return every_.value(); }
     uint64_t compared() const { return compared_digest_.value(); }
+    void forget() {
+        every_ = Digest{};
+        compared_digest_ = Digest{};
+    }
 
 private:
     struct Digest {
@@ -132,34 +113,37 @@ private:
 
 struct RunResult {
     int status;
-    const char* message;
+    std::string message;
     SourceSpan where;
     uint64_t every;     // the digest of every event reported
     uint64_t compared;  // the digest of the events of the compared kinds
 };
 
-RunResult run_once(const uint8_t* data, std::size_t size, Output& output, DigestOutput::Hearing hearing,
-                   uint64_t compared) {
-    DigestOutput digest(output, hearing, compared);
-    const RunEnd end = run_source_text(data, size, digest, TokenBudget);
+// Runs the input in the run of the digest, resumed steps at a time (0: all of
+// them at once), every WAIT answered at once.
+RunResult run_once(const uint8_t* data, std::size_t size, DigestOutput& digest, Run& run, uint64_t steps) {
+    digest.forget();
+    RunOptions options;
+    options.token_budget = TokenBudget;
+    start_run(run, memory_source(data, size), options);
+    for (;;) {
+        const Stop stop = resume(run, steps == 0 ? AllSteps : steps);
+        if (stop == Stop::Finished || stop == Stop::Failed) break;
+        if (stop == Stop::StepsSpent && steps == 0) std::abort();
+    }
+    const RunEnd end = end_run(run);
     if (end.status != 0 && end.status != 1) std::abort();
     if ((end.status == 1) != (end.message != nullptr)) std::abort();
-    return {end.status, end.message, end.where, digest.every(), digest.compared()};
+    return {end.status, end.message != nullptr ? end.message : "", end.where, digest.every(), digest.compared()};
 }
 
 // A display that shows nothing and never waits, as kospelpng's, without the
-// image. It checks what the screen may hold after every event it is given:
-// every event, or, as kospelpng's, only those that change the screen.
+// image. It checks what the screen may hold whenever it is given a turn.
 class SilentDisplay : public Display {
 public:
-    enum class Updates { Every, ScreenChanges };
-
-    explicit SilentDisplay(Updates updates) : updates_(updates) {}
-
     bool open() override { return true; }
     void close() override {}
     bool update(const Screen& screen) override { return check(screen); }
-    bool needs_every_update() const override { return updates_ == Updates::Every; }
     bool wait_for_key(const Screen& screen) override { return check(screen); }
     bool finish(const Screen& screen) override { return check(screen); }
 
@@ -168,21 +152,23 @@ private:
         if (screen.colour() < 0 || screen.colour() >= ScreenColours) std::abort();
         return true;
     }
-
-    Updates updates_;
 };
 
 DiscardSink Discard;
-TraceOutput Trace(Discard, nullptr);
+TraceOutput Trace(Discard, Delivery::Buffered);
 Screen FuzzScreen;
-SilentDisplay Silent(SilentDisplay::Updates::Every);
+SilentDisplay Silent;
 DrawOutput Draw(FuzzScreen, Silent);
-SilentDisplay Quiet(SilentDisplay::Updates::ScreenChanges);
-DrawOutput QuietDraw(FuzzScreen, Quiet);
 
-// The message of the first run is copied, since the second may overwrite the
-// MessageBuffer it points into.
-char FirstMessage[256];
+// Three runs, made once and started again for every input: into the trace,
+// onto the screen with every event made, onto the screen as kospelpng's
+// drawing takes events.
+DigestOutput TracedDigest(Trace, DigestOutput::Taking::Everything, Draw.kinds());
+DigestOutput DrawnDigest(Draw, DigestOutput::Taking::Everything, Draw.kinds());
+DigestOutput TakenDigest(Draw, DigestOutput::Taking::AsInner, Draw.kinds());
+const std::unique_ptr<Run> TracedRun = make_run(TracedDigest);
+const std::unique_ptr<Run> DrawnRun = make_run(DrawnDigest);
+const std::unique_ptr<Run> TakenRun = make_run(TakenDigest);
 
 }  // namespace
 
@@ -190,8 +176,8 @@ namespace {
 
 // The editor's warnings of the text just run: within the text, in order,
 // each at an opener of its kind.
-void check_text_warnings() {
-    const LoadedText loaded = loaded_text();
+void check_text_warnings(const Run& run) {
+    const LoadedView loaded = loaded_text(run);
     TextWarnings warnings{};
     scan_text_warnings(loaded.text, loaded.length, warnings);
     if (warnings.count < 0 || warnings.count > MaxTextWarnings) std::abort();
@@ -209,29 +195,25 @@ void check_text_warnings() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    using Hearing = DigestOutput::Hearing;
-    const uint64_t drawn_kinds = kinds_heard_by(QuietDraw);
     FuzzScreen.reset();
-    const RunResult traced = run_once(data, size, Trace, Hearing::Everything, drawn_kinds);
-    if (traced.message != nullptr) {
-        if (strnlen(traced.message, sizeof FirstMessage) == sizeof FirstMessage) std::abort();
-        std::strcpy(FirstMessage, traced.message);
-    }
+    const RunResult traced = run_once(data, size, TracedDigest, *TracedRun, 0);
     const auto same_end = [&traced](const RunResult& run) {
-        if (run.status != traced.status) return false;
-        if (run.where.start != traced.where.start || run.where.end != traced.where.end) return false;
-        return traced.message == nullptr || std::strcmp(run.message, FirstMessage) == 0;
+        return run.status == traced.status && run.where.start == traced.where.start &&
+               run.where.end == traced.where.end && run.message == traced.message;
     };
-    // Onto the screen with every event made, as in the trace...
+    // Onto the screen with every event made, as in the trace, the run
+    // stopped and resumed after every few steps (how many the input's first
+    // byte says): a run must not depend on where it was stopped...
     FuzzScreen.reset();
-    const RunResult drawn = run_once(data, size, Draw, Hearing::Everything, drawn_kinds);
+    const uint64_t steps = size > 0 ? 1 + data[0] % 7 : 1;
+    const RunResult drawn = run_once(data, size, DrawnDigest, *DrawnRun, steps);
     if (!same_end(drawn) || drawn.every != traced.every) std::abort();
     // ...and with only the events that change the screen, as kospelpng's
-    // drawing hears them: the run takes other ways where nobody hears, and
-    // must end alike and draw the same.
+    // drawing takes them: the run takes other ways where nobody takes them,
+    // and must end alike and draw the same.
     FuzzScreen.reset();
-    const RunResult heard = run_once(data, size, QuietDraw, Hearing::AsInner, drawn_kinds);
-    if (!same_end(heard) || heard.compared != traced.compared) std::abort();
-    check_text_warnings();
+    const RunResult taken = run_once(data, size, TakenDigest, *TakenRun, 0);
+    if (!same_end(taken) || taken.compared != traced.compared) std::abort();
+    check_text_warnings(*TakenRun);
     return 0;
 }

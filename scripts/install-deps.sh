@@ -1,27 +1,22 @@
 #!/bin/sh
 # Installs, as root, the Debian packages that building, running and testing
-# need, and no more; with --bench, those the benchmarks need besides: the
-# programs bench/compare measures ours against (UCBLogo, Python's turtle on
-# Tk, Lua) and GNU time for the memory bench/trace reports. Safe to run
-# again; it installs only what is missing.
+# need, and no more: the programs the benchmarks compare kospel with come
+# from bench/install-peers.sh. Safe to run again; it installs only what is
+# missing.
 #
-#     scripts/install-deps.sh [--bench] [--log FILE]
+#     scripts/install-deps.sh [--log FILE]
 #
 # With --log, apt-get's own output goes to FILE and only a few lines of
 # progress reach the terminal; without it, everything is shown.
 set -eu
 
 log=""
-bench=""
-while [ $# -gt 0 ]; do
-  case $1 in
-  --bench) bench=yes; shift ;;
-  --log)
-    [ $# -ge 2 ] || { echo "usage: $0 [--bench] [--log FILE]" >&2; exit 2; }
-    log=$2; shift 2 ;;
-  *) echo "usage: $0 [--bench] [--log FILE]" >&2; exit 2 ;;
-  esac
-done
+if [ "${1:-}" = "--log" ] && [ $# -eq 2 ]; then
+  log=$2
+elif [ $# -ne 0 ]; then
+  echo "usage: $0 [--log FILE]" >&2
+  exit 2
+fi
 
 PACKAGES="
   cmake g++ make pkg-config python3 git dpkg-dev file
@@ -31,9 +26,6 @@ PACKAGES="
   clang libclang-rt-14-dev clang-format clang-tidy
   emscripten chromium
 "
-if [ -n "$bench" ]; then
-  PACKAGES="ucblogo python3-tk lua5.4 time xvfb xdotool"
-fi
 
 missing=""
 for p in $PACKAGES; do
@@ -43,7 +35,7 @@ done
 # them from elsewhere than Debian (a newer Node.js whose package brings npm);
 # Debian's npm is asked for only when there is no npm at all, as it would
 # replace that Node.js with Debian's.
-[ -n "$bench" ] || command -v npm >/dev/null 2>&1 || missing="$missing npm"
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
 
 if [ -z "$missing" ]; then
   echo "All the Debian packages needed are installed."
@@ -52,9 +44,9 @@ fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "These packages are missing:$missing" >&2
   if command -v sudo >/dev/null 2>&1; then
-    echo "Install them as root: sudo sh $0${bench:+ --bench}" >&2
+    echo "Install them as root: sudo sh $0" >&2
   else
-    echo "Install them as root: su -c 'sh $0${bench:+ --bench}'" >&2
+    echo "Install them as root: su -c 'sh $0'" >&2
   fi
   exit 1
 fi

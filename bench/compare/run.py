@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""Runs the same three pieces of work in kospel's programs and in the two
-programs a user would pick instead, UCBLogo and Python's turtle module, and
-prints a markdown table of times, peak memory and ratios. Each peer runs the
-work its fastest ordinary way: UCBLogo with repeat (its while is a library
-procedure written in Logo, many times slower), plain Python for the counting
-loop (count_plain.py: no turtle module, no Tk start-up), and the turtle module
-with tracer(0) and one final update for drawing.
+"""Runs the same three pieces of work in kospel's programs and in the programs
+a user would pick instead, UCBLogo and Python's turtle module, and on the
+counting loop in Lua 5.4, a small interpreter of the kind kospel is; prints a
+markdown table of times, peak memory and ratios. Each peer runs the work its
+fastest ordinary way: UCBLogo with repeat (its while is a library procedure
+written in Logo, many times slower), plain Python for the counting loop
+(count_plain.py: no turtle module, no Tk start-up), the turtle module with
+tracer(0) and one final update for drawing, and Lua with the same while loops
+as ours, in local variables (count.lua; Lua has no turtle, so it runs only the
+counting loop).
 
     bench/compare/run.py [--build DIR] [--runs N] [--work count,steps,circles]
+
+The peers are Debian's ucblogo, python3-tk and lua5.4 (bench/install-peers.sh
+installs them).
 
 The work: a counting loop of 1,000,000 iterations with arithmetic (count),
 100,000 line-and-turn steps drawn (steps), 10,000 circles drawn (circles);
@@ -41,6 +47,7 @@ SLOW_SECONDS = 10.0
 # first on the path.
 PEER_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 TIMEOUT_SECONDS = 600
+LUA = "lua5.4"
 
 WORK = [
     ("count", "(a) counting loop, 1,000,000 iterations"),
@@ -172,7 +179,7 @@ class Program:
         return self.works is None or work in self.works
 
     def command(self, work, folder):
-        suffix = ".kos" if self.ours else ".lg" if self.name == "UCBLogo" else ".py"
+        suffix = ".kos" if self.ours else {"UCBLogo": ".lg", "Lua": ".lua"}.get(self.name, ".py")
         # Arithmetic in plain Python; drawing in its turtle module.
         if self.name == "Python" and work == "count":
             work = "count_plain"
@@ -217,6 +224,7 @@ def programs(build, display):
                              traces=True))
     found.append(Program("UCBLogo", lambda src, d: ["ucblogo", src], x_env))
     found.append(Program("Python", lambda src, d: [PEER_PYTHON, src], x_env))
+    found.append(Program("Lua", lambda src, d: [LUA, src], os.environ, works=("count",)))
     return found
 
 
@@ -227,10 +235,9 @@ def main():
     parser.add_argument("--work", default=",".join(w for w, _ in WORK), help="pieces of work to run, comma-separated")
     options = parser.parse_args()
     chosen = options.work.split(",")
-    for tool in ("Xvfb", "ucblogo"):
+    for tool in ("Xvfb", "ucblogo", LUA):
         if shutil.which(tool) is None:
-            sys.exit(f"{tool} is missing: the benchmarks' peers are installed by "
-                     "scripts/install-deps.sh --bench (as root)")
+            sys.exit(f"{tool} is missing: bench/install-peers.sh installs the peers")
 
     rows = []
     with Xvfb() as x:
@@ -252,9 +259,11 @@ def main():
           f"({platform_name()}); median of {options.runs} interleaved runs (one when slower than "
           f"{SLOW_SECONDS:.0f} s), wall clock, every exit status checked; peak resident memory of the "
           f"program's process. {peer_versions()}. UCBLogo loops with repeat; Python is plain Python on "
-          f"the counting loop and its turtle module with tracer(0) on the drawing.")
+          f"the counting loop and its turtle module with tracer(0) on the drawing; Lua runs the same while loops "
+          f"as ours, in local variables, and draws nothing.")
     print()
-    header = ["work"] + names + [f"{peer} / ours" for peer in ("UCBLogo", "Python")]
+    peers = ("UCBLogo", "Python", "Lua")
+    header = ["work"] + names + [f"{peer} / ours" for peer in peers]
     print("| " + " | ".join(header) + " |")
     print("|" + "|".join("---" for _ in header) + "|")
     for title, cells in rows:
@@ -267,7 +276,7 @@ def main():
             else:
                 line.append("n/a")
         ours = min(cells[n][0] for n in ours_names if n in cells)
-        for peer in ("UCBLogo", "Python"):
+        for peer in peers:
             line.append(f"{cells[peer][0] / ours:.1f}x" if peer in cells else "n/a")
         print("| " + " | ".join(line) + " |")
     print()
@@ -280,7 +289,9 @@ def peer_versions():
     found = subprocess.run([PEER_PYTHON, "-c", "import sys, tkinter; print(sys.version.split()[0], tkinter.TkVersion)"],
                            capture_output=True, text=True)
     python, tk = (found.stdout.split() + ["unknown", "unknown"])[:2]
-    return f"UCBLogo {logo}, Python {python} with Tk {tk}"
+    found = subprocess.run([LUA, "-v"], capture_output=True, text=True)
+    lua = found.stdout.split()[1] if found.returncode == 0 and len(found.stdout.split()) > 1 else "unknown"
+    return f"UCBLogo {logo}, Python {python} with Tk {tk}, Lua {lua}"
 
 
 def platform_name():

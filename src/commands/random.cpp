@@ -1,15 +1,13 @@
-// The generator; its state lives in the RunState.
+// The generator.
 #include "commands/random.h"
-
-#include "core/run_state.h"
 
 namespace kospel {
 
-void seed_random(uint16_t seed) { State.random_state = seed; }
+void seed_random(Run& run, uint16_t seed) { run.random_state = seed; }
 
-int next_random() {
-    State.random_state = State.random_state * 214013u + 2531011u;
-    return static_cast<int>((State.random_state >> 16) & 0x7FFFu);
+int next_random(Run& run) {
+    run.random_state = run.random_state * 214013u + 2531011u;
+    return static_cast<int>((run.random_state >> 16) & 0x7FFFu);
 }
 
 }  // namespace kospel

@@ -3,74 +3,70 @@
 // hand them on; how they are drawn, or traced, is the output's business.
 #include "commands/handlers.h"
 #include "commands/turtle.h"
-#include "core/events.h"
-#include "core/operands.h"
-#include "core/output.h"
-#include "core/run_state.h"
 
 namespace kospel {
 
-void command_fg() {
-    const Value colour = read_operand();
-    State.drawing_colour = rem16(colour, 16);
-    Event event = make_event(EventKind::Fg);
-    event.fg.colour = State.drawing_colour;
-    report(event);
+void command_fg(Run& run, const Operands& operands) {
+    run.drawing_colour = rem16(number(run, operands, 0), 16);
+    emit(run, FgEvent{.colour = run.drawing_colour});
 }
 
-void command_bg() {
-    const Value colour = read_operand();
-    Event event = make_event(EventKind::Bg);
-    event.bg.colour = rem16(colour, 16);
-    report(event);
+void command_bg(Run& run, const Operands& operands) {
+    emit(run, BgEvent{.colour = rem16(number(run, operands, 0), 16)});
 }
 
-void command_cls() { report_event(EventKind::Cls); }
+void command_cls(Run& run, const Operands&) { emit(run, ClsEvent{}); }
 
-void command_circle() {
-    const Value r = read_operand();
-    const TurtleState& t = State.turtle;
-    Event event = make_event(EventKind::Circle);
-    event.circle = CircleEvent{t.x, t.y, r, sub16(t.x, r), sub16(t.y, r), add16(t.x, r), add16(t.y, r)};
-    report(event);
+void command_circle(Run& run, const Operands& operands) {
+    const TurtleState& t = run.turtle;
+    const Value r = number(run, operands, 0);
+    emit(run, CircleEvent{.x = t.x,
+                          .y = t.y,
+                          .radius = r,
+                          .left = sub16(t.x, r),
+                          .top = sub16(t.y, r),
+                          .right = add16(t.x, r),
+                          .bottom = add16(t.y, r)});
 }
 
-void command_ellipse() {
-    const Value a = read_operand();
-    const Value b = read_operand();
-    const TurtleState& t = State.turtle;
-    Event event = make_event(EventKind::Ellipse);
-    event.ellipse = EllipseEvent{t.x, t.y, a, b, sub16(t.x, a), sub16(t.y, b), add16(t.x, a), add16(t.y, b)};
-    report(event);
+void command_ellipse(Run& run, const Operands& operands) {
+    const TurtleState& t = run.turtle;
+    const Value a = number(run, operands, 0);
+    const Value b = number(run, operands, 1);
+    emit(run, EllipseEvent{.x = t.x,
+                           .y = t.y,
+                           .x_radius = a,
+                           .y_radius = b,
+                           .left = sub16(t.x, a),
+                           .top = sub16(t.y, b),
+                           .right = add16(t.x, a),
+                           .bottom = add16(t.y, b)});
 }
 
-void command_arc() {
-    const Value r = read_operand();
-    const Value degrees = read_operand();
-    const TurtleState& t = State.turtle;
+void command_arc(Run& run, const Operands& operands) {
+    if (!takes(run, EventKind::Arc)) return;
+    const TurtleState& t = run.turtle;
+    const Value r = number(run, operands, 0);
+    const Value degrees = number(run, operands, 1);
     // The start point is where FORWARD r would go; the end angle is not
     // reduced by 360.
     const Value end = add16(t.heading, degrees);
-    Event event = make_event(EventKind::Arc);
-    event.arc = ArcEvent{t.x,
-                         t.y,
-                         r,
-                         degrees,
-                         sub16(t.x, r),
-                         sub16(t.y, r),
-                         add16(t.x, r),
-                         add16(t.y, r),
-                         round_to_value(sin_degrees(t.heading) * r + t.x),
-                         round_to_value(cos_degrees(t.heading) * r + t.y),
-                         round_to_value(sin_degrees(end) * r + t.x),
-                         round_to_value(cos_degrees(end) * r + t.y)};
-    report(event);
+    emit(run, ArcEvent{.x = t.x,
+                       .y = t.y,
+                       .radius = r,
+                       .degrees = degrees,
+                       .left = sub16(t.x, r),
+                       .top = sub16(t.y, r),
+                       .right = add16(t.x, r),
+                       .bottom = add16(t.y, r),
+                       .start_x = round_to_value(sin_degrees(run, t.heading) * r + t.x),
+                       .start_y = round_to_value(cos_degrees(run, t.heading) * r + t.y),
+                       .end_x = round_to_value(sin_degrees(run, end) * r + t.x),
+                       .end_y = round_to_value(cos_degrees(run, end) * r + t.y)});
 }
 
-void command_wait() {
-    report_event(EventKind::WaitStarted);
-    current_output().wait_for_key();
-    report_event(EventKind::WaitEnded);
-}
+// The wait itself is the run's driver's: the run stops behind this command
+// (its row says so), and the wait's end is reported when the run resumes.
+void command_wait(Run& run, const Operands&) { emit(run, WaitStartedEvent{}); }
 
 }  // namespace kospel

@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "commands/handlers.h"
-#include "core/events.h"
-#include "core/operands.h"
-#include "core/run_state.h"
 
 namespace kospel {
 
@@ -17,41 +14,31 @@ constexpr Value MaxRow = 479;
 
 double degrees_to_radians(Value angle) { return static_cast<double>(angle) / 360.0 * 710.0 / 113.0; }
 
-// Sine and cosine of the headings a turtle can have, -359 to 359, each
-// worked out by the same expression as any other angle the first time it is
-// asked for, so a value from the table is the very value computed afresh.
-constexpr int TableAngles = 2 * 359 + 1;
-
-struct DegreeTable {
-    double sine[TableAngles];
-    double cosine[TableAngles];
-    bool known[TableAngles];
-};
-
-DegreeTable Degrees;
-
-// The table's entry for angle, or -1 when it has none.
-int table_entry(Value angle) {
+// The table's entry for angle, or -1 when it has none. Each is worked out
+// by the same expression as any other angle the first time it is asked for,
+// so a value from the table is the very value computed afresh.
+int table_entry(Run& run, Value angle) {
     if (angle < -359 || angle > 359) return -1;
     const int entry = angle + 359;
-    if (!Degrees.known[entry]) {
-        Degrees.sine[entry] = std::sin(degrees_to_radians(angle));
-        Degrees.cosine[entry] = std::cos(degrees_to_radians(angle));
-        Degrees.known[entry] = true;
+    DegreeTable& degrees = run.degrees;
+    if (!degrees.known[entry]) {
+        degrees.sine[entry] = std::sin(degrees_to_radians(angle));
+        degrees.cosine[entry] = std::cos(degrees_to_radians(angle));
+        degrees.known[entry] = true;
     }
     return entry;
 }
 
 }  // namespace
 
-double sin_degrees(Value angle) {
-    const int entry = table_entry(angle);
-    return entry >= 0 ? Degrees.sine[entry] : std::sin(degrees_to_radians(angle));
+double sin_degrees(Run& run, Value angle) {
+    const int entry = table_entry(run, angle);
+    return entry >= 0 ? run.degrees.sine[entry] : std::sin(degrees_to_radians(angle));
 }
 
-double cos_degrees(Value angle) {
-    const int entry = table_entry(angle);
-    return entry >= 0 ? Degrees.cosine[entry] : std::cos(degrees_to_radians(angle));
+double cos_degrees(Run& run, Value angle) {
+    const int entry = table_entry(run, angle);
+    return entry >= 0 ? run.degrees.cosine[entry] : std::cos(degrees_to_radians(angle));
 }
 
 Value round_to_value(double v) {
@@ -62,64 +49,59 @@ Value round_to_value(double v) {
     return wrap16(static_cast<int64_t>(low));
 }
 
-void start_turtle() {
-    State.turtle = TurtleState{320, 240, 0, 1};
-    command_cls();
+void start_turtle(Run& run) {
+    run.turtle = TurtleState{.x = 320, .y = 240, .heading = 0, .pen_down = 1};
+    command_cls(run, Operands{-1, {0, 0}});
 }
 
-void command_turn() {
-    const Value amount = read_operand();
-    Event event = make_event(EventKind::Turn);
-    event.turn.amount = amount;
-    State.turtle.heading = rem16(add16(State.turtle.heading, amount), 360);
-    report(event);
+void command_turn(Run& run, const Operands& operands) {
+    const Value amount = number(run, operands, 0);
+    run.turtle.heading = rem16(add16(run.turtle.heading, amount), 360);
+    emit(run, TurnEvent{.amount = amount});
 }
 
-void command_point() {
-    const Value angle = read_operand();
-    Event event = make_event(EventKind::Point);
-    event.point.angle = angle;
-    State.turtle.heading = rem16(angle, 360);
-    report(event);
+void command_point(Run& run, const Operands& operands) {
+    const Value angle = number(run, operands, 0);
+    run.turtle.heading = rem16(angle, 360);
+    emit(run, PointEvent{.angle = angle});
 }
 
-void command_penup() {
-    State.turtle.pen_down = 0;
-    report_event(EventKind::PenUp);
+void command_penup(Run& run, const Operands&) {
+    run.turtle.pen_down = 0;
+    emit(run, PenUpEvent{});
 }
 
-void command_pendn() {
-    State.turtle.pen_down = 1;
-    report_event(EventKind::PenDown);
+void command_pendn(Run& run, const Operands&) {
+    run.turtle.pen_down = 1;
+    emit(run, PenDownEvent{});
 }
 
-void command_forward() {
-    const Value distance = read_operand();
-    TurtleState& turtle = State.turtle;
-    Event event = make_event(EventKind::Forward);
-    ForwardEvent& forward = event.forward;
-    forward.distance = distance;
-    forward.from_x = turtle.x;
-    forward.from_y = turtle.y;
-    forward.to_x = round_to_value(sin_degrees(turtle.heading) * distance + turtle.x);
-    forward.to_y = round_to_value(cos_degrees(turtle.heading) * distance + turtle.y);
-    forward.pen_down = turtle.pen_down;
+void command_forward(Run& run, const Operands& operands) {
+    TurtleState& turtle = run.turtle;
+    const Value distance = number(run, operands, 0);
+    const ForwardEvent forward{.distance = distance,
+                               .from_x = turtle.x,
+                               .from_y = turtle.y,
+                               .to_x = round_to_value(sin_degrees(run, turtle.heading) * distance + turtle.x),
+                               .to_y = round_to_value(cos_degrees(run, turtle.heading) * distance + turtle.y),
+                               .pen_down = turtle.pen_down};
     turtle.x = forward.to_x;
     turtle.y = forward.to_y;
-    report(event);
+    emit(run, forward);
 }
 
-void command_goto() {
-    Value gx = read_operand();
-    if (gx > MaxColumn) gx = MaxColumn;
-    Value gy = read_operand();
-    if (gy > MaxRow) gy = MaxRow;
-    TurtleState& turtle = State.turtle;
-    Event event = make_event(EventKind::GoTo);
-    event.go_to = GoToEvent{gx, gy, turtle.x, turtle.y, turtle.pen_down};
-    turtle.x = gx;
-    turtle.y = gy;
-    report(event);
+void command_goto(Run& run, const Operands& operands) {
+    TurtleState& turtle = run.turtle;
+    const Value x = number(run, operands, 0);
+    const Value y = number(run, operands, 1);
+    const GoToEvent go_to{.to_x = x > MaxColumn ? MaxColumn : x,
+                          .to_y = y > MaxRow ? MaxRow : y,
+                          .from_x = turtle.x,
+                          .from_y = turtle.y,
+                          .pen_down = turtle.pen_down};
+    turtle.x = go_to.to_x;
+    turtle.y = go_to.to_y;
+    emit(run, go_to);
 }
 
 }  // namespace kospel

@@ -1,11 +1,9 @@
-// The events a run reports to its output, each with named fields. One list
-// gives the kinds, their trace lines and their fields; everything else here
-// is generated from it, so a new field is one word in one place.
+// The events a run gives its output, each with named fields. One list gives
+// the kinds, their trace lines and their fields; everything else here is
+// generated from it, so a new field is one word in one place.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/values.h"
 
@@ -58,9 +56,10 @@ namespace kospel {
     EVENT(LoopHeader, loop_header, "\nStart of while loop", )                                                          \
     EVENT(LoopBodyEnded, loop_body_ended, "\nEnd of while loop", )
 
+#define KOSPEL_FIELD_NONE(field)
+
 enum class EventKind : uint8_t {
 #define KOSPEL_EVENT_ENUM(kind, member, format, fields) kind,
-#define KOSPEL_FIELD_NONE(field)
     KOSPEL_EVENTS(KOSPEL_EVENT_ENUM, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
 #undef KOSPEL_EVENT_ENUM
 };
@@ -71,15 +70,24 @@ constexpr int EventKindCount = 0
 #undef KOSPEL_EVENT_COUNT
     ;
 
-// One struct of named fields for each kind: ForwardEvent{distance, from_x, ...}.
+// The kinds an output takes are a set of bits, bit k for kind k.
+static_assert(EventKindCount <= 64, "a bit for each kind of event");
+constexpr uint64_t kind_bit(EventKind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
+constexpr uint64_t EveryKind = ~uint64_t{0};
+
+// One struct of named fields for each kind, which knows its kind, so that a
+// handler fills an event by name: emit(run, ForwardEvent{.distance = d, ...}).
 #define KOSPEL_FIELD_NUMBER(field) Value field;
 #define KOSPEL_FIELD_NAME(field) const char* field;
-#define KOSPEL_EVENT_STRUCT(kind, member, format, fields) \
-    struct kind##Event {                                  \
-        fields                                            \
+#define KOSPEL_EVENT_STRUCT(kind_, member, format, fields)  \
+    struct kind_##Event {                                   \
+        static constexpr EventKind kind = EventKind::kind_; \
+        fields                                              \
     };
 KOSPEL_EVENTS(KOSPEL_EVENT_STRUCT, KOSPEL_FIELD_NUMBER, KOSPEL_FIELD_NAME)
 #undef KOSPEL_EVENT_STRUCT
+#undef KOSPEL_FIELD_NUMBER
+#undef KOSPEL_FIELD_NAME
 
 // A stretch of the loaded text: from the first character of a command (or of
 // the token that opened a loop or ended a subroutine) to the index just behind
@@ -90,7 +98,9 @@ struct SourceSpan {
 };
 
 struct Event {
-    EventKind kind;      // which member below is in use
+    EventKind kind;  // which member below is in use
+    // Only for an output that takes places (Output::takes_places); zero for
+    // the others, whose events are not worth the copies.
     SourceSpan where;    // the text that gave the event
     TurtleState turtle;  // the turtle once the event's command has done its work
     union {
@@ -100,11 +110,19 @@ struct Event {
     };
 };
 
-#undef KOSPEL_FIELD_NUMBER
-#undef KOSPEL_FIELD_NAME
+// The event of the given fields, its kind set; place and turtle still zero.
+#define KOSPEL_EVENT_OF(kind_, member, format, fields)             \
+    constexpr Event event_of(const kind_##Event& fields_of_kind) { \
+        Event event{};                                             \
+        event.kind = EventKind::kind_;                             \
+        event.member = fields_of_kind;                             \
+        return event;                                              \
+    }
+KOSPEL_EVENTS(KOSPEL_EVENT_OF, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
+#undef KOSPEL_EVENT_OF
 
-// The trace line format of each event, and the names of kinds and fields for
-// tools that show events (the page, tests), indexed by EventKind.
+// The trace line format of each event, and the names of kinds for tools that
+// show events (the page, tests), indexed by EventKind.
 extern const char* const EventFormats[EventKindCount];
 extern const char* const EventNames[EventKindCount];
 
@@ -112,50 +130,9 @@ extern const char* const EventNames[EventKindCount];
 constexpr int MaxEventNumbers = 12;
 
 // The event's NUMBER fields in their order into out, returning how many; and
-// its NAME field, or nullptr when it has none. For outputs that walk the
-// fields in the order of the trace line rather than by name.
+// its NAME field, or nullptr when it has none. For tools that walk the fields
+// in the order of the trace line rather than by name.
 int event_numbers(const Event& event, Value out[MaxEventNumbers]);
 const char* event_name(const Event& event);
-
-// Where each kind's fields lie in an Event, as byte offsets: for an output
-// that walks the fields of every event in their order many times (the trace)
-// and reads them without a switch over the kinds.
-struct EventLayout {
-    uint8_t number_count;                     // NUMBER fields
-    uint8_t number_offsets[MaxEventNumbers];  // of each, in order
-    uint8_t name_offset;                      // of the NAME field; 0 when there is none
-};
-extern const EventLayout EventLayouts[EventKindCount];
-
-// The NUMBER field or the NAME field at an offset that EventLayouts gives.
-inline Value event_number_at(const Event& event, uint8_t offset) {
-    Value v;
-    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&event) + offset, sizeof v);
-    return v;
-}
-inline const char* event_name_at(const Event& event, uint8_t offset) {
-    const char* name;
-    std::memcpy(&name, reinterpret_cast<const unsigned char*>(&event) + offset, sizeof name);
-    return name;
-}
-
-// A new event of the kind, its fields still to be set by the caller.
-inline Event make_event(EventKind kind) {
-    Event event{};
-    event.kind = kind;
-    return event;
-}
-
-// Completes the event with the current command's text and the turtle as it
-// is now, and hands it to the run's output. A command changes the turtle
-// before it reports, so that the event shows where its command left it.
-void report(Event& event);
-
-// An event without fields, made and reported.
-void report_event(EventKind kind);
-
-// Whether the run's output hears events of the kind (see Output::hears):
-// where it does not, the event need not be made at all.
-bool event_heard(EventKind kind);
 
 }  // namespace kospel

@@ -1,33 +1,36 @@
-// The ways out of a run besides its normal end. fatal_error never returns: it
-// unwinds with a FatalError that only the run sequence (and a test or fuzz
-// harness) catches; the catcher restores the display, writes the message and
-// ends the run with status 1. An output whose user ends the run (closing the
-// window) unwinds the same way with a RunClosed, and the run ends with 0.
+// The one way out of a run besides its normal end. fatal_error never returns:
+// it unwinds with a FatalError that only resume() and the run's start and end
+// in the frame catch; the run then ends with its message and place.
 #pragma once
 
 #include "core/events.h"
 
 namespace kospel {
 
+struct Run;
+
 struct FatalError {
-    const char* message;  // a fixed text or the MessageBuffer; lives past the throw
+    const char* message;  // a fixed text or one of the run's message buffers; lives past the throw
     SourceSpan where;     // the token being read when the error was found, up to the read position
 };
 
-struct RunClosed {};
-
-[[noreturn]] void fatal_error(const char* message);
+[[noreturn]] void fatal_error(const Run& run, const char* message);
 
 // The same, for an error whose cause stands elsewhere than the token being
 // read: the opener that was never closed.
 [[noreturn]] void fatal_error_at(const char* message, SourceSpan where);
 
-// Formats a message quoting one name into the MessageBuffer and stops the run.
-// The format holds exactly one %s; the name is cut to fit the buffer.
-[[noreturn]] void fatal_error_with_name(const char* format, const char* name);
-[[noreturn]] void fatal_error_with_name_at(const char* format, const char* name, SourceSpan where);
+// An output's failure (a trace that cannot be written, a limit of its own),
+// which knows nothing of the run: the run stops where it stands, and resume
+// puts the place of the token being read on the error.
+[[noreturn]] void fatal_error_in_output(const char* message);
 
-// The user has ended the run: it stops at once, as if the text had ended.
-[[noreturn]] void close_run();
+// The place of an error raised by an output, until resume gives it its own.
+constexpr SourceSpan OutputPlace{-1, -1};
+
+// Formats a message quoting one name into the run's MessageBuffer and stops
+// the run. The format holds exactly one %s; the name is cut to fit the buffer.
+[[noreturn]] void fatal_error_with_name(Run& run, const char* format, const char* name);
+[[noreturn]] void fatal_error_with_name_at(Run& run, const char* format, const char* name, SourceSpan where);
 
 }  // namespace kospel

@@ -1,35 +1,33 @@
 // The three name tables' lookups. Each compares the TokenBuffer with the
-// entries, ignoring the case of A to Z only, and leaves the index of the
-// entry in the RunState for the caller. Where two entries could match, the
-// first in table order wins.
+// entries, ignoring the case of A to Z only; where two entries could match,
+// the first in table order wins.
 #pragma once
 
 #include "core/command_entry.h"
+#include "core/run.h"
 
 namespace kospel {
 
 // Equal length and equal characters once A-Z are folded to a-z.
 bool names_equal(const char* a, const char* b);
 
-// Prepares the lookups in these command rows; called when a run starts.
-void index_commands(const CommandEntry* commands);
+// Chains the run's command rows by their folded first letters; called when
+// the run is made.
+void index_commands(Run& run);
 
-// On true, the command row at command_index is the command; on false
-// command_index is the terminator entry, whose name is empty.
-bool find_command();
+// Leaves command_index at the row of the command the TokenBuffer names and
+// returns true; on false, command_index is the terminator's row, whose name
+// is empty.
+bool find_command(Run& run);
 
-// The command row at command_index.
-const CommandEntry& found_command();
+// The VariableTable entry the TokenBuffer names, or -1.
+int find_variable(const Run& run);
 
-// On true, VariableTable[variable_index] is the variable; on false
-// variable_index is variable_count.
-bool find_variable();
+// Adds the TokenBuffer as a new variable holding 0 and returns its entry;
+// stops the run with "Too many variables" when the table is full.
+int create_variable(Run& run);
 
-// Adds the TokenBuffer as a new variable holding 0 and makes it current; stops
-// the run with "Too many variables" when the table is full.
-void create_variable();
-
-// On true, SubroutineTable[subroutine_index] is the subroutine.
-bool find_subroutine();
+// The SubroutineTable entry the TokenBuffer names, or -1.
+int find_subroutine(const Run& run);
 
 }  // namespace kospel

@@ -1,4 +1,4 @@
-// read_operand, the number conversion and evaluate_condition.
+// read_operand, the number conversion and the reading of a condition.
 #include "core/operands.h"
 
 #include <cstring>
@@ -6,8 +6,6 @@
 #include "core/fatal_error.h"
 #include "core/messages.h"
 #include "core/name_tables.h"
-#include "core/run_state.h"
-#include "core/text_memo.h"
 #include "core/token_reader.h"
 
 namespace kospel {
@@ -15,6 +13,16 @@ namespace kospel {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The outcomes a condition's operator token holds for; 0 for a token that
+// names no comparison.
+uint8_t comparison_of(const char* op) {
+    if (op[0] == '<' && op[1] == '>' && op[2] == '\0') return OutcomeLess | OutcomeGreater;
+    if (op[0] == '<') return OutcomeLess;
+    if (op[0] == '>') return OutcomeGreater;
+    if (op[0] == '=') return OutcomeEqual;
+    return 0;
+}
 
 }  // namespace
 
@@ -30,85 +38,31 @@ Value convert_number(const char* token) {
     return wrap16(value);
 }
 
-Value read_operand() {
-    TokenRead* read = read_token_entry();
-    if (read == nullptr) fatal_error_with_name(Messages::RequiresNumber, found_command().name);
-    // An operand read again where it was read before is known by now.
-    if (read->as == Decoded::Number) {
-        KOSPEL_CHECK_MEMO(read->value == convert_number(State.TokenBuffer));
-        return read->value;
-    }
-    if (read->as == Decoded::Variable) {
-        KOSPEL_CHECK_MEMO(find_variable() && State.variable_index == read->value);
-        State.variable_index = read->value;
-        return State.VariableTable[read->value].value;
-    }
-    const char first = State.TokenBuffer[0];
+int16_t read_operand(Run& run) {
+    if (!read_token(run)) fatal_error_with_name(run, Messages::RequiresNumber, run.commands[run.command_index].name);
+    const char first = run.TokenBuffer[0];
     if (is_digit(first) || first == '-') {
-        const Value value = convert_number(State.TokenBuffer);
-        *read = TokenRead{read->start, read->length, Decoded::Number, value};
-        return value;
+        const int16_t slot = number_slot(run.reading.token_start);
+        run.values[slot] = convert_number(run.TokenBuffer);
+        return slot;
     }
-    if (!find_variable()) fatal_error_with_name(Messages::VariableNotFound, State.TokenBuffer);
-    *read = TokenRead{read->start, read->length, Decoded::Variable, State.variable_index};
-    return State.VariableTable[State.variable_index].value;
+    const int entry = find_variable(run);
+    if (entry < 0) fatal_error_with_name(run, Messages::VariableNotFound, run.TokenBuffer);
+    return static_cast<int16_t>(entry);
 }
 
-NameRead read_variable_name() {
-    TokenRead* read = read_token_entry();
-    if (read == nullptr) return NameRead::TextEnded;
-    if (read->as == Decoded::Name) {
-        KOSPEL_CHECK_MEMO(find_variable() && State.variable_index == read->value);
-        State.variable_index = read->value;
-        return NameRead::Found;
-    }
-    if (!find_variable()) return NameRead::NotFound;
-    *read = TokenRead{read->start, read->length, Decoded::Name, State.variable_index};
-    return NameRead::Found;
-}
-
-namespace {
-
-// The comparison a condition's operator token names; false for none.
-bool decode_comparison(const char* op, Comparison& comparison) {
-    if (op[0] == '<' && op[1] == '>' && op[2] == '\0') comparison = Comparison::NotEqual;
-    else if (op[0] == '<') comparison = Comparison::Less;
-    else if (op[0] == '>') comparison = Comparison::Greater;
-    else if (op[0] == '=') comparison = Comparison::Equal;
-    else return false;
-    return true;
-}
-
-}  // namespace
-
-bool evaluate_condition() {
-    const Value a = read_operand();
-    TokenRead* read = read_token_entry();
-    if (read == nullptr) fatal_error(Messages::IncompleteConditional);
-    Comparison comparison = Comparison::Less;
-    // Reading the second operand overwrites the TokenBuffer, so a token that
-    // names no comparison is kept for the message.
+Condition read_condition(Run& run) {
+    Condition condition{};
+    condition.first = read_operand(run);
+    if (!read_token(run)) fatal_error(run, Messages::IncompleteConditional);
+    // Reading the second operand overwrites the TokenBuffer, so the operator
+    // is kept for the message.
     char op[TokenCapacity];
-    bool named = true;
-    if (read->as == Decoded::Operator) {
-        comparison = static_cast<Comparison>(read->value);
-        KOSPEL_CHECK_MEMO(decode_comparison(State.TokenBuffer, comparison) &&
-                          comparison == static_cast<Comparison>(read->value));
-    } else if (decode_comparison(State.TokenBuffer, comparison)) {
-        *read = TokenRead{read->start, read->length, Decoded::Operator, static_cast<int16_t>(comparison)};
-    } else {
-        std::memcpy(op, State.TokenBuffer, sizeof op);
-        named = false;
-    }
-    const Value b = read_operand();
-    if (!named) fatal_error_with_name(Messages::InvalidOperator, op);
-    switch (comparison) {
-    case Comparison::Less: return a < b;
-    case Comparison::Greater: return a > b;
-    case Comparison::Equal: return a == b;
-    case Comparison::NotEqual: return a != b;
-    }
-    return false;
+    std::memcpy(op, run.TokenBuffer, sizeof op);
+    condition.holds = comparison_of(op);
+    condition.second = read_operand(run);
+    if (condition.holds == 0) fatal_error_with_name(run, Messages::InvalidOperator, op);
+    return condition;
 }
 
 }  // namespace kospel

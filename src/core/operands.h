@@ -1,27 +1,43 @@
 // Operands (a decimal literal or a variable's name) and the comparison of two
-// operands that drives conditionals and loops.
+// operands that drives conditionals and loops, as the first run of an action
+// reads them; what they decode to is the step's (core/steps.h).
 #pragma once
 
+#include <cstdint>
+
+#include "core/run.h"
 #include "core/values.h"
 
 namespace kospel {
 
-// The value of a number token: an optional '-', the longest run of digits,
-// modulo 65536 as two's complement; the rest of the token is ignored.
+// The value of a number token: an optional '-' or '+', the longest run of
+// digits, modulo 65536 as two's complement; the rest of the token is ignored.
 Value convert_number(const char* token);
 
-// Reads one token and returns its value; stops the run when the text has ended
-// or the token names no variable.
-Value read_operand();
+// Reads one token, an operand, and returns its value's slot: a number's, with
+// the value put there, or the variable's entry. Stops the run when the text
+// has ended ("%s requires number", naming the command at command_index) or
+// the token names no variable.
+int16_t read_operand(Run& run);
 
-// What reading a command's variable name found.
-enum class NameRead { TextEnded, Found, NotFound };
+// A condition read: its operands' slots and the outcomes its comparison
+// holds for.
+struct Condition {
+    int16_t first;
+    int16_t second;
+    uint8_t holds;
+};
 
-// Reads one token, a variable's name, and looks it up: on Found,
-// variable_index is its entry; on NotFound, the TokenBuffer holds the name.
-NameRead read_variable_name();
+// Reads operand, operator, operand.
+Condition read_condition(Run& run);
 
-// Reads operand, operator, operand; true when the comparison holds.
-bool evaluate_condition();
+// Whether the condition holds for the operands' values now.
+inline bool condition_holds(const Run& run, int16_t first, int16_t second, uint8_t holds) {
+    const Value a = run.values[first];
+    const Value b = run.values[second];
+    // The one outcome of comparing a with b, found without a branch.
+    const unsigned outcome = 1U << (static_cast<unsigned>(a >= b) + static_cast<unsigned>(a > b));
+    return (holds & outcome) != 0;
+}
 
 }  // namespace kospel

@@ -1,5 +1,7 @@
-// The texts of the maths reports.
+// The texts of the maths reports, and where they go unless an output says.
 #include "core/output.h"
+
+#include <cstdio>
 
 namespace kospel {
 
@@ -10,5 +12,7 @@ const char* maths_report_text(MathsReport report) {
     }
     return "";
 }
+
+void Output::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
 
 }  // namespace kospel

@@ -1,6 +1,8 @@
 // The output port: the one narrow layer between the interpreter and what it
-// feeds. The interpreter reports every event here and asks for the display and
-// the keyboard here; a trace, a screen or a browser page each implement it.
+// feeds. A run gives every event it makes here, and asks here for its display;
+// a trace, a screen, a picture file or a browser page each implement it, most
+// of them only take(). WAIT is not answered here: the run stops, and whoever
+// drives it answers and resumes (core/run.h).
 #pragma once
 
 #include <cstdint>
@@ -18,56 +20,51 @@ enum class MathsReport {
 // The text each report is given as, line end included.
 const char* maths_report_text(MathsReport report);
 
-class Output;
-
-// The output of the run, for the commands that ask it for more than events
-// (WAIT's key), and the maths reports made through it.
-Output& current_output();
-void report_maths(MathsReport report);
-
 class Output {
 public:
     virtual ~Output() = default;
 
-    // Sets the 640x480 16-colour screen with its blue background and drawing
-    // colour 15; false when there is no such screen.
-    virtual bool set_up_display() = 0;
+    // Sets up the 640x480 16-colour screen with its blue background and
+    // drawing colour 15; false when there is no such screen.
+    virtual bool open_display() { return true; }
 
     // Returns the display to the state the program started in. Called on an
     // error before the message is written; must be safe to call at any time.
-    virtual void restore_display() = 0;
+    virtual void close_display() {}
 
-    // One event, in the order of the run.
-    virtual void report(const Event& event) = 0;
+    // One event of a kind the output takes, in the order of the run.
+    virtual void take(const Event& event) = 0;
 
-    // A maths report; the run goes on.
-    virtual void report_maths(MathsReport report) = 0;
+    // A maths report; the run goes on. Written to the standard error stream,
+    // apart from anything else an output writes.
+    virtual void report_maths(MathsReport report);
 
-    // Waits for one key (WAIT); a key already pressed is taken at once.
-    virtual void wait_for_key() = 0;
+    // The normal end of a run, after the main program has run out: an image
+    // is written, say. A failure ends the run as an error (FatalError).
+    virtual void finish() {}
 
-    // The normal end of a run, after the main program has run out.
-    virtual void finish_run() = 0;
+    // Delivers whatever is held back: at every WAIT, before the wait, and at
+    // the end of every run. A failure ends the run as an error (FatalError)
+    // on the normal path; after another error it is ignored.
+    virtual void flush() {}
 
-    // Delivers whatever is still held back. Called at the end of every run,
-    // normal or not; a failure on the normal path ends the run as an error.
-    virtual void close_output() {}
+    // Whether take() is to be called with events of the kind. An output that
+    // does nothing with most kinds says so once, and the run then does not
+    // even make them: most of a long run's events are arithmetic and loops,
+    // which a picture never shows.
+    bool takes(EventKind kind) const { return (kinds_ & kind_bit(kind)) != 0; }
+    uint64_t kinds() const { return kinds_; }
 
-    // Whether report is to be called with events of the kind. An output that
-    // does nothing with most kinds says so once, and the run then neither
-    // makes nor reports them: most of a long run's events are arithmetic
-    // and loops, which a picture never shows.
-    bool hears(EventKind kind) const { return (heard_ >> static_cast<unsigned>(kind) & 1U) != 0; }
+    // Whether events come with their place in the text and the turtle.
+    bool takes_places() const { return places_; }
 
 protected:
-    // Only the kinds of the given bits (bit k for kind k) are reported.
-    void hear_only(uint64_t kinds) { heard_ = kinds; }
-
-    static constexpr uint64_t kind_bit(EventKind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
+    void take_only(uint64_t kinds) { kinds_ = kinds; }
+    void take_places(bool places) { places_ = places; }
 
 private:
-    static_assert(EventKindCount <= 64, "a bit for each kind of event");
-    uint64_t heard_ = ~uint64_t{0};
+    uint64_t kinds_ = EveryKind;
+    bool places_ = false;
 };
 
 }  // namespace kospel

@@ -7,38 +7,36 @@
 #include "core/fatal_error.h"
 #include "core/messages.h"
 #include "core/name_tables.h"
-#include "core/run_state.h"
 #include "core/token_reader.h"
 
 namespace kospel {
 
-void prescan_subroutines() {
-    State.subroutine_count = 0;
-    State.subroutine_index = 0;
+void prescan_subroutines(Run& run) {
+    run.subroutine_count = 0;
     // The empty text leaves the TokenBuffer empty, so it is no opener either.
-    if (!read_token() || State.TokenBuffer[0] != ':') {
-        State.position = 0;
+    if (!read_token(run) || run.TokenBuffer[0] != ':') {
+        run.reading.position = 0;
         return;
     }
     for (;;) {
         // A definition never closed is pointed at from its ':' to its name.
-        const int16_t opener = State.token_start;
-        if (!read_token()) fatal_error(Messages::NoActions);
-        if (find_subroutine()) fatal_error_with_name(Messages::DuplicateSubroutine, State.TokenBuffer);
-        if (State.subroutine_count == MaxSubroutines) fatal_error(Messages::TooManySubroutines);
-        SubroutineEntry& entry = State.SubroutineTable[State.subroutine_count];
-        std::memcpy(entry.name, State.TokenBuffer, sizeof entry.name);
-        entry.start = State.position;
-        ++State.subroutine_count;
+        const int16_t opener = run.reading.token_start;
+        if (!read_token(run)) fatal_error(run, Messages::NoActions);
+        if (find_subroutine(run) >= 0) fatal_error_with_name(run, Messages::DuplicateSubroutine, run.TokenBuffer);
+        if (run.subroutine_count == MaxSubroutines) fatal_error(run, Messages::TooManySubroutines);
+        SubroutineEntry& entry = run.SubroutineTable[run.subroutine_count];
+        std::memcpy(entry.name, run.TokenBuffer, sizeof entry.name);
+        entry.start = run.reading.position;
+        ++run.subroutine_count;
         do {
-            if (!read_token())
-                fatal_error_with_name_at(Messages::MissingSemicolon, entry.name, SourceSpan{opener, entry.start});
-        } while (State.TokenBuffer[0] != ';');
-        const int16_t main_start = State.position;
-        if (!read_token()) fatal_error(Messages::NoActions);
-        if (State.TokenBuffer[0] != ':') {
+            if (!read_token(run))
+                fatal_error_with_name_at(run, Messages::MissingSemicolon, entry.name, SourceSpan{opener, entry.start});
+        } while (run.TokenBuffer[0] != ';');
+        const int16_t main_start = run.reading.position;
+        if (!read_token(run)) fatal_error(run, Messages::NoActions);
+        if (run.TokenBuffer[0] != ':') {
             // The executor reads this token again as the main program's first.
-            State.position = main_start;
+            run.reading.position = main_start;
             return;
         }
     }

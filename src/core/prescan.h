@@ -2,8 +2,10 @@
 // leaves position at the first token of the main program.
 #pragma once
 
+#include "core/run.h"
+
 namespace kospel {
 
-void prescan_subroutines();
+void prescan_subroutines(Run& run);
 
 }  // namespace kospel

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "frame/run_sequence.h"
 
@@ -18,10 +19,11 @@ class TextSink;
 constexpr const char* StepLimitMessage = "Step limit reached";
 
 struct CheckedRun {
-    RunEnd end;
-    bool step_limit;  // the run was stopped by its step limit
-    uint64_t steps;   // events reported
-    int64_t offset;   // the error's byte offset in the text; -1 when it has none
+    RunEnd end;           // its message is nullptr: the run it pointed into is gone
+    std::string message;  // the error's message, when status is 1
+    bool step_limit;      // the run was stopped by its step limit
+    uint64_t steps;       // events reported
+    int64_t offset;       // the error's byte offset in the text; -1 when it has none
 };
 
 // Runs the program text. trace is nullptr when no trace is wanted; the

@@ -61,7 +61,7 @@ void run_into(const std::vector<unsigned char>& bytes, TextSink* trace, const Ch
     verdict.status = run.end.status;
     verdict.step_limit = run.step_limit;
     verdict.steps = run.steps;
-    if (run.end.message != nullptr) copy_text(verdict.message, sizeof verdict.message, run.end.message);
+    if (run.end.status != 0) copy_text(verdict.message, sizeof verdict.message, run.message.c_str());
     if (run.offset >= 0) {
         const SourcePlace place = source_place_of(bytes.data(), bytes.size(), run.offset);
         verdict.has_place = true;
@@ -79,12 +79,7 @@ class BoundedSink : public TextSink {
 public:
     explicit BoundedSink(TextSink& sink) : sink_(sink) {}
 
-    bool write_line(const char* text, std::size_t length) override {
-        return count(length) && sink_.write_line(text, length);
-    }
-    char* room(std::size_t length) override { return sink_.room(length); }
-    bool wrote_line(std::size_t length) override { return count(length) && sink_.wrote_line(length); }
-    bool flush() override { return sink_.flush(); }
+    bool write(const char* text, std::size_t length) override { return count(length) && sink_.write(text, length); }
 
     bool too_long() const { return too_long_; }
 

@@ -3,7 +3,7 @@
 
 namespace kospel {
 
-bool TraceComparer::write_line(const char* text, std::size_t length) {
+bool TraceComparer::write(const char* text, std::size_t length) {
     for (std::size_t i = 0; i < length && !done_; ++i) take(text[i]);
     return true;
 }

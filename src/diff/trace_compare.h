@@ -31,9 +31,7 @@ public:
     // The reference's trace must outlive the comparer.
     TraceComparer(const char* reference, std::size_t length) : reference_(reference), length_(length) {}
 
-    bool write_line(const char* text, std::size_t length) override;
-    char* room(std::size_t length) override { return length <= sizeof room_ ? room_ : nullptr; }
-    bool wrote_line(std::size_t length) override { return write_line(room_, length); }
+    bool write(const char* text, std::size_t length) override;
 
     // The trace has ended: gives the first difference, if any.
     void finish(TraceDifference& out);
@@ -53,7 +51,6 @@ private:
     bool collecting_ = false;        // a difference is found: the rest of its actual line is read
     bool done_ = false;              // the difference is complete; the rest is ignored
     TraceDifference difference_{};
-    char room_[TraceLineCapacity];
 };
 
 }  // namespace kospel

@@ -19,15 +19,6 @@ namespace kospel {
 
 namespace {
 
-// One picture is written at a time; a large buffer keeps the writes few.
-char WriteBuffer[1 << 16];
-
-// What a picture written in place is copied through.
-char CopyBuffer[1 << 16];
-
-// Room for a path as long as the system allows, with the reason beside it.
-char FailureMessage[8704];
-
 constexpr const char* TemporarySuffix = ".XXXXXX";
 
 }  // namespace
@@ -70,7 +61,7 @@ bool AtomicFile::open(const char* path, const char** reason, const char* protect
     // A file replaced keeps the permissions its user gave it.
     const bool replaces = exists && S_ISREG(status.st_mode);
     fchmod(fileno(file_), replaces ? (status.st_mode & 07777) | 0600 : (0666 & ~mask) | 0600);
-    std::setvbuf(file_, WriteBuffer, _IOFBF, sizeof WriteBuffer);
+    std::setvbuf(file_, write_buffer_, _IOFBF, sizeof write_buffer_);
     return true;
 }
 
@@ -207,9 +198,9 @@ void AtomicFile::copy_out() {
         return;
     }
     for (long left = end_; left > 0 && error_ == 0;) {
-        const std::size_t chunk = std::min(static_cast<std::size_t>(left), sizeof CopyBuffer);
+        const std::size_t chunk = std::min(static_cast<std::size_t>(left), sizeof copy_buffer_);
         errno = 0;
-        if (std::fread(CopyBuffer, 1, chunk, file_) != chunk || std::fwrite(CopyBuffer, 1, chunk, out) != chunk)
+        if (std::fread(copy_buffer_, 1, chunk, file_) != chunk || std::fwrite(copy_buffer_, 1, chunk, out) != chunk)
             fail(errno);
         left -= static_cast<long>(chunk);
     }
@@ -227,10 +218,10 @@ void AtomicFile::discard() {
     remove_temporary();
 }
 
-void image_write_failed(const char* path, const char* reason) {
+void AtomicFile::stop_run(const char* path, const char* reason) {
     // The message's two %s are the path and the reason, in that order.
-    std::snprintf(FailureMessage, sizeof FailureMessage, Messages::ImageWriteFailed, path, reason);
-    fatal_error(FailureMessage);
+    std::snprintf(message_, sizeof message_, Messages::ImageWriteFailed, path, reason);
+    fatal_error_in_output(message_);
 }
 
 }  // namespace kospel

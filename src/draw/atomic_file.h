@@ -66,6 +66,10 @@ public:
     // no one. The watch is kept, not copied.
     void watch(TemporaryFileWatch* watch) { watch_ = watch; }
 
+    // Formats "Cannot write image '<path>': <reason>" and stops the run
+    // with it.
+    [[noreturn]] void stop_run(const char* path, const char* reason);
+
 private:
     bool make_beside(const char* path, const char** reason);
     bool make_aside(const char** reason);
@@ -82,13 +86,15 @@ private:
     char temporary_[4352] = {};  // room for a path as long as the system allows and a suffix
     char target_[4352] = {};     // the file a link at the path leads to, or empty
     char reason_[4480] = {};     // a reason that names the folder for temporary files
+    char message_[8704] = {};    // a failure's message: the path and the reason beside it
     TemporaryFileWatch* watch_ = nullptr;
+    // The file's buffer, large to keep the writes few, and what a picture
+    // written in place is copied through.
+    char write_buffer_[1 << 16];
+    char copy_buffer_[1 << 16];
 };
 
 // The reason given for a path that names the protected file.
 inline constexpr const char* ProtectedFileReason = "it is the program's own file";
-
-// Formats "Cannot write image '<path>': <reason>" and stops the run with it.
-[[noreturn]] void image_write_failed(const char* path, const char* reason);
 
 }  // namespace kospel

@@ -1,117 +1,63 @@
 // Drawing the events of a run on the screen.
 #include "draw/draw_output.h"
 
-#include <cstdio>
-
-#include "core/fatal_error.h"
 #include "draw/display.h"
+#include "draw/paint.h"
 #include "draw/palette.h"
 #include "draw/screen.h"
 
 namespace kospel {
 
-bool DrawOutput::set_up_display() {
-    if (!display_.open()) return false;
-    screen_.reset();
-    screen_.set_background(StartBackground);
-    screen_.set_colour(StartDrawingColour);
-    return true;
-}
-
-void DrawOutput::restore_display() { display_.close(); }
-
 namespace {
 
-// The events that change the screen; most of a run's events (arithmetic,
-// loops, calls) do not, and pass straight on to the display's turn.
-constexpr bool changes_screen(EventKind kind) {
-    switch (kind) {
-    case EventKind::Cls:
-    case EventKind::Forward:
-    case EventKind::GoTo:
-    case EventKind::Fg:
-    case EventKind::Bg:
-    case EventKind::Circle:
-    case EventKind::Ellipse:
-    case EventKind::Arc: return true;
-    default: return false;
+// The screen as a canvas.
+struct ScreenCanvas {
+    Screen& screen;
+    void clear() { screen.clear(); }
+    void colour(int remainder) { screen.set_colour(remainder); }
+    void background(int remainder) { screen.set_background(background_for(remainder)); }
+    void line(int x0, int y0, int x1, int y1) {
+        screen.move_to(x0, y0);
+        screen.line_to(x1, y1);
     }
-}
+    void move(int x, int y) { screen.move_to(x, y); }
+    void ellipse(int x1, int y1, int x2, int y2) { screen.ellipse(2, x1, y1, x2, y2); }
+    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+        screen.arc(x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+};
 
 }  // namespace
 
 DrawOutput::DrawOutput(Screen& screen, Display& display) : screen_(screen), display_(display) {
-    if (display.needs_every_update()) return;
-    uint64_t kinds = 0;
-    for (int k = 0; k < EventKindCount; ++k)
-        if (changes_screen(static_cast<EventKind>(k))) kinds |= kind_bit(static_cast<EventKind>(k));
-    hear_only(kinds);
+    take_only(DrawingKinds);
 }
 
-void DrawOutput::report(const Event& event) {
-    if (changes_screen(event.kind)) draw(screen_, event);
-    if (!display_.update(screen_)) close_run();
+void DrawOutput::start_screen(Screen& screen) {
+    screen.reset();
+    screen.set_background(StartBackground);
+    screen.set_colour(StartDrawingColour);
 }
 
-void DrawOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
-
-// Out of line, so that an event that draws nothing costs no more than its
-// test.
-[[gnu::noinline]] void DrawOutput::draw(Screen& screen, const Event& event) {
-    switch (event.kind) {
-    case EventKind::Cls: screen.clear(); break;
-    case EventKind::Forward: {
-        // With the pen up the current point stays where it was.
-        const ForwardEvent& e = event.forward;
-        if (e.pen_down != 0) {
-            screen.move_to(e.from_x, e.from_y);
-            screen.line_to(e.to_x, e.to_y);
-        }
-        break;
-    }
-    case EventKind::GoTo: {
-        const GoToEvent& e = event.go_to;
-        if (e.pen_down != 0) {
-            screen.move_to(e.from_x, e.from_y);
-            screen.line_to(e.to_x, e.to_y);
-        } else {
-            screen.move_to(e.to_x, e.to_y);
-        }
-        break;
-    }
-    case EventKind::Fg:
-        // The remainder by 16; a negative one is out of range and selects 15.
-        screen.set_colour(event.fg.colour);
-        break;
-    case EventKind::Bg: screen.set_background(background_for(event.bg.colour)); break;
-    case EventKind::Circle: {
-        const CircleEvent& e = event.circle;
-        screen.ellipse(2, e.left, e.top, e.right, e.bottom);
-        screen.move_to(e.x, e.y);
-        break;
-    }
-    case EventKind::Ellipse: {
-        const EllipseEvent& e = event.ellipse;
-        screen.ellipse(2, e.left, e.top, e.right, e.bottom);
-        screen.move_to(e.x, e.y);
-        break;
-    }
-    case EventKind::Arc: {
-        const ArcEvent& e = event.arc;
-        screen.arc(e.left, e.top, e.right, e.bottom, e.start_x, e.start_y, e.end_x, e.end_y);
-        screen.move_to(e.x, e.y);
-        break;
-    }
-    default: break;
-    }
+bool DrawOutput::open_display() {
+    if (!display_.open()) return false;
+    start_screen(screen_);
+    return true;
 }
 
-void DrawOutput::wait_for_key() {
-    if (!display_.wait_for_key(screen_)) close_run();
+void DrawOutput::close_display() { display_.close(); }
+
+// Out of line, so that an event that draws little costs no more than its
+// call.
+[[gnu::noinline]] void DrawOutput::paint_screen(Screen& screen, const Event& event) {
+    ScreenCanvas canvas{screen};
+    paint(canvas, event);
 }
 
-void DrawOutput::finish_run() {
-    if (!display_.finish(screen_)) close_run();
+void DrawOutput::finish() {
+    // A window's user may close it during the last wait, which ends the run
+    // as well as a key does.
+    (void)display_.finish(screen_);
 }
 
 }  // namespace kospel

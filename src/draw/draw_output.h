@@ -1,5 +1,6 @@
 // The Output that draws: every drawing event becomes screen operations, and
-// showing the screen and taking keys are left to a Display.
+// the screen is shown by a Display (a window, an image file, a page), which
+// the run's driver gives its turns: between steps, at a WAIT, at the end.
 #pragma once
 
 #include "core/output.h"
@@ -13,17 +14,20 @@ class DrawOutput : public Output {
 public:
     DrawOutput(Screen& screen, Display& display);
 
-    bool set_up_display() override;
-    void restore_display() override;
-    void report(const Event& event) override;
-    void report_maths(MathsReport report) override;
-    void wait_for_key() override;
-    void finish_run() override;
+    bool open_display() override;
+    void close_display() override;
+    void take(const Event& event) override { paint_screen(screen_, event); }
+    // Shows the final screen; an image file is written then.
+    void finish() override;
 
-    const Screen& screen() const { return screen_; }
+    Screen& screen() { return screen_; }
+    Display& display() { return display_; }
 
     // The screen operations of one event; nothing is shown.
-    static void draw(Screen& screen, const Event& event);
+    static void paint_screen(Screen& screen, const Event& event);
+
+    // Puts the screen as a run starts: cleared, blue background, colour 15.
+    static void start_screen(Screen& screen);
 
 private:
     Screen& screen_;

@@ -72,10 +72,8 @@ bool row_difference(const uint8_t* a, const uint8_t* b, int& first, int& last) {
 
 }  // namespace
 
-bool GifOutput::set_up_display() {
-    screen_.reset();
-    screen_.set_background(StartBackground);
-    screen_.set_colour(StartDrawingColour);
+bool GifOutput::open_display() {
+    DrawOutput::start_screen(screen_);
     step_ = settings_.step > 0 ? std::min(settings_.step, MaxStep) : 10;
     delay_ = settings_.delay_ms >= 0 ? (settings_.delay_ms + 5) / 10 : 2;
     events_ = 0;
@@ -127,17 +125,20 @@ void GifOutput::close_gif() {
     gif_ = nullptr;
 }
 
-void GifOutput::restore_display() {
+void GifOutput::close_display() {
     close_gif();
     file_.discard();
 }
 
-void GifOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
-
-void GifOutput::report(const Event& event) {
-    DrawOutput::draw(screen_, event);
+void GifOutput::take(const Event& event) {
+    // A WAIT ends a frame and holds it.
+    if (event.kind == EventKind::WaitStarted) {
+        make_frame(Frame::Hold);
+        return;
+    }
+    DrawOutput::paint_screen(screen_, event);
     if (!draws(event)) return;
-    if (++drawn_ > MaxAnimationEvents) fatal_error(Messages::AnimationTooLong);
+    if (++drawn_ > MaxAnimationEvents) fatal_error_in_output(Messages::AnimationTooLong);
     if (++events_ < step_) return;
     make_frame(Frame::Step);
     if (settings_.doubling && ++stage_frames_ == StageFrames) {
@@ -145,8 +146,6 @@ void GifOutput::report(const Event& event) {
         step_ = std::min(step_ * 2, MaxStep);
     }
 }
-
-void GifOutput::wait_for_key() { make_frame(Frame::Hold); }
 
 void GifOutput::make_frame(Frame kind) {
     events_ = 0;
@@ -224,15 +223,15 @@ void GifOutput::make_frame(Frame kind) {
     ++frames_;
 }
 
-void GifOutput::finish_run() {
+void GifOutput::finish() {
     make_frame(Frame::Last);
     close_gif();
     if (failure_ != nullptr) {
         file_.discard();
-        image_write_failed(path_, failure_);
+        file_.stop_run(path_, failure_);
     }
     const char* reason = nullptr;
-    if (!file_.commit(&reason)) image_write_failed(path_, reason);
+    if (!file_.commit(&reason)) file_.stop_run(path_, reason);
 }
 
 }  // namespace kospel

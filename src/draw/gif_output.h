@@ -10,6 +10,7 @@
 
 #include "core/output.h"
 #include "draw/atomic_file.h"
+#include "draw/paint.h"
 #include "draw/screen.h"
 
 struct GifFileType;
@@ -54,14 +55,14 @@ public:
     // The names are kept, not copied; the picture never replaces the
     // program's own file, source.
     GifOutput(Screen& screen, const char* path, const char* source, const GifSettings& settings)
-        : screen_(screen), path_(path), source_(source), settings_(settings) {}
+        : screen_(screen), path_(path), source_(source), settings_(settings) {
+        take_only(DrawingKinds | kind_bit(EventKind::WaitStarted));
+    }
 
-    bool set_up_display() override;
-    void restore_display() override;
-    void report(const Event& event) override;
-    void report_maths(MathsReport report) override;
-    void wait_for_key() override;
-    void finish_run() override;
+    bool open_display() override;
+    void close_display() override;
+    void take(const Event& event) override;
+    void finish() override;
 
     // The settings of the next run.
     void set_settings(const GifSettings& settings) { settings_ = settings; }

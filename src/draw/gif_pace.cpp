@@ -54,18 +54,18 @@ DrawingCount::DrawingCount() {
     for (const EventKind kind : {EventKind::Cls, EventKind::Forward, EventKind::GoTo, EventKind::Bg, EventKind::Circle,
                                  EventKind::Ellipse, EventKind::Arc})
         kinds |= kind_bit(kind);
-    hear_only(kinds);
+    take_only(kinds);
 }
 
-bool DrawingCount::set_up_display() {
+bool DrawingCount::open_display() {
     events_ = 0;
     loaded_ = true;
     return true;
 }
 
-void DrawingCount::report(const Event& event) {
+void DrawingCount::take(const Event& event) {
     if (!draws(event)) return;
-    if (++events_ > MaxAnimationEvents) fatal_error(Messages::AnimationTooLong);
+    if (++events_ > MaxAnimationEvents) fatal_error_in_output(Messages::AnimationTooLong);
 }
 
 }  // namespace kospel

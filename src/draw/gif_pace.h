@@ -40,12 +40,9 @@ class DrawingCount : public Output {
 public:
     DrawingCount();
 
-    bool set_up_display() override;
-    void restore_display() override {}
-    void report(const Event& event) override;
+    bool open_display() override;
+    void take(const Event& event) override;
     void report_maths(MathsReport) override {}
-    void wait_for_key() override {}
-    void finish_run() override {}
 
     uint64_t events() const { return events_; }
 

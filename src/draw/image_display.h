@@ -17,7 +17,6 @@ public:
     bool open() override { return true; }
     void close() override {}
     bool update(const Screen&) override { return true; }
-    bool needs_every_update() const override { return false; }
     bool wait_for_key(const Screen&) override { return true; }
 
     // Writes the picture; a failure stops the run with "Cannot write image".
@@ -26,6 +25,7 @@ public:
 private:
     const char* path_;  // kept, not copied
     ImageWriter writer_;
+    char message_[4352];  // room for a path as long as the system allows, with the reason beside it
 };
 
 }  // namespace kospel

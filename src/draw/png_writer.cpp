@@ -19,10 +19,9 @@ namespace {
 // Two pixels a byte, the left one in the high nibble.
 constexpr int RowBytes = ScreenWidth / 2;
 
-const char* LibpngReason = nullptr;  // the last message libpng gave
-
+// libpng's message, kept where the writer asked for it (its error pointer).
 void on_png_error(png_structp png, png_const_charp message) {
-    LibpngReason = message;
+    *static_cast<const char**>(png_get_error_ptr(png)) = message;
     png_longjmp(png, 1);
 }
 
@@ -40,10 +39,11 @@ void set_output(png_structp png, std::FILE* file) { png_init_io(png, file); }
 void set_output(png_structp png, AtomicFile& file) { png_set_write_fn(png, &file, write_into, flush_nothing); }
 
 // Everything that touches libpng, apart from the file's opening and closing:
-// the header made by set_header, then every row made by make_row.
+// the header made by set_header, then every row made by make_row. A message
+// of libpng's failure goes to *libpng_reason.
 template <typename File, typename SetHeader, typename MakeRow>
-bool write_to(File& file, int height, SetHeader set_header, MakeRow make_row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+bool write_to(File& file, const char** libpng_reason, int height, SetHeader set_header, MakeRow make_row) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, libpng_reason, on_png_error, on_png_warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -67,10 +67,10 @@ bool write_to(File& file, int height, SetHeader set_header, MakeRow make_row) {
     return true;
 }
 
-bool write_screen(AtomicFile& file, const Screen& screen) {
+bool write_screen(AtomicFile& file, const Screen& screen, const char** libpng_reason) {
     png_byte row[RowBytes];
     return write_to(
-        file, ScreenHeight,
+        file, libpng_reason, ScreenHeight,
         [&screen](png_structp png, png_infop info) {
             png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                          PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -89,9 +89,9 @@ bool write_screen(AtomicFile& file, const Screen& screen) {
         });
 }
 
-bool write_rgb(std::FILE* file, int width, int height, const uint8_t* rgb) {
+bool write_rgb(std::FILE* file, const char** libpng_reason, int width, int height, const uint8_t* rgb) {
     return write_to(
-        file, height,
+        file, libpng_reason, height,
         [width, height](png_structp png, png_infop info) {
             png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                          PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -108,10 +108,10 @@ bool write_file(const char* path, const char** reason, Write write) {
         *reason = std::strerror(errno);
         return false;
     }
-    LibpngReason = nullptr;
+    const char* libpng_reason = nullptr;
     errno = 0;
     // A full disk may show itself only when the last buffer goes out.
-    bool written = write(file) && std::fflush(file) == 0;
+    bool written = write(file, &libpng_reason) && std::fflush(file) == 0;
     int error = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
@@ -119,21 +119,23 @@ bool write_file(const char* path, const char** reason, Write write) {
     }
     if (written) return true;
     if (error != 0) *reason = std::strerror(error);
-    else *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
+    else *reason = libpng_reason != nullptr ? libpng_reason : "the image could not be made";
     return false;
 }
 
 }  // namespace
 
 bool write_png(AtomicFile& file, const Screen& screen, const char** reason) {
-    LibpngReason = nullptr;
-    if (write_screen(file, screen)) return true;
-    *reason = LibpngReason != nullptr ? LibpngReason : "the image could not be made";
+    const char* libpng_reason = nullptr;
+    if (write_screen(file, screen, &libpng_reason)) return true;
+    *reason = libpng_reason != nullptr ? libpng_reason : "the image could not be made";
     return false;
 }
 
 bool write_rgb_png(const char* path, int width, int height, const uint8_t* rgb, const char** reason) {
-    return write_file(path, reason, [=](std::FILE* file) { return write_rgb(file, width, height, rgb); });
+    return write_file(path, reason, [=](std::FILE* file, const char** libpng_reason) {
+        return write_rgb(file, libpng_reason, width, height, rgb);
+    });
 }
 
 }  // namespace kospel

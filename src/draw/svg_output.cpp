@@ -14,6 +14,7 @@
 
 #include "core/fatal_error.h"
 #include "core/messages.h"
+#include "draw/paint.h"
 #include "draw/palette.h"
 #include "draw/screen.h"
 #include "draw/svg_curve.h"
@@ -84,7 +85,7 @@ int drawing_colour(int index) { return index >= 0 && index < ScreenColours ? ind
 
 }  // namespace
 
-bool SvgOutput::set_up_display() {
+bool SvgOutput::open_display() {
     background_ = StartBackground;
     colour_ = drawing_colour(StartDrawingColour);
     path_open_ = false;
@@ -125,46 +126,37 @@ bool SvgOutput::set_up_display() {
     return true;
 }
 
-void SvgOutput::restore_display() { file_.discard(); }
+void SvgOutput::close_display() { file_.discard(); }
 
-void SvgOutput::report_maths(MathsReport report) { std::fputs(maths_report_text(report), stderr); }
-
-void SvgOutput::report(const Event& event) {
-    switch (event.kind) {
-    case EventKind::Cls:
+// The picture as a canvas for the drawing events: lines and figures become
+// its elements, and the current point means nothing in a file.
+struct SvgOutput::Canvas {
+    SvgOutput& svg;
+    void clear() {
         // What was drawn before is gone from the screen, so from the file.
-        path_open_ = false;
-        erase_open_ = false;
-        file_.seek(drawing_start_);
-        file_.cut();
-        break;
-    case EventKind::Forward:
-        if (event.forward.pen_down != 0)
-            line(event.forward.from_x, event.forward.from_y, event.forward.to_x, event.forward.to_y);
-        break;
-    case EventKind::GoTo:
-        if (event.go_to.pen_down != 0) line(event.go_to.from_x, event.go_to.from_y, event.go_to.to_x, event.go_to.to_y);
-        break;
-    case EventKind::Fg: {
-        const int colour = drawing_colour(event.fg.colour);
-        if (colour != colour_) end_path();
-        colour_ = colour;
-        break;
+        svg.path_open_ = false;
+        svg.erase_open_ = false;
+        svg.file_.seek(svg.drawing_start_);
+        svg.file_.cut();
     }
-    case EventKind::Bg: background_ = background_for(event.bg.colour) & 0x003F3F3Fu; break;
-    case EventKind::Circle: {
-        const CircleEvent& e = event.circle;
-        figure(e.left, e.top, e.right, e.bottom, nullptr);
-        break;
+    void colour(int remainder) {
+        const int colour = drawing_colour(remainder);
+        if (colour != svg.colour_) svg.end_path();
+        svg.colour_ = colour;
     }
-    case EventKind::Ellipse: {
-        const EllipseEvent& e = event.ellipse;
-        figure(e.left, e.top, e.right, e.bottom, nullptr);
-        break;
+    void background(int remainder) { svg.background_ = background_for(remainder) & 0x003F3F3Fu; }
+    void line(int x0, int y0, int x1, int y1) { svg.line(x0, y0, x1, y1); }
+    void move(int, int) {}
+    void ellipse(int x1, int y1, int x2, int y2) { svg.figure(x1, y1, x2, y2, nullptr); }
+    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+        const ArcVectors vectors{x3, y3, x4, y4};
+        svg.figure(x1, y1, x2, y2, &vectors);
     }
-    case EventKind::Arc: figure(event.arc.left, event.arc.top, event.arc.right, event.arc.bottom, &event.arc); break;
-    default: break;
-    }
+};
+
+void SvgOutput::take(const Event& event) {
+    Canvas canvas{*this};
+    paint(canvas, event);
 }
 
 void SvgOutput::end_path() {
@@ -243,7 +235,7 @@ void SvgOutput::line(int x0, int y0, int x1, int y1) {
     path_end_y_ = to_y;
 }
 
-void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent* arc) {
+void SvgOutput::figure(int left, int top, int right, int bottom, const ArcVectors* arc) {
     if (left == right || top == bottom) return;
     const int64_t cx = (int64_t{left} + right) / 2;
     const int64_t cy = (int64_t{top} + bottom) / 2;
@@ -300,14 +292,14 @@ void SvgOutput::figure(int left, int top, int right, int bottom, const ArcEvent*
 
 void SvgOutput::put(const char* text, std::size_t length) {
     file_.write(text, length);
-    if (file_.position() > MaxSvgBytes) fatal_error(Messages::SvgTooLarge);
+    if (file_.position() > MaxSvgBytes) fatal_error_in_output(Messages::SvgTooLarge);
 }
 
-void SvgOutput::finish_run() {
+void SvgOutput::finish() {
     end_path();
     if (erase_open_) file_.write_text("</g>\n");
     erase_open_ = false;
-    if (open_failure_ != nullptr) image_write_failed(path_, open_failure_);
+    if (open_failure_ != nullptr) file_.stop_run(path_, open_failure_);
     file_.write_text("</g>\n</svg>\n");
     const long end = file_.position();
     char hex[7];
@@ -318,7 +310,7 @@ void SvgOutput::finish_run() {
     }
     file_.seek(end);
     const char* reason = nullptr;
-    if (!file_.commit(&reason)) image_write_failed(path_, reason);
+    if (!file_.commit(&reason)) file_.stop_run(path_, reason);
 }
 
 }  // namespace kospel

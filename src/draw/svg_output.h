@@ -12,6 +12,7 @@
 
 #include "core/output.h"
 #include "draw/atomic_file.h"
+#include "draw/paint.h"
 
 namespace kospel {
 
@@ -26,21 +27,27 @@ class SvgOutput : public Output {
 public:
     // The names are kept, not copied; the picture never replaces the
     // program's own file, source, and is titled title (none when nullptr).
-    SvgOutput(const char* path, const char* source, const char* title) : path_(path), source_(source), title_(title) {}
+    SvgOutput(const char* path, const char* source, const char* title) : path_(path), source_(source), title_(title) {
+        take_only(DrawingKinds);
+    }
 
-    bool set_up_display() override;
-    void restore_display() override;
-    void report(const Event& event) override;
-    void report_maths(MathsReport report) override;
-    void wait_for_key() override {}
-    void finish_run() override;
+    bool open_display() override;
+    void close_display() override;
+    void take(const Event& event) override;
+    void finish() override;
 
     // The picture's file, for a watch of its temporary name.
     AtomicFile& file() { return file_; }
 
 private:
+    struct Canvas;
+    // An arc's start and end vectors' ends, as its event gives them.
+    struct ArcVectors {
+        int start_x, start_y, end_x, end_y;
+    };
+
     void line(int x0, int y0, int x1, int y1);
-    void figure(int left, int top, int right, int bottom, const ArcEvent* arc);
+    void figure(int left, int top, int right, int bottom, const ArcVectors* arc);
     void end_path();
     void put(const char* text, std::size_t length);
     void start_element(const char* element);

@@ -1,70 +1,87 @@
-// The run sequence: from the command line to the exit status. Each program is
-// this sequence with one Output.
+// The run sequence: from a program's source to its ending. Whoever runs a
+// program makes a Run with its output, starts it, drives it with resume()
+// (core/run.h) as its output needs, answering each WAIT in its own way, and
+// ends it:
+//
+//     auto run = make_run(output);
+//     start_run(*run, file_source(path));
+//     while (resume(*run, AllSteps) == Stop::Waiting) answer the wait;
+//     return report_end(end_run(*run));
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
-#include "core/events.h"
+#include "core/run.h"
+#include "frame/source_loader.h"
 
 namespace kospel {
-
-class Output;
 
 // How a run ended.
 struct RunEnd {
     int status;           // 0 after a normal run or one its user closed, 1 after an error
-    const char* message;  // the error's message when status is 1, otherwise nullptr
+    const char* message;  // the error's message when status is 1, otherwise nullptr; lives as long as the run
     SourceSpan where;     // where in the loaded text the error was found
 };
 
-// Runs the program named by argv[1], or kospel.dat when there is none, and
-// returns the exit status: 0 after a normal run, 1 after an error, whose
-// message has then been written to the standard error stream.
-int run_sequence(int argc, char** argv, Output& output);
-
-// Runs a source text held in memory, read under the same text-mode rules as a
-// file, and writes nothing itself: the message stays in the result. A
-// non-zero token budget stops a run once it has read that many tokens, with
-// TokenBudgetMessage, for harnesses that cannot wait for an endless loop.
-RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, uint64_t token_budget = 0);
-
-// What a harness may set for a run of a text in memory: the token budget as
-// above, and a fixed seed for RAND, so that a program that draws random
-// numbers gives the same run every time; without it the clock seeds RAND, as
-// in the programs.
+// What a harness may set for a run: a token budget (see set_token_budget),
+// for programs that loop for ever; and a fixed seed for RAND, so that a
+// program that draws random numbers gives the same run every time. Without
+// it the clock seeds RAND, as in the programs.
 struct RunOptions {
     uint64_t token_budget = 0;
     bool fixed_seed = false;
     uint16_t seed = 0;
 };
-RunEnd run_source_text(const unsigned char* bytes, std::size_t size, Output& output, const RunOptions& options);
 
-// Runs the named file (kospel.dat when file_name is nullptr) as run_sequence
-// does, with a harness's options, and writes nothing itself: for a program
-// that runs its file more than once and reports one of the runs.
-RunEnd run_source_file(const char* file_name, Output& output, const RunOptions& options);
+// A run of the CommandTable's commands with this output, made before the run
+// so that nothing is allocated while it runs.
+std::unique_ptr<Run> make_run(Output& output);
 
-// Loads and prescans a source text held in memory without running it: what
-// an editor can report before a run. Status 0 when the text would start to
-// run; the offsets below then describe its loaded text.
-RunEnd check_source_text(const unsigned char* bytes, std::size_t size);
+// Puts the run back to its start, loads the text, sets up the display and
+// the turtle, and prescans the definitions: the run is then ready to resume,
+// or has failed (its end says why). A run may be started again and again.
+void start_run(Run& run, const Source& source, const RunOptions& options = RunOptions{});
+
+// Ends a run whose driver has stopped resuming it. After Finished, the
+// output finishes (an image is written, say) and delivers what it holds; a
+// failure there is the run's error. After an error, the display is given
+// back before anything else. A run stopped before its end (its user closed
+// the display) ends quietly, with status 0.
+RunEnd end_run(Run& run);
+
+// Has the run's output deliver what it holds, as before a wait; a failure
+// ends the run, and its next resume returns Failed.
+void flush_run(Run& run);
+
+// Runs a started run to its end with every WAIT answered at once, as for an
+// output nobody watches, and ends it.
+RunEnd run_to_end(Run& run);
+
+// Writes an ending's message, if any, on the standard error stream after a
+// line break, and returns its exit status.
+int report_end(const RunEnd& end);
+
+// An output that takes nothing: for a run that is only loaded and checked.
+class SilentOutput final : public Output {
+public:
+    SilentOutput() { take_only(0); }
+    void take(const Event&) override {}
+};
+
+// Loads and prescans a text without running it: what an editor can report
+// before a run. Status 0 when the text would start to run; the run's loaded
+// text and its offsets then describe it. The run is best made with a
+// SilentOutput, since its start clears the screen.
+RunEnd check_text(Run& run, const unsigned char* bytes, std::size_t size);
 
 // The text of the latest run as it was loaded: comments removed and white
 // space reduced. Error places and event places index into it.
-struct LoadedText {
+struct LoadedView {
     const char* text;
     int length;
 };
-LoadedText loaded_text();
-
-// The byte offset in the original text (the file or the bytes in memory, as
-// they were given) of the character at this index of the latest run's loaded
-// text, such as RunEnd.where.start; the loaded length gives the offset of the
-// text's end. -1 when that run loaded no such index: its error was found
-// before any text was read (a file not found), or lies in no text. An error
-// in a comment is placed at the comment. frame/source_place.h turns an offset
-// into a line and a column.
-int64_t source_offset_of(int loaded_index);
+inline LoadedView loaded_text(const Run& run) { return LoadedView{run.text.SourceBuffer, run.text.last_index + 1}; }
 
 }  // namespace kospel

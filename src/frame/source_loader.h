@@ -1,4 +1,4 @@
-// The first phase of a run: loads the whole text into the SourceBuffer,
+// The first phase of a run: loads the whole text into the run's SourceBuffer,
 // comments removed and runs of white space reduced, then prepares the display
 // and the turtle.
 #pragma once
@@ -6,30 +6,36 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/run.h"
+
 namespace kospel {
 
-// Where the text comes from: a named file, or a text held in memory (which
-// must outlive the run). Without either, load_source reads kospel.dat.
-// False when the file cannot be opened.
-bool open_source_file(const char* path);
-void open_source_memory(const unsigned char* bytes, std::size_t size);
+// Where a program's text comes from: a named file, a text held in memory
+// (which must outlive the load), or neither, for kospel.dat in the current
+// folder.
+struct Source {
+    const char* path = nullptr;            // the file, or nullptr
+    const unsigned char* bytes = nullptr;  // the text in memory, when in_memory
+    std::size_t size = 0;
+    bool in_memory = false;
+};
 
-// Lets go of the source, if it is still open; safe at any time.
-void close_source();
+constexpr Source file_source(const char* path) { return Source{path, nullptr, 0, false}; }
+constexpr Source memory_source(const unsigned char* bytes, std::size_t size) {
+    return Source{nullptr, bytes, size, true};
+}
+constexpr Source default_source() { return Source{}; }
 
-void load_source();
-
-// Where RAND's seed comes from at the following loads: the clock's seconds,
-// as a user's run has it, or a fixed value a harness gives so that its runs
-// repeat.
-void seed_from_clock();
-void seed_fixed(uint16_t seed);
+// Seeds RAND with the run's seed, reads the text, sets up the display and
+// the turtle. Every failure stops the run through fatal_error; "File '%s'
+// not found" quotes the name in full, in the run's long_message.
+void load_source(Run& run, const Source& source);
 
 // The byte offset in the original text of the character at this index of the
-// loaded text; the loaded text's length gives the offset of its end. -1 when
-// the latest load holds no such index (nothing loaded, or an index past the
+// run's loaded text; the loaded text's length gives the offset of its end. -1
+// when the load holds no such index (nothing loaded, or an index past the
 // end). After an error in a comment, the index the error is placed at gives
 // the comment's place.
-int64_t loaded_offset(int loaded_index);
+int64_t source_offset_of(const Run& run, int loaded_index);
 
 }  // namespace kospel

@@ -1,7 +1,7 @@
 // The SDL2 window. The screen's indices go through its palette into a
 // streaming texture only when the window is shown, so a new background
 // recolours everything at once. Showing happens at most once a display
-// refresh, and never more often than the run's events let the clock be read.
+// refresh, between the steps of the run that its driver gives it.
 #include "platform/sdl_display.h"
 
 #include <SDL.h>
@@ -21,10 +21,6 @@
 namespace kospel {
 
 namespace {
-
-// Run events between two readings of the clock: often enough that a window
-// is shown and answers within a refresh, rarely enough to cost nothing.
-constexpr uint32_t EventsPerCheck = 256;
 
 // How often a wait looks for keys. SDL_WaitEventTimeout is not used: SDL
 // 2.26 wakes its own wait through a second X connection, and when that
@@ -146,7 +142,6 @@ bool SdlDisplay::start() {
     repaint_ = false;
     pending_keys_ = 0;
     closed_by_user_ = false;
-    events_since_check_ = 0;
     last_frame_ms_ = SDL_GetTicks64();
     return true;
 }
@@ -172,8 +167,6 @@ void SdlDisplay::release() {
 }
 
 bool SdlDisplay::update(const Screen& screen) {
-    if (++events_since_check_ < EventsPerCheck) return true;
-    events_since_check_ = 0;
     const uint64_t now = SDL_GetTicks64();
     if (now - last_frame_ms_ < frame_ms_) return true;
     last_frame_ms_ = now;

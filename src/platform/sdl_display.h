@@ -47,15 +47,14 @@ private:
     bool sdl_started_ = false;  // SDL_Init succeeded and SDL_Quit is due
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;   // 640x480 RGB, filled from the indices at each present
-    uint64_t shown_generation_ = 0;    // the screen's generation in the texture
-    bool texture_stale_ = true;        // the texture does not hold the screen yet
-    bool repaint_ = false;             // the window lost its picture (exposed, resized)
-    uint32_t pending_keys_ = 0;        // key presses not yet taken by a wait
-    bool closed_by_user_ = false;      // the window was closed, or Ctrl-C or SIGTERM came
-    uint32_t events_since_check_ = 0;  // run events since the clock was last read
-    uint64_t frame_ms_ = 17;           // shortest time between two presents
-    uint64_t last_frame_ms_ = 0;       // when events were last handled
+    SDL_Texture* texture_ = nullptr;  // 640x480 RGB, filled from the indices at each present
+    uint64_t shown_generation_ = 0;   // the screen's generation in the texture
+    bool texture_stale_ = true;       // the texture does not hold the screen yet
+    bool repaint_ = false;            // the window lost its picture (exposed, resized)
+    uint32_t pending_keys_ = 0;       // key presses not yet taken by a wait
+    bool closed_by_user_ = false;     // the window was closed, or Ctrl-C or SIGTERM came
+    uint64_t frame_ms_ = 17;          // shortest time between two presents
+    uint64_t last_frame_ms_ = 0;      // when events were last handled
 };
 
 }  // namespace kospel

@@ -1,6 +1,5 @@
-// Standard output for the trace, through a fixed buffer: held back when it
-// goes to a file or a pipe, delivered line by line on a terminal, where the
-// control characters of names are shown visibly. A descriptor left
+// Standard output for the trace: on a terminal the control characters of
+// names are shown visibly, elsewhere every byte is exact. A descriptor left
 // non-blocking is waited for when full. A failed write is remembered, and
 // nothing more is written after it.
 #pragma once
@@ -16,31 +15,18 @@ class StdoutSink : public TextSink {
 public:
     explicit StdoutSink(int descriptor);
 
-    bool write_line(const char* text, std::size_t length) override;
-    char* room(std::size_t length) override;
-    bool wrote_line(std::size_t length) override {
-        used_ += length;
-        if (terminal_) flush();
-        return !failed_;
-    }
-    std::size_t room_left() const override { return Capacity - used_; }
-    bool delivers_lines() const override { return terminal_; }
-    // Out of line, so that a line added to the buffer costs no more than
-    // the copy.
-    [[gnu::noinline]] bool flush() override;
+    bool write(const char* text, std::size_t length) override;
+
+    // Whether the descriptor is a terminal, where someone watches each line.
+    bool is_terminal() const { return terminal_; }
 
 private:
-    static constexpr std::size_t Capacity = 1 << 16;
     static constexpr std::size_t ShownPiece = 4096;  // bytes made visible at a time
 
-    bool deliver(const char* text, std::size_t length);
-
-    int descriptor_;        // where the bytes go
-    bool terminal_;         // a terminal: every line at once, shown visibly
-    bool failed_ = false;   // a write has failed; nothing more is tried
-    std::size_t used_ = 0;  // bytes held in buffer_
-    char buffer_[Capacity];
-    char shown_[VisibleGrowth * ShownPiece];  // a piece of buffer_ as a terminal shows it
+    int descriptor_;                          // where the bytes go
+    bool terminal_;                           // a terminal: shown visibly
+    bool failed_ = false;                     // a write has failed; nothing more is tried
+    char shown_[VisibleGrowth * ShownPiece];  // a piece of text as a terminal shows it
 };
 
 }  // namespace kospel

@@ -117,7 +117,6 @@ std::string unknown_option(const std::vector<option>& table, const std::string& 
 bool CommandLine::read(int argc, char** argv, const ProgramHelp& help, int* status) {
     options_.clear();
     operands_.clear();
-    run_argv_.clear();
     std::vector<option> table;
     table.reserve(static_cast<std::size_t>(help.option_count) + 3);
     for (int i = 0; i < help.option_count; ++i)
@@ -165,9 +164,6 @@ bool CommandLine::read(int argc, char** argv, const ProgramHelp& help, int* stat
         }
     }
     for (int i = optind; i < argc; ++i) operands_.push_back(argv[i]);
-    run_argv_.push_back(argc > 0 ? argv[0] : nullptr);
-    run_argv_.insert(run_argv_.end(), operands_.begin(), operands_.end());
-    run_argv_.push_back(nullptr);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/source_loader.h"
+
 namespace kospel {
 
 // An option of a program's own, besides --help and --version.
@@ -55,15 +57,14 @@ public:
         return i < operand_count() ? operands_[static_cast<std::size_t>(i)] : otherwise;
     }
 
-    // The program's name and the operands, as run_sequence reads a command
-    // line: the file is the first argument behind the name.
-    int run_argc() const { return static_cast<int>(run_argv_.size()) - 1; }
-    char** run_argv() { return run_argv_.data(); }
+    // The program's text: the file the first operand names, or kospel.dat
+    // without one. Further operands are the program's own (an image) or
+    // ignored.
+    Source source() const { return operand_count() > 0 ? file_source(operand(0)) : default_source(); }
 
 private:
     std::vector<GivenOption> options_;
     std::vector<char*> operands_;
-    std::vector<char*> run_argv_;  // ends with a null pointer, as argv does
 };
 
 // Tells a refused command line on standard error: "NAME: MESSAGE", the usage

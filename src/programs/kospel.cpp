@@ -2,8 +2,10 @@
 // program's file name, shows the drawing as it goes, and stays until a key.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/messages.h"
+#include "draw/display_driver.h"
 #include "draw/draw_output.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
@@ -14,9 +16,6 @@
 
 namespace kospel {
 namespace {
-
-// Static: the screen's pixels are large, and nothing is allocated for a run.
-Screen DrawingScreen;
 
 const char* file_name_of(const char* path) {
     const char* slash = std::strrchr(path, '/');
@@ -29,6 +28,12 @@ constexpr const char* NoDisplayHint = "No display was found; kospelpng writes th
 // Standard error when the display does not answer, as the run would leave it.
 char NoAnswer[160];
 
+// Steps the run takes between two turns of the window, where it shows the
+// drawing and answers its user: many, so that a turn costs nothing beside
+// them; few enough that even steps that draw large figures leave the window
+// a turn every few milliseconds.
+constexpr uint64_t StepsBetweenTurns = 1024;
+
 constexpr ProgramHelp Help{"kospel", "[FILE]",
                            "Runs a kospel turtle-graphics program and draws it in a window, which stays\n"
                            "until a key is pressed in it."};
@@ -39,8 +44,12 @@ int run(int argc, char** argv) {
     if (!line.read(argc, argv, Help, &status)) return status;
     std::snprintf(NoAnswer, sizeof NoAnswer, "\n%s\n%s", Messages::NoDisplay, NoDisplayHint);
     SdlDisplay display(file_name_of(line.operand(0, "kospel.dat")), NoAnswer);
-    DrawOutput output(DrawingScreen, display);
-    status = run_sequence(line.run_argc(), line.run_argv(), output);
+    const auto screen = std::make_unique<Screen>();
+    DrawOutput output(*screen, display);
+    const auto run = make_run(output);
+    start_run(*run, line.source());
+    drive_display(*run, display, *screen, StepsBetweenTurns);
+    status = report_end(end_run(*run));
     if (status != 0 && display.found_none()) write_error_line(NoDisplayHint);
     return status;
 }

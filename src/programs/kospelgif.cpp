@@ -5,6 +5,7 @@
 // source is named (kospel.dat is then read).
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "draw/gif_output.h"
@@ -15,15 +16,10 @@
 #include "platform/clock.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/standard_descriptors.h"
-#include "platform/standard_error.h"
 #include "programs/command_line.h"
 
 namespace kospel {
 namespace {
-
-// Static: the screen's pixels and the frame kept beside them are large, and
-// nothing is allocated for a run.
-Screen DrawingScreen;
 
 // Made before the output, which tells it of its file, and so ended after it.
 RemovedOnInterrupt Cleanup;
@@ -77,21 +73,21 @@ bool read_settings(const CommandLine& line, GifSettings* settings, int* status) 
 // The run at the pace the drawing's length chooses: a first run counts it,
 // with the seed of the second, which runs the text the first loaded (so a
 // file is read once, even from a pipe).
-int run_paced(const char* source, GifOutput& output, const GifSettings& settings) {
+int run_paced(const CommandLine& line, GifOutput& output, const GifSettings& settings) {
     const RunOptions options{.fixed_seed = true, .seed = static_cast<uint16_t>(clock_seconds() & 0xFFFF)};
     DrawingCount count;
-    const RunEnd counted = run_source_file(source, count, options);
-    if (!count.loaded()) {
-        write_error_line(counted.message);
-        return counted.status;
-    }
+    const auto counting = make_run(count);
+    start_run(*counting, line.source(), options);
+    const RunEnd counted = run_to_end(*counting);
+    if (!count.loaded()) return report_end(counted);
     output.set_settings(paced_settings(settings, count.events()));
-    const LoadedText loaded = loaded_text();
-    const std::string text(loaded.text, static_cast<std::size_t>(loaded.length));
-    const RunEnd end =
-        run_source_text(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, options);
-    if (end.message != nullptr) write_error_line(end.message);
-    return end.status;
+    const LoadedView loaded = loaded_text(*counting);
+    const auto run = make_run(output);
+    start_run(
+        *run,
+        memory_source(reinterpret_cast<const unsigned char*>(loaded.text), static_cast<std::size_t>(loaded.length)),
+        options);
+    return report_end(run_to_end(*run));
 }
 
 int run(int argc, char** argv) {
@@ -100,10 +96,14 @@ int run(int argc, char** argv) {
     GifSettings settings;
     if (!line.read(argc, argv, Help, &status) || !read_settings(line, &settings, &status)) return status;
     const std::string image = picture_path(line.operand(0), line.operand(1), ".gif");
-    static GifOutput output(DrawingScreen, image.c_str(), line.operand(0, "kospel.dat"), settings);
-    output.file().watch(&Cleanup);
-    if (needs_pace(settings)) return run_paced(line.operand(0), output, settings);
-    return run_sequence(line.run_argc(), line.run_argv(), output);
+    // The screen and the frame kept beside it are large: made once, before the run.
+    const auto screen = std::make_unique<Screen>();
+    const auto output = std::make_unique<GifOutput>(*screen, image.c_str(), line.operand(0, "kospel.dat"), settings);
+    output->file().watch(&Cleanup);
+    if (needs_pace(settings)) return run_paced(line, *output, settings);
+    const auto run = make_run(*output);
+    start_run(*run, line.source());
+    return report_end(run_to_end(*run));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the source's name with its extension replaced by .png, or kospel.png when
 // no source is named (kospel.dat is then read). The image replaces the file
 // at its path only once it is complete, and never the source itself.
+#include <memory>
 #include <string>
 
 #include "draw/atomic_file.h"
@@ -19,9 +20,6 @@
 
 namespace kospel {
 namespace {
-
-// Static: the screen's pixels are large, and nothing is allocated for a run.
-Screen DrawingScreen;
 
 // The program's file, which its image may not overwrite.
 const char* SourcePath = "kospel.dat";
@@ -51,8 +49,11 @@ int run(int argc, char** argv) {
     ImageFile.watch(&Cleanup);
     const std::string image = picture_path(line.operand(0), line.operand(1), ".png");
     ImageDisplay display(image.c_str(), write_png_file);
-    DrawOutput output(DrawingScreen, display);
-    return run_sequence(line.run_argc(), line.run_argv(), output);
+    const auto screen = std::make_unique<Screen>();
+    DrawOutput output(*screen, display);
+    const auto run = make_run(output);
+    start_run(*run, line.source());
+    return report_end(run_to_end(*run));
 }
 
 }  // namespace

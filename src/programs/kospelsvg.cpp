@@ -29,7 +29,9 @@ int run(int argc, char** argv) {
     const char* slash = std::strrchr(source, '/');
     SvgOutput output(image.c_str(), source, slash != nullptr ? slash + 1 : source);
     output.file().watch(&cleanup);
-    return run_sequence(line.run_argc(), line.run_argv(), output);
+    const auto run = make_run(output);
+    start_run(*run, line.source());
+    return report_end(run_to_end(*run));
 }
 
 }  // namespace

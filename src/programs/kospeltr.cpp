@@ -2,6 +2,8 @@
 // a screen and writes a line to standard output for every traced event.
 #include <unistd.h>
 
+#include <memory>
+
 #include "frame/run_sequence.h"
 #include "platform/standard_descriptors.h"
 #include "platform/stdin_keyboard.h"
@@ -12,9 +14,6 @@
 namespace kospel {
 namespace {
 
-// Static: the sink's buffer is large and nothing is allocated for a run.
-StdoutSink Stdout(STDOUT_FILENO);
-
 constexpr ProgramHelp Help{"kospeltr", "[FILE]",
                            "Runs a kospel turtle-graphics program without drawing and writes a trace\n"
                            "of every step to standard output."};
@@ -23,9 +22,21 @@ int run(int argc, char** argv) {
     CommandLine line;
     int status = 0;
     if (!line.read(argc, argv, Help, &status)) return status;
+    StdoutSink sink(STDOUT_FILENO);
+    // On a terminal every line is shown as it comes; elsewhere lines go out
+    // a buffer at a time.
+    const auto output =
+        std::make_unique<TraceOutput>(sink, sink.is_terminal() ? Delivery::EachLine : Delivery::Buffered);
     StdinKeyboard keyboard;
-    TraceOutput output(Stdout, &keyboard);
-    return run_sequence(line.run_argc(), line.run_argv(), output);
+    const auto run = make_run(*output);
+    start_run(*run, line.source());
+    while (resume(*run, AllSteps) == Stop::Waiting) {
+        // The waiting line must be seen before the wait, wherever it goes.
+        flush_run(*run);
+        if (run->ended) break;
+        keyboard.wait_for_key();
+    }
+    return report_end(end_run(*run));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The output of kospeltr: every event becomes its trace line, and nothing is
-// drawn. The display set-up always succeeds, since no display is needed.
+// drawn. Lines are gathered in a buffer of the output's own and given to the
+// sink a buffer at a time, or each as it comes where someone watches them (a
+// terminal).
 #pragma once
 
 #include <cstddef>
@@ -10,38 +12,31 @@
 
 namespace kospel {
 
-class Keyboard;
+enum class Delivery { Buffered, EachLine };
 
 class TraceOutput : public Output {
 public:
-    TraceOutput(TextSink& sink, Keyboard* keyboard) : sink_(sink), keyboard_(keyboard) {}
+    TraceOutput(TextSink& sink, Delivery delivery) : sink_(sink), each_line_(delivery == Delivery::EachLine) {}
 
-    bool set_up_display() override { return true; }
-    void restore_display() override {}
-    void report(const Event& event) override;
-    void report_maths(MathsReport report) override;
-    void wait_for_key() override;
-    void finish_run() override {}
-    void close_output() override;
+    void take(const Event& event) override {
+        if (used_ > Capacity - TraceLineCapacity) deliver();
+        used_ += format_trace_line(event, buffer_ + used_);
+        if (each_line_) deliver();
+    }
+
+    // Gives the sink the lines held; a failed delivery ends the run with
+    // "Error writing the trace".
+    void flush() override;
 
 private:
-    // Hands the lines written into the sink's room over to it; false when
-    // the sink has failed.
-    bool hand_over();
+    static constexpr std::size_t Capacity = 1 << 16;
 
-    // The line of an event that finds no room left for it; kept out of
-    // report, so that a line written into room already given costs no
-    // more than the line.
-    [[gnu::noinline]] void report_in_new_room(const Event& event);
+    void deliver();
 
     TextSink& sink_;
-    Keyboard* keyboard_;  // nullptr: WAIT goes on at once
-    // Lines go straight into the room of a sink that holds them back, many
-    // to one room: from room_ to next_ they are written but not yet handed
-    // over, and end_ is where the room ends. All nullptr when there is none.
-    char* room_ = nullptr;
-    char* next_ = nullptr;
-    char* end_ = nullptr;
+    bool each_line_;
+    std::size_t used_ = 0;  // bytes held in buffer_
+    char buffer_[Capacity];
 };
 
 }  // namespace kospel

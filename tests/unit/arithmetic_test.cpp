@@ -8,8 +8,19 @@
 #include "commands/turtle.h"
 #include "core/operands.h"
 #include "core/values.h"
+#include "frame/run_sequence.h"
 
 using namespace kospel;
+
+namespace {
+
+// The angles' table is a run's: each test asks a run of its own.
+struct AnglesOfARun {
+    SilentOutput output;
+    std::unique_ptr<Run> run = make_run(output);
+};
+
+}  // namespace
 
 TEST(NumberConversion, WrapsAndIgnoresTrailingCharacters) {
     const struct {
@@ -60,18 +71,22 @@ TEST(Rounding, HalvesGoUpAndLargeValuesKeepTheirLowBits) {
 }
 
 TEST(Angles, UseSevenHundredTenOverOneHundredThirteen) {
+    AnglesOfARun angles;
+    kospel::Run& run = *angles.run;
     // 710/113 is a little more than two pi, so 90 degrees is a little more
     // than a right angle and its cosine is a little below zero.
     const double radians = 90.0 / 360.0 * 710.0 / 113.0;
-    EXPECT_DOUBLE_EQ(sin_degrees(90), std::sin(radians));
-    EXPECT_LT(cos_degrees(90), 0.0);
-    EXPECT_GT(cos_degrees(90), -1e-6);
-    EXPECT_DOUBLE_EQ(cos_degrees(0), 1.0);
+    EXPECT_DOUBLE_EQ(sin_degrees(run, 90), std::sin(radians));
+    EXPECT_LT(cos_degrees(run, 90), 0.0);
+    EXPECT_GT(cos_degrees(run, 90), -1e-6);
+    EXPECT_DOUBLE_EQ(cos_degrees(run, 0), 1.0);
     // Any 16-bit angle is taken as it is, never reduced first.
-    EXPECT_DOUBLE_EQ(sin_degrees(-32768), std::sin(-32768.0 / 360.0 * 710.0 / 113.0));
+    EXPECT_DOUBLE_EQ(sin_degrees(run, -32768), std::sin(-32768.0 / 360.0 * 710.0 / 113.0));
 }
 
 TEST(Angles, EveryAngleGivesTheBitsOfItsOwnExpressionAskedOnceOrAgain) {
+    AnglesOfARun angles;
+    kospel::Run& run = *angles.run;
     // Headings may come from a table; a table value must be the very double
     // the expression gives, or positions drift by a pixel somewhere.
     const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -79,20 +94,22 @@ TEST(Angles, EveryAngleGivesTheBitsOfItsOwnExpressionAskedOnceOrAgain) {
         for (int angle = -32768; angle <= 32767; ++angle) {
             const double radians = static_cast<double>(angle) / 360.0 * 710.0 / 113.0;
             const Value a = static_cast<Value>(angle);
-            ASSERT_TRUE(same_bits(sin_degrees(a), std::sin(radians))) << angle << " pass " << pass;
-            ASSERT_TRUE(same_bits(cos_degrees(a), std::cos(radians))) << angle << " pass " << pass;
+            ASSERT_TRUE(same_bits(sin_degrees(run, a), std::sin(radians))) << angle << " pass " << pass;
+            ASSERT_TRUE(same_bits(cos_degrees(run, a), std::cos(radians))) << angle << " pass " << pass;
         }
     }
 }
 
 TEST(Angles, ForwardOneHundredFromTheCentreAtEachHeading) {
+    AnglesOfARun angles;
+    kospel::Run& run = *angles.run;
     const struct {
         int heading, x, y;
     } cases[] = {{0, 320, 340},   {90, 420, 240}, {180, 320, 140}, {270, 220, 240},
                  {-90, 220, 240}, {45, 391, 311}, {30, 370, 327},  {359, 318, 340}};
     for (const auto& c : cases) {
         const Value h = static_cast<Value>(c.heading);
-        EXPECT_EQ(round_to_value(sin_degrees(h) * 100 + 320), c.x) << c.heading;
-        EXPECT_EQ(round_to_value(cos_degrees(h) * 100 + 240), c.y) << c.heading;
+        EXPECT_EQ(round_to_value(sin_degrees(run, h) * 100 + 320), c.x) << c.heading;
+        EXPECT_EQ(round_to_value(cos_degrees(run, h) * 100 + 240), c.y) << c.heading;
     }
 }

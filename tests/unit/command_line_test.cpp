@@ -30,7 +30,7 @@ struct Read {
     int status;
     std::vector<GivenOption> options;
     std::vector<std::string> operands;
-    std::vector<std::string> run_argv;
+    Source source;
     std::string out, err;
 };
 
@@ -67,8 +67,7 @@ Read read(std::vector<std::string> arguments) {
     if (result.goes_on) {
         result.options = line.options();
         for (int i = 0; i < line.operand_count(); ++i) result.operands.emplace_back(line.operand(i));
-        for (int i = 0; i < line.run_argc(); ++i) result.run_argv.emplace_back(line.run_argv()[i]);
-        EXPECT_EQ(line.run_argv()[line.run_argc()], nullptr);
+        result.source = line.source();
     }
     return result;
 }
@@ -88,7 +87,8 @@ TEST(CommandLine, OptionsStandAnywhereInEveryForm) {
     EXPECT_EQ(r.options[2].index, 1);
     EXPECT_STREQ(r.options[2].value, "2.5");
     EXPECT_EQ(r.operands, (std::vector<std::string>{"ref.kos", "a.kos", "--json", "-"}));
-    EXPECT_EQ(r.run_argv, (std::vector<std::string>{"checker", "ref.kos", "a.kos", "--json", "-"}));
+    EXPECT_STREQ(r.source.path, "ref.kos");
+    EXPECT_FALSE(r.source.in_memory);
     EXPECT_EQ(r.out + r.err, "");
 
     // Read again from the start: a second program run in one process (a
@@ -97,6 +97,12 @@ TEST(CommandLine, OptionsStandAnywhereInEveryForm) {
     ASSERT_TRUE(again.goes_on);
     EXPECT_EQ(again.operands, std::vector<std::string>{"x.kos"});
     EXPECT_EQ(again.options.size(), 1u);
+
+    // Without a file name, the default file is read.
+    const Read none = read({"--json"});
+    ASSERT_TRUE(none.goes_on);
+    EXPECT_EQ(none.source.path, nullptr);
+    EXPECT_FALSE(none.source.in_memory);
 }
 
 TEST(CommandLine, RefusalsSayWhatIsWrong) {

@@ -9,6 +9,7 @@
 
 #include "core/output.h"
 #include "frame/run_sequence.h"
+#include "support/ran_text.h"
 
 using namespace kospel;
 
@@ -16,12 +17,9 @@ namespace {
 
 class RecordingOutput : public Output {
 public:
-    bool set_up_display() override { return true; }
-    void restore_display() override {}
-    void report(const Event& event) override { events.push_back(event); }
+    RecordingOutput() { take_places(true); }
+    void take(const Event& event) override { events.push_back(event); }
     void report_maths(MathsReport report) override { maths.push_back(report); }
-    void wait_for_key() override {}
-    void finish_run() override {}
 
     std::vector<Event> events;
     std::vector<MathsReport> maths;
@@ -32,14 +30,18 @@ struct RecordedRun {
     RunEnd end;
     std::string text;  // the loaded text
 
-    explicit RecordedRun(const char* program) {
-        end = run_source_text(reinterpret_cast<const unsigned char*>(program), std::strlen(program), output);
-        text.assign(loaded_text().text, static_cast<std::size_t>(loaded_text().length));
+    // The run is kept: the events' names are its own.
+    explicit RecordedRun(const char* program) : ran(run_text(output, program)) {
+        end = ran.end;
+        text = ran.loaded();
+        message = ran.message();
     }
+    RanText ran;
     std::string source_of(const Event& event) const {
         return text.substr(static_cast<std::size_t>(event.where.start),
                            static_cast<std::size_t>(event.where.end - event.where.start));
     }
+    std::string message;  // copied, since the run is gone
 };
 
 TEST(Events, CarryTheirFieldsTheirTextAndTheTurtleAfter) {
@@ -109,7 +111,7 @@ TEST(Events, AnErrorEndsTheRunWithItsPlace) {
     for (const auto& c : cases) {
         RecordedRun run(c.program);
         EXPECT_EQ(run.end.status, 1) << c.program;
-        EXPECT_STREQ(run.end.message, c.message) << c.program;
+        EXPECT_EQ(run.message, c.message) << c.program;
         EXPECT_EQ(run.text.substr(static_cast<std::size_t>(run.end.where.start),
                                   static_cast<std::size_t>(run.end.where.end - run.end.where.start)),
                   c.token)

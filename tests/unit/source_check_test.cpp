@@ -8,39 +8,34 @@
 
 #include "core/output.h"
 #include "frame/run_sequence.h"
+#include "support/ran_text.h"
 
 using namespace kospel;
 
 namespace {
 
-class QuietOutput : public Output {
-public:
-    bool set_up_display() override { return true; }
-    void restore_display() override {}
-    void report(const Event&) override {}
-    void report_maths(MathsReport) override {}
-    void wait_for_key() override {}
-    void finish_run() override {}
-};
-
 const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
-// The loaded text that the error's span covers.
-std::string marked(const RunEnd& end) {
-    const LoadedText loaded = loaded_text();
-    if (end.where.start < 0 || end.where.end > loaded.length || end.where.end < end.where.start) return "?";
-    return std::string(loaded.text + end.where.start, static_cast<std::size_t>(end.where.end - end.where.start));
+// The message of a check of the text, and its status.
+struct Checked {
+    int status;
+    std::string message;
+};
+Checked check(const std::string& text) {
+    SilentOutput output;
+    const auto run = make_run(output);
+    const RunEnd end = check_text(*run, bytes_of(text), text.size());
+    return Checked{end.status, end.message != nullptr ? end.message : ""};
 }
 
 }  // namespace
 
 TEST(SourceCheck, StopsAfterThePrescanAndRunsNothing) {
     const std::string unclosed = "[ one ] : A FORWARD 1";
-    const RunEnd missing = check_source_text(bytes_of(unclosed), unclosed.size());
-    EXPECT_STREQ(missing.message, "Missing ';' in 'A'");
+    EXPECT_EQ(check(unclosed).message, "Missing ';' in 'A'");
     // An unknown command in the main program is found only by a run.
     const std::string unknown = ": A FORWARD 1 ; JUMP";
-    EXPECT_EQ(check_source_text(bytes_of(unknown), unknown.size()).status, 0);
+    EXPECT_EQ(check(unknown).status, 0);
 }
 
 TEST(SourceCheck, AnOpenerNeverClosedIsWhereItsErrorPoints) {
@@ -55,13 +50,13 @@ TEST(SourceCheck, AnOpenerNeverClosedIsWhereItsErrorPoints) {
         {"ASSIGN A 5 ( A < 3 ? FORWARD 1 ( A = 2 ? TURN 4", "Condition nesting error", "("},
     };
     for (const auto& c : cases) {
-        QuietOutput output;
-        const RunEnd end = run_source_text(bytes_of(c.text), c.text.size(), output);
-        EXPECT_STREQ(end.message, c.message);
-        EXPECT_EQ(marked(end), c.marked) << c.message;
+        SilentOutput output;
+        const RanText ran = run_text(output, c.text);
+        EXPECT_EQ(ran.message(), c.message);
+        EXPECT_EQ(ran.covered(ran.end.where), c.marked) << c.message;
     }
     // The nested conditional's own parenthesis, not the first one.
-    QuietOutput output;
+    SilentOutput output;
     const std::string nested = "ASSIGN A 5 ( A < 3 ? FORWARD 1 ( A = 2 ? TURN 4";
-    EXPECT_EQ(run_source_text(bytes_of(nested), nested.size(), output).where.start, 31);
+    EXPECT_EQ(run_text(output, nested).end.where.start, 31);
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/run_sequence.h"
+#include "support/ran_text.h"
+#include "support/string_sink.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
 
@@ -16,26 +18,22 @@ using namespace kospel;
 
 namespace {
 
-struct StringSink : TextSink {
-    std::string text;
-    bool write_line(const char* from, std::size_t length) override {
-        text.append(from, length);
-        return true;
-    }
-};
-
 struct Ran {
+    RanText ran;
     RunEnd end;
     int64_t offset;  // of the error's first character in the original text
     std::string trace;
+    std::string message;
 };
 
 Ran run(const std::string& program, const RunOptions& options = RunOptions{}) {
     StringSink sink;
-    TraceOutput output(sink, nullptr);
-    const RunEnd end =
-        run_source_text(reinterpret_cast<const unsigned char*>(program.data()), program.size(), output, options);
-    return Ran{end, source_offset_of(end.where.start), sink.text};
+    TraceOutput output(sink, Delivery::Buffered);
+    RanText ran = run_text(output, program, options);
+    const RunEnd end = ran.end;
+    const int64_t offset = source_offset_of(*ran.run, end.where.start);
+    std::string message = ran.message();
+    return Ran{std::move(ran), end, offset, sink.text, message};
 }
 
 SourcePlace place_in(const std::string& text, int64_t offset) {
@@ -70,7 +68,7 @@ TEST(SourcePlace, ErrorsLeadBackToTheOriginalText) {
         const std::string program = c.program;
         const Ran ran = run(program);
         ASSERT_EQ(ran.end.status, 1);
-        EXPECT_STREQ(ran.end.message, c.message);
+        EXPECT_EQ(ran.message, c.message);
         EXPECT_EQ(ran.offset, static_cast<int64_t>(program.rfind(c.at)));
         const SourcePlace place = place_in(program, ran.offset);
         EXPECT_EQ(place.line, c.line);
@@ -80,31 +78,31 @@ TEST(SourcePlace, ErrorsLeadBackToTheOriginalText) {
 
 TEST(SourcePlace, EveryLoadedCharacterMapsToItsOwnByte) {
     const std::string program = "A [c]  B\r\n\r\n  C\tD [x]";
-    run(program);
-    const LoadedText loaded = loaded_text();
+    const Ran ran = run(program);
+    const LoadedView loaded = loaded_text(*ran.ran.run);
     ASSERT_EQ(std::string(loaded.text, static_cast<std::size_t>(loaded.length)), "A  B\nC\tD ");
     const int64_t expected[] = {0, 1, 5, 7, 8, 14, 15, 16, 17, static_cast<int64_t>(program.size())};
     for (int i = 0; i <= loaded.length; ++i) {
-        EXPECT_EQ(source_offset_of(i), expected[i]) << "index " << i;
+        EXPECT_EQ(source_offset_of(*ran.ran.run, i), expected[i]) << "index " << i;
         if (i < loaded.length && loaded.text[i] != '\n') {
             EXPECT_EQ(program[static_cast<std::size_t>(expected[i])], loaded.text[i]);
         }
     }
-    EXPECT_EQ(source_offset_of(loaded.length + 1), -1);
-    EXPECT_EQ(source_offset_of(-1), -1);
+    EXPECT_EQ(source_offset_of(*ran.ran.run, loaded.length + 1), -1);
+    EXPECT_EQ(source_offset_of(*ran.ran.run, -1), -1);
 }
 
 TEST(SourcePlace, NoPlaceWithoutALoadedText) {
-    run("FORWARD Q");
-    EXPECT_NE(source_offset_of(0), -1);
-    char name[] = "kospeldiff-no-such-file.kos";
-    char* argv[] = {name, name};
+    const Ran ran = run("FORWARD Q");
+    EXPECT_NE(source_offset_of(*ran.ran.run, 0), -1);
     StringSink sink;
-    TraceOutput output(sink, nullptr);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run_sequence(2, argv, output), 1);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(source_offset_of(0), -1);
+    TraceOutput output(sink, Delivery::Buffered);
+    const auto missing = make_run(output);
+    start_run(*missing, file_source("kospeldiff-no-such-file.kos"));
+    const RunEnd end = end_run(*missing);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_STREQ(end.message, "File 'kospeldiff-no-such-file.kos' not found");
+    EXPECT_EQ(source_offset_of(*missing, 0), -1);
 }
 
 TEST(SourcePlace, LinesAndColumnsOfOffsets) {

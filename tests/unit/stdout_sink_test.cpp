@@ -24,23 +24,19 @@ std::string read_all(int descriptor) {
     return text;
 }
 
-TEST(StdoutSink, DeliversLinesLongerThanItsBufferWhole) {
+TEST(StdoutSink, DeliversLongTextsWholeAndInOrder) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    static StdoutSink sink(fileno(file));
+    StdoutSink sink(fileno(file));
     std::string expected;
     for (int i = 0; i < 3; ++i) {
         std::string line(100001 + static_cast<std::size_t>(i), static_cast<char>('a' + i));
         line[0] = '\n';
-        ASSERT_TRUE(sink.write_line(line.data(), line.size()));
+        ASSERT_TRUE(sink.write(line.data(), line.size()));
         expected += line;
-        char* place = sink.room(16);
-        ASSERT_NE(place, nullptr);
-        std::memcpy(place, "\nshort", 6);
-        ASSERT_TRUE(sink.wrote_line(6));
+        ASSERT_TRUE(sink.write("\nshort", 6));
         expected += "\nshort";
     }
-    ASSERT_TRUE(sink.flush());
     EXPECT_EQ(read_all(fileno(file)), expected);
     std::fclose(file);
 }
@@ -48,12 +44,11 @@ TEST(StdoutSink, DeliversLinesLongerThanItsBufferWhole) {
 TEST(StdoutSink, AFailedWriteIsReported) {
     const int full = open("/dev/full", O_WRONLY);
     if (full < 0) GTEST_SKIP() << "no /dev/full";
-    static StdoutSink sink(full);
+    StdoutSink sink(full);
     const std::string line = "\nForward 10";
-    EXPECT_TRUE(sink.write_line(line.data(), line.size()));  // held in the buffer
-    EXPECT_FALSE(sink.flush());
-    EXPECT_FALSE(sink.write_line(line.data(), line.size()));
-    EXPECT_EQ(sink.room(16), nullptr);
+    EXPECT_FALSE(sink.write(line.data(), line.size()));
+    // Nothing more is tried once a write has failed.
+    EXPECT_FALSE(sink.write(line.data(), line.size()));
     close(full);
 }
 

@@ -122,14 +122,16 @@ TEST(TextWarnings, ManyOpenersAndDeepNestingStayWithinTheirBounds) {
 // the program as written through the loader's record.
 TEST(TextWarnings, PlacesInTheLoadedTextLeadBackToTheProgram) {
     const std::string program = "[ a { in a comment ] FORWARD 1 [x]\n  {  1 = 1 ? TURN 1 [ } ]";
-    const RunEnd end = check_source_text(reinterpret_cast<const unsigned char*>(program.data()), program.size());
+    SilentOutput output;
+    const auto run = make_run(output);
+    const RunEnd end = check_text(*run, reinterpret_cast<const unsigned char*>(program.data()), program.size());
     ASSERT_EQ(end.status, 0);
-    const LoadedText loaded = loaded_text();
+    const LoadedView loaded = loaded_text(*run);
     TextWarnings warnings{};
     scan_text_warnings(loaded.text, loaded.length, warnings);
     ASSERT_EQ(warnings.count, 1);
     EXPECT_EQ(warnings.items[0].kind, Kind::LoopNotClosed);
-    EXPECT_EQ(source_offset_of(warnings.items[0].start), static_cast<int64_t>(program.find("{  1")));
+    EXPECT_EQ(source_offset_of(*run, warnings.items[0].start), static_cast<int64_t>(program.find("{  1")));
 }
 
 // Each sentence names the opener it warns of.

@@ -36,16 +36,24 @@ std::string line_as_format_reads(const Event& event) {
 }
 
 // An event of the kind with its numbers taken in turn from values, and the
-// name, set through the layout every output may read fields by.
+// name, set by the fields' names as the list of events gives them.
 Event filled_event(int kind, const Value* values, int value_count, const char* name) {
-    Event event = make_event(static_cast<EventKind>(kind));
-    const EventLayout& layout = EventLayouts[kind];
-    for (int i = 0; i < layout.number_count; ++i) {
-        const Value v = values[i % value_count];
-        std::memcpy(reinterpret_cast<unsigned char*>(&event) + layout.number_offsets[i], &v, sizeof v);
+    Event event{};
+    event.kind = static_cast<EventKind>(kind);
+    [[maybe_unused]] int next = 0;
+    switch (event.kind) {
+#define KOSPEL_FILL_NUMBER(field) fields.field = values[next++ % value_count];
+#define KOSPEL_FILL_NAME(field) fields.field = name;
+#define KOSPEL_FILL_EVENT(kind_, member, format, field_list) \
+    case EventKind::kind_: {                                 \
+        [[maybe_unused]] auto& fields = event.member;        \
+        field_list break;                                    \
     }
-    if (layout.name_offset != 0)
-        std::memcpy(reinterpret_cast<unsigned char*>(&event) + layout.name_offset, &name, sizeof name);
+        KOSPEL_EVENTS(KOSPEL_FILL_EVENT, KOSPEL_FILL_NUMBER, KOSPEL_FILL_NAME)
+#undef KOSPEL_FILL_EVENT
+#undef KOSPEL_FILL_NAME
+#undef KOSPEL_FILL_NUMBER
+    }
     return event;
 }
 
@@ -96,8 +104,8 @@ TEST(TraceLine, EveryKindIsItsFormatWithItsFieldsInOrder) {
 }
 
 TEST(TraceLine, LinesFollowOneAnotherInOneRoom) {
-    // A line's padding lies beyond its end, where the next line goes: each
-    // line must survive the one written after it only where that one starts.
+    // Each line must survive the one written after it, which starts where
+    // it ends.
     const Value values[] = {-32768, 3, 32767};
     std::string expected;
     char room[64 * TraceLineCapacity];
@@ -105,14 +113,15 @@ TEST(TraceLine, LinesFollowOneAnotherInOneRoom) {
     for (int kind = 0; kind < EventKindCount; ++kind) {
         const Event event = filled_event(kind, values, 3, LongestStored.c_str());
         expected += line_as_format_reads(event);
-        write_trace_line(event, next);
+        next += format_trace_line(event, next);
     }
     EXPECT_EQ(std::string(room, static_cast<std::size_t>(next - room)), expected);
 }
 
 TEST(TraceLine, AByteThatNamesNoKindGivesNoLine) {
     for (int byte : {EventKindCount, 100, 255}) {
-        const Event event = make_event(static_cast<EventKind>(byte));
+        Event event{};
+        event.kind = static_cast<EventKind>(byte);
         char room[TraceLineCapacity];
         EXPECT_EQ(format_trace_line(event, room), 0u) << "kind byte " << byte;
     }

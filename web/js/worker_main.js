@@ -4,20 +4,39 @@
 // running it. One worker runs one program; the page ends a run early by
 // terminating the worker. Places are sent as byte offsets in the program as
 // the page gave it, which the loader records for every loaded character.
+//
+// The module never waits: the run stops after the steps it is given, at a
+// WAIT or at its end, and this script drives it from the worker's event
+// loop, so that the page's messages (a change of speed, Pause, Step, a key)
+// arrive between the slices of the run.
 /* global createKospelModule */
 'use strict';
 
-let keysPressed = 0;       // keys pressed on the page and not taken yet
-let keyWaiter = null;      // resolves the WAIT that is waiting, if any
-let wakePause = null;      // ends the current pause early, if any
-let paused = false;        // the page has paused the run: each event waits for Step or Resume
-let steps = 0;             // Steps asked for while paused and not taken yet
-let delay = 0;             // the page's pause after each event, in ms
+// How the module's kospel_resume says the run stopped.
+const Stopped = { finished: 0, waiting: 1, stepsSpent: 2, failed: 3 };
+
+// At full speed the run goes on for a slice of this long before a frame is
+// shown and the page's messages are let in: about one display refresh.
+const SliceMs = 14;
+// Steps between two readings of the clock within a slice.
+const StepsAtATime = 20000;
+// A step of a slow or paused run goes on to the next event, but gives the
+// page a turn after so many steps, should no event come.
+const StepsForAnEvent = 100000;
+
+let keysPressed = 0;   // keys pressed on the page and not taken yet
+let paused = false;    // the page has paused the run: each event waits for Step or Resume
+let steps = 0;         // Steps asked for while paused and not taken yet
+let delay = 0;         // the page's pause after each event, in ms
 let loadedModule = null;
-let delayAddress = 0;
+let active = null;     // the run in progress: { module, at, size, started, waiting, timer }
 const yieldChannel = new MessageChannel();
-const yieldResolvers = [];
-yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
+let yieldWaiting = null;
+yieldChannel.port1.onmessage = () => {
+  const next = yieldWaiting;
+  yieldWaiting = null;
+  if (next) next();
+};
 
 // The byte offsets in the program of the loaded range [start, end): from
 // the first character's first byte to the byte after the last character's
@@ -33,11 +52,11 @@ function originRange(start, end) {
 }
 
 // Called by the module (page_bridge.cpp).
-self.page_present = (pixels, palette, x, y, heading, penDown, start, end, eventKind) => {
+self.page_present = (pixels, palette, x, y, heading, penDown, start, end) => {
   self.postMessage({
     type: 'frame', pixels, palette,
     turtle: { x, y, heading, penDown },
-    mark: { range: originRange(start, end), eventKind },
+    mark: { range: originRange(start, end) },
   }, [pixels.buffer, palette.buffer]);
 };
 
@@ -45,58 +64,6 @@ self.page_present = (pixels, palette, x, y, heading, penDown, start, end, eventK
 // only what it shows.
 self.page_trace = (bytes) => {
   self.postMessage({ type: 'trace', bytes }, [bytes.buffer]);
-};
-
-// A turn of the event loop without the clamping of timers: a message to
-// ourselves comes back at once.
-function yieldOnce() {
-  return new Promise((resolve) => {
-    yieldResolvers.push(resolve);
-    yieldChannel.port2.postMessage(0);
-  });
-}
-
-// While paused, each event waits here until a Step or a Resume.
-function waitForStep() {
-  if (steps > 0) {
-    steps -= 1;
-    return Promise.resolve();
-  }
-  self.postMessage({ type: 'paused', paused: true });
-  return new Promise((resolve) => {
-    wakePause = () => {
-      wakePause = null;
-      resolve();
-    };
-  });
-}
-
-self.page_pause = (milliseconds) => {
-  if (paused) return waitForStep();
-  if (milliseconds <= 0) return yieldOnce();
-  return new Promise((resolve) => {
-    const timer = setTimeout(done, milliseconds);
-    function done() {
-      clearTimeout(timer);
-      wakePause = null;
-      resolve();
-    }
-    wakePause = done;
-  });
-};
-
-self.page_wait_for_key = () => {
-  if (keysPressed > 0) {
-    keysPressed -= 1;
-    return Promise.resolve();
-  }
-  self.postMessage({ type: 'waiting', waiting: true });
-  return new Promise((resolve) => {
-    keyWaiter = () => {
-      self.postMessage({ type: 'waiting', waiting: false });
-      resolve();
-    };
-  });
 };
 
 const moduleReady = createKospelModule({
@@ -140,22 +107,118 @@ function originsAgree(module, source) {
   return true;
 }
 
-async function run(source) {
-  const module = await moduleReady;
-  const at = copyIn(module, source);
-  const started = performance.now();
-  const status = await module.ccall('kospel_run', 'number', ['number', 'number'], [at, source.length],
-    { async: true });
-  const runMs = performance.now() - started;
-  module._free(at);
+// A turn of the event loop without the clamping of timers: a message to
+// ourselves comes back at once.
+function soon(next) {
+  yieldWaiting = next;
+  yieldChannel.port2.postMessage(0);
+}
+
+// Runs on until the next event has been made, the run stops, or enough
+// steps have gone by without one.
+function resumeToEvent(module) {
+  const before = module._kospel_events();
+  let stop = Stopped.stepsSpent;
+  for (let n = 0; n < StepsForAnEvent && stop === Stopped.stepsSpent; n++) {
+    stop = module._kospel_resume(1);
+    if (module._kospel_events() !== before) break;
+  }
+  return stop;
+}
+
+// One turn of the run: at full speed a slice of steps, otherwise one
+// event's worth; then a frame, and what comes next.
+function turn() {
+  const run = active;
+  if (!run) return;
+  run.timer = null;
+  const module = run.module;
+  let stop;
+  if (paused) {
+    if (steps === 0) {
+      self.postMessage({ type: 'paused', paused: true });
+      return;  // a Step or a Resume turns the run on
+    }
+    steps -= 1;
+    stop = resumeToEvent(module);
+  } else if (delay > 0) {
+    stop = resumeToEvent(module);
+  } else {
+    const until = performance.now() + SliceMs;
+    do {
+      stop = module._kospel_resume(StepsAtATime);
+    } while (stop === Stopped.stepsSpent && performance.now() < until);
+  }
+  if (stop === Stopped.finished || stop === Stopped.failed) {
+    finish(run);
+    return;
+  }
+  module._kospel_present(0);
+  if (stop === Stopped.waiting) {
+    waitForKey(run);
+    return;
+  }
+  if (paused) {
+    soon(turn);
+  } else if (delay > 0) {
+    run.timer = setTimeout(turn, delay);
+  } else {
+    soon(turn);
+  }
+}
+
+// A WAIT: a key pressed earlier is taken at once; otherwise the page is
+// told, and the next key goes on.
+function waitForKey(run) {
+  if (keysPressed > 0) {
+    keysPressed -= 1;
+    soon(turn);
+    return;
+  }
+  run.waiting = true;
+  self.postMessage({ type: 'waiting', waiting: true });
+}
+
+function keyPressed() {
+  const run = active;
+  if (run && run.waiting) {
+    run.waiting = false;
+    self.postMessage({ type: 'waiting', waiting: false });
+    soon(turn);
+  } else {
+    keysPressed += 1;
+  }
+}
+
+function finish(run) {
+  const module = run.module;
+  const status = module._kospel_end();
+  module._kospel_present(1);
+  const runMs = performance.now() - run.started;
+  module._free(run.at);
+  active = null;
   self.postMessage({
     type: 'done',
     status,
     message: status === 0 ? '' : module.UTF8ToString(module._kospel_message()),
     range: errorRange(module, status),
-    originsAgree: originsAgree(module, source),
+    originsAgree: originsAgree(module, run.source),
     runMs,
   });
+}
+
+async function run(source) {
+  const module = await moduleReady;
+  const at = copyIn(module, source);
+  const started = performance.now();
+  active = { module, at, source, started, waiting: false, timer: null };
+  if (module._kospel_start(at, source.length) !== 0) {
+    finish(active);
+    return;
+  }
+  // The start's picture (the cleared screen and the turtle) before any step.
+  module._kospel_present(0);
+  turn();
 }
 
 function check(source, id) {
@@ -188,9 +251,7 @@ function textWarnings(module) {
 // of the module's file system (picture_export.cpp), whose bytes go back.
 async function picture(source, kind) {
   const module = await moduleReady;
-  const at = module._malloc(source.length || 1);
-  if (at === 0) throw new Error('no room for a program of ' + source.length + ' bytes');
-  module.HEAPU8.set(source, at);
+  const at = copyIn(module, source);
   const status = module._kospel_picture(at, source.length, kind === 'gif' ? 1 : 0);
   module._free(at);
   const path = kind === 'gif' ? '/tmp/kospel.gif' : '/tmp/kospel.svg';
@@ -202,25 +263,23 @@ async function picture(source, kind) {
   });
 }
 
-// The speed setting goes straight into the module's memory (page_bridge.h),
-// at an address asked for before any run. While paused every event pauses,
-// so that each can wait for its Step.
-function setEventDelay() {
-  loadedModule.HEAP32[delayAddress >> 2] = paused ? Math.max(delay, 1) : delay;
+// A change of pace takes effect at once: a run waiting out its delay goes
+// on now.
+function hurry() {
+  const current = active;
+  if (!current || current.waiting || current.timer === null) return;
+  clearTimeout(current.timer);
+  current.timer = null;
+  soon(turn);
 }
 
 self.onmessage = async (event) => {
   const message = event.data;
-  if (!loadedModule) {
-    const module = await moduleReady;
-    delayAddress = module._kospel_event_delay_address();
-    loadedModule = module;
-  }
+  if (!loadedModule) loadedModule = await moduleReady;
   switch (message.type) {
   case 'run':
     delay = message.delay;
     paused = !!message.paused;
-    setEventDelay();
     run(message.source).catch((error) => {
       self.postMessage({ type: 'failed', text: String(error && error.stack || error) });
     });
@@ -235,33 +294,25 @@ self.onmessage = async (event) => {
     break;
   case 'speed':
     delay = message.delay;
-    setEventDelay();
-    if (wakePause && !paused) wakePause();
+    if (!paused) hurry();
     break;
   case 'pause':
     paused = true;
-    setEventDelay();
     break;
   case 'step':
     if (!paused) break;
-    if (wakePause) wakePause();
-    else steps += 1;
+    steps += 1;
+    if (active && !active.waiting && active.timer === null && yieldWaiting === null) turn();
     break;
   case 'resume':
     paused = false;
     steps = 0;
-    setEventDelay();
     self.postMessage({ type: 'paused', paused: false });
-    if (wakePause) wakePause();
+    if (active && !active.waiting && active.timer === null && yieldWaiting === null) turn();
+    else hurry();
     break;
   case 'key':
-    if (keyWaiter) {
-      const waiter = keyWaiter;
-      keyWaiter = null;
-      waiter();
-    } else {
-      keysPressed += 1;
-    }
+    keyPressed();
     break;
   default:
     break;

@@ -1,7 +1,6 @@
 // The worker script's side of the bridge. The functions named page_* are set
 // on the worker's global object by worker_main.js and get copies of the
-// bytes; the pauses suspend the run through Asyncify and resume it from the
-// worker's event loop.
+// bytes.
 #include "page_bridge.h"
 
 #include <emscripten.h>
@@ -11,34 +10,20 @@ namespace kospel {
 namespace {
 
 EM_JS(void, js_present,
-      (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down, int start, int end,
-       int event_kind),
-      {
+      (const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down, int start, int end), {
           page_present(HEAPU8.slice(pixels, pixels + 640 * 480), HEAPU8.slice(palette, palette + 48), x, y, heading,
-                       pen_down, start, end, event_kind);
+                       pen_down, start, end);
       });
 
 EM_JS(void, js_trace, (const char* text, int length), { page_trace(HEAPU8.slice(text, text + length)); });
-
-EM_ASYNC_JS(void, js_pause, (int milliseconds), { await page_pause(milliseconds); });
-
-EM_ASYNC_JS(void, js_wait_for_key, (), { await page_wait_for_key(); });
 
 }  // namespace
 
 void bridge_present(const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down,
                     FrameMark mark) {
-    js_present(pixels, palette, x, y, heading, pen_down, mark.start, mark.end, mark.event_kind);
+    js_present(pixels, palette, x, y, heading, pen_down, mark.start, mark.end);
 }
 
 void bridge_trace(const char* text, std::size_t length) { js_trace(text, static_cast<int>(length)); }
-
-int EventDelay = 0;
-
-double bridge_now() { return emscripten_get_now(); }
-
-void bridge_pause(int milliseconds) { js_pause(milliseconds); }
-
-void bridge_wait_for_key() { js_wait_for_key(); }
 
 }  // namespace kospel

@@ -1,37 +1,56 @@
-// The Output of the page: every call goes both to the trace, kept in memory,
-// and to the drawing on a Screen shown by the PageDisplay, so that one run
-// gives the picture and the trace at once.
+// The Output of the page: every event goes both to the trace, handed to the
+// page's script, and to the drawing on a Screen, so that one run gives the
+// picture and the trace at once; and the latest event's place and turtle are
+// kept, for the frame that shows it.
 #pragma once
 
+#include <cstdint>
+
+#include "core/fan_output.h"
+#include "draw/display.h"
 #include "draw/draw_output.h"
 #include "draw/screen.h"
-#include "page_display.h"
+#include "page_bridge.h"
+#include "trace/text_sink.h"
 #include "trace/trace_output.h"
-#include "trace_buffer.h"
 
 namespace kospel {
 
-class PageOutput : public Output {
+// The trace's lines go to the page's script as they are delivered.
+class PageTraceSink : public TextSink {
 public:
-    PageOutput() : trace_(trace_buffer_, nullptr), display_(trace_), draw_(screen_, display_) {}
+    bool write(const char* text, std::size_t length) override {
+        bridge_trace(text, length);
+        return true;
+    }
+};
 
-    bool set_up_display() override;
-    void restore_display() override;
-    void report(const Event& event) override;
-    void report_maths(MathsReport report) override;
-    void wait_for_key() override;
-    void finish_run() override;
-    void close_output() override;
+class PageOutput : public FanOutput {
+public:
+    PageOutput(TraceOutput& trace, DrawOutput& draw) : FanOutput{&trace, &draw} { take_places(true); }
 
-    // Shows the screen as it is, without a marked place.
-    void present_final() { display_.present(screen_, {-1, -1, -1}); }
+    void take(const Event& event) override {
+        mark_ = FrameMark{event.where.start, event.where.end};
+        turtle_ = event.turtle;
+        ++events_;
+        FanOutput::take(event);
+    }
+
+    // A new run: no event yet.
+    void forget() {
+        mark_ = FrameMark{-1, -1};
+        turtle_ = TurtleState{320, 240, 0, 1};
+        events_ = 0;
+    }
+
+    FrameMark mark() const { return mark_; }
+    const TurtleState& turtle() const { return turtle_; }
+    uint64_t events() const { return events_; }
 
 private:
-    TraceBuffer trace_buffer_;
-    Screen screen_;
-    TraceOutput trace_;  // without a keyboard: the display takes the keys
-    PageDisplay display_;
-    DrawOutput draw_;
+    FrameMark mark_ = {-1, -1};              // the latest event's place
+    TurtleState turtle_ = {320, 240, 0, 1};  // the turtle after it
+    uint64_t events_ = 0;                    // events taken in the run
 };
 
 }  // namespace kospel

@@ -4,6 +4,8 @@
 // back and offers it for download.
 #include <emscripten.h>
 
+#include <memory>
+
 #include "draw/gif_output.h"
 #include "draw/gif_pace.h"
 #include "draw/screen.h"
@@ -14,21 +16,17 @@
 namespace kospel {
 namespace {
 
-// Static: the screen and the frame the GIF keeps beside it are large.
-Screen PictureScreen;
-SvgOutput Svg("/tmp/kospel.svg", nullptr, "kospel.kos");
-GifOutput Gif(PictureScreen, "/tmp/kospel.gif", nullptr, GifSettings{});
-RunEnd PictureEnd = {0, nullptr, {0, 0}};
+// The last picture run's message lives as long as its run; an animation's
+// first run counts its drawing, for the pace kospelgif gives it by default.
+struct PictureRun {
+    std::unique_ptr<Run> counting;
+    std::unique_ptr<Run> run;
+    RunEnd end = {0, nullptr, {0, 0}};
+};
 
-// The animation at the pace kospelgif gives it by default: the drawing is
-// counted by a first run with the seed of the second.
-RunEnd run_animation(const unsigned char* bytes, std::size_t size) {
-    const RunOptions options{.fixed_seed = true, .seed = static_cast<uint16_t>(clock_seconds() & 0xFFFF)};
-    DrawingCount count;
-    const RunEnd counted = run_source_text(bytes, size, count, options);
-    if (!count.loaded()) return counted;
-    Gif.set_settings(paced_settings(GifSettings{}, count.events()));
-    return run_source_text(bytes, size, Gif, options);
+PictureRun& latest() {
+    static const auto made = std::make_unique<PictureRun>();
+    return *made;
 }
 
 }  // namespace
@@ -41,14 +39,35 @@ extern "C" {
 // Runs the program text into /tmp/kospel.svg (kind 0) or /tmp/kospel.gif (kind 1)
 // and returns the exit status; after status 1 there is no file.
 EMSCRIPTEN_KEEPALIVE int kospel_picture(const unsigned char* bytes, int size, int kind) {
-    PictureEnd = kind == 0 ? run_source_text(bytes, static_cast<std::size_t>(size), Svg)
-                           : run_animation(bytes, static_cast<std::size_t>(size));
-    return PictureEnd.status;
+    // The screen and the frame the GIF keeps beside it are large: made for
+    // the picture, before its run.
+    static const auto screen = std::make_unique<Screen>();
+    static SvgOutput svg("/tmp/kospel.svg", nullptr, "kospel.kos");
+    static GifOutput gif(*screen, "/tmp/kospel.gif", nullptr, GifSettings{});
+    static DrawingCount count;
+    const Source source = memory_source(bytes, static_cast<std::size_t>(size));
+    PictureRun& picture = latest();
+    picture.run.reset();
+    picture.counting.reset();
+    RunOptions options{};
+    if (kind == 1) {
+        options = RunOptions{.fixed_seed = true, .seed = static_cast<uint16_t>(clock_seconds() & 0xFFFF)};
+        picture.counting = make_run(count);
+        start_run(*picture.counting, source, options);
+        picture.end = run_to_end(*picture.counting);
+        if (!count.loaded()) return picture.end.status;
+        gif.set_settings(paced_settings(GifSettings{}, count.events()));
+    }
+    Output& output = kind == 0 ? static_cast<Output&>(svg) : static_cast<Output&>(gif);
+    picture.run = make_run(output);
+    start_run(*picture.run, source, options);
+    picture.end = run_to_end(*picture.run);
+    return picture.end.status;
 }
 
 // The message of the last picture run that ended with status 1.
 EMSCRIPTEN_KEEPALIVE const char* kospel_picture_message() {
-    return PictureEnd.message != nullptr ? PictureEnd.message : "";
+    return latest().end.message != nullptr ? latest().end.message : "";
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include "frame/run_sequence.h"
 #include "frame/text_warnings.h"
+#include "playground.h"
 
 namespace kospel {
 namespace {
@@ -22,7 +23,7 @@ extern "C" {
 
 // Scans the latest loaded text; the number of warnings kept.
 EMSCRIPTEN_KEEPALIVE int kospel_scan_warnings() {
-    const LoadedText loaded = loaded_text();
+    const LoadedView loaded = loaded_text(latest_run());
     scan_text_warnings(loaded.text, loaded.length, Found);
     return Found.count;
 }

@@ -70,11 +70,7 @@ TEST(TraceComparer, FindsTheFirstDifferingLine) {
         SCOPED_TRACE(c.name);
         TraceComparer comparer(c.reference, std::strlen(c.reference));
         for (const char* piece : c.actual) {
-            const std::size_t length = std::strlen(piece);
-            char* room = comparer.room(length);
-            ASSERT_NE(room, nullptr);
-            std::memcpy(room, piece, length);
-            EXPECT_TRUE(comparer.wrote_line(length));
+            EXPECT_TRUE(comparer.write(piece, std::strlen(piece)));
         }
         TraceDifference difference{};
         comparer.finish(difference);
@@ -92,7 +88,7 @@ TEST(TraceComparer, LongLinesAreCutToFit) {
     const std::string reference = "\n" + std::string(3 * TraceTextCapacity, 'a');
     const std::string actual = "\n" + std::string(3 * TraceTextCapacity, 'b');
     TraceComparer comparer(reference.data(), reference.size());
-    comparer.write_line(actual.data(), actual.size());
+    comparer.write(actual.data(), actual.size());
     TraceDifference difference{};
     comparer.finish(difference);
     ASSERT_TRUE(difference.differs);

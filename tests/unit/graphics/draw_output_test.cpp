@@ -3,11 +3,14 @@
 #include "draw/draw_output.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "draw/display.h"
+#include "draw/display_driver.h"
+#include "draw/paint.h"
 #include "draw/palette.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
@@ -18,7 +21,6 @@ namespace {
 
 struct CountingDisplay : Display {
     bool can_open = true;
-    bool every_update = true;           // false: a display whose update does nothing
     int closed_by_user_at_update = -1;  // the update at which the user closes it, or never
     int opens = 0, closes = 0, updates = 0, waits = 0, finishes = 0;
 
@@ -28,7 +30,6 @@ struct CountingDisplay : Display {
     }
     void close() override { ++closes; }
     bool update(const Screen&) override { return ++updates != closed_by_user_at_update; }
-    bool needs_every_update() const override { return every_update; }
     bool wait_for_key(const Screen&) override {
         ++waits;
         return true;
@@ -43,12 +44,15 @@ Screen TestScreen;
 
 class DrawOutputTest : public ::testing::Test {
 protected:
-    // Runs the program; returns the exit status and keeps the message.
+    // Runs the program with the display given a turn after every step, as
+    // a window is given turns; returns the exit status and keeps the message.
     int run(const char* program) {
         DrawOutput output(TestScreen, display);
-        const RunEnd end =
-            run_source_text(reinterpret_cast<const unsigned char*>(program), std::strlen(program), output);
-        message = end.message;
+        const auto run = make_run(output);
+        start_run(*run, memory_source(reinterpret_cast<const unsigned char*>(program), std::strlen(program)));
+        drive_display(*run, display, TestScreen, 1);
+        const RunEnd end = end_run(*run);
+        message = end.message != nullptr ? end.message : "";
         return end.status;
     }
 
@@ -61,7 +65,7 @@ protected:
     }
 
     CountingDisplay display;
-    const char* message = nullptr;
+    std::string message;
 };
 
 TEST_F(DrawOutputTest, SetsUpABlueScreenWithColourFifteen) {
@@ -76,14 +80,14 @@ TEST_F(DrawOutputTest, SetsUpABlueScreenWithColourFifteen) {
 TEST_F(DrawOutputTest, NoDisplayStopsTheRun) {
     display.can_open = false;
     EXPECT_EQ(run("FORWARD 100"), 1);
-    EXPECT_STREQ(message, "Must have a VGA");
+    EXPECT_EQ(message, "Must have a VGA");
     EXPECT_EQ(display.closes, 1);
     EXPECT_EQ(display.finishes, 0);
 }
 
 TEST_F(DrawOutputTest, AnErrorClosesTheDisplayAndDoesNotFinish) {
     EXPECT_EQ(run("FORWARD 100 NOSUCH"), 1);
-    EXPECT_STREQ(message, "Command 'NOSUCH' not found");
+    EXPECT_EQ(message, "Command 'NOSUCH' not found");
     EXPECT_EQ(display.closes, 1);
     EXPECT_EQ(display.finishes, 0);
 }
@@ -193,13 +197,13 @@ TEST_F(DrawOutputTest, ArcGetsItsStartAndEndVectors) {
 }
 
 TEST_F(DrawOutputTest, ClosingTheDisplayEndsTheRunAsANormalEnd) {
-    // The user closes the window at the fifth event (the start's CLS, then
-    // four lines): nothing more is drawn, the display is closed and the run
-    // ends with status 0, no message.
-    display.closed_by_user_at_update = 5;
+    // The user closes the window at its fourth turn, after the fourth line:
+    // nothing more is drawn, the display is closed and the run ends with
+    // status 0, no message.
+    display.closed_by_user_at_update = 4;
     EXPECT_EQ(run("FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10 FORWARD 10"), 0);
-    EXPECT_EQ(message, nullptr);
-    EXPECT_EQ(display.updates, 5);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(display.updates, 4);
     EXPECT_EQ(display.closes, 1);
     EXPECT_EQ(display.finishes, 0);
     EXPECT_EQ(at(320, 240 + 40), 15);
@@ -212,28 +216,27 @@ TEST_F(DrawOutputTest, WaitAsksTheDisplay) {
     EXPECT_EQ(display.finishes, 1);
 }
 
-TEST_F(DrawOutputTest, EveryEventGivesTheDisplayATurn) {
+TEST_F(DrawOutputTest, EveryStepGivesTheDisplayATurn) {
     // A loop that draws nothing must still let a window answer its user.
     ASSERT_EQ(run("ASSIGN I 0 { I < 100 ? ADD I 1 }"), 0);
     EXPECT_GE(display.updates, 300);
 }
 
-TEST_F(DrawOutputTest, ADisplayThatNeedsNoTurnsHearsOnlyWhatChangesTheScreen) {
-    // An image file's display: the loop's arithmetic and the pen's and
-    // turtle's own events are not reported; the start's CLS, FG and the three
-    // lines are, and the picture is the one a window gets.
+TEST_F(DrawOutputTest, ItTakesOnlyWhatChangesTheScreen) {
+    // The loop's arithmetic and the pen's and turtle's own events are not
+    // even made for it, and the picture of a run with no turns at all (an
+    // image file's) is the one a window gets.
+    DrawOutput output(TestScreen, display);
+    EXPECT_EQ(output.kinds(), DrawingKinds);
     const char* program = "ASSIGN I 0 { I < 100 ? ADD I 1 } FG 4 FORWARD 10 TURN 90 PENUP FORWARD 5 PENDN FORWARD 5";
     ASSERT_EQ(run(program), 0);
     std::vector<uint8_t> window(TestScreen.pixels(), TestScreen.pixels() + ScreenWidth * ScreenHeight);
-    const int window_updates = display.updates;
-    display = CountingDisplay{};
-    display.every_update = false;
-    ASSERT_EQ(run(program), 0);
-    EXPECT_EQ(display.updates, 5);
-    EXPECT_GT(window_updates, 300);
+    const auto headless = make_run(output);
+    start_run(*headless, memory_source(reinterpret_cast<const unsigned char*>(program), std::strlen(program)));
+    ASSERT_EQ(run_to_end(*headless).status, 0);
     EXPECT_EQ(std::memcmp(window.data(), TestScreen.pixels(), window.size()), 0);
     EXPECT_EQ(at(320, 245), 4);
-    EXPECT_EQ(display.finishes, 1);
+    EXPECT_EQ(display.finishes, 2);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// An output that hears only some kinds of event is told exactly those, as an
-// output that hears every kind would be told them: the same fields, places
+// An output that takes only some kinds of event is given exactly those, as an
+// output that takes every kind would be given them: the same fields, places
 // and turtles, in the same order, and the run ends the same way at the same
 // place, whatever the token budget. Loops matter most here, since a loop's
 // braces run from remembered steps that take a shorter way when nobody
-// hears their events.
+// takes their events.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,16 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "core/output.h"
-#include "core/token_reader.h"
 #include "frame/run_sequence.h"
+#include "support/ran_text.h"
 
 using namespace kospel;
 
 namespace {
 
 constexpr uint64_t bit(EventKind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
-
-constexpr uint64_t EveryKind = ~uint64_t{0};
 
 // One event as a line: its kind, fields, place and turtle.
 std::string describe(const Event& event) {
@@ -35,25 +33,25 @@ std::string describe(const Event& event) {
     return line;
 }
 
-class HearingOutput : public Output {
+class TakingOutput : public Output {
 public:
-    explicit HearingOutput(uint64_t kinds) : kinds_(kinds) { hear_only(kinds); }
+    explicit TakingOutput(uint64_t kinds) : kinds_(kinds) {
+        take_only(kinds);
+        take_places(true);
+    }
 
-    bool set_up_display() override { return true; }
-    void restore_display() override {}
-    void report(const Event& event) override {
-        // Told only what it hears.
+    void take(const Event& event) override {
+        // Given only what it takes.
         EXPECT_NE(kinds_ & bit(event.kind), 0u) << describe(event);
         lines.push_back(describe(event));
-        const LoadedText text = loaded_text();
+        const LoadedView text = loaded_text(*run);
         if (event.where.start >= 0 && event.where.start <= event.where.end && event.where.end <= text.length)
             texts.emplace_back(text.text + event.where.start, text.text + event.where.end);
         else texts.emplace_back("(outside the text)");
     }
     void report_maths(MathsReport) override {}
-    void wait_for_key() override {}
-    void finish_run() override {}
 
+    const Run* run = nullptr;  // the run it is told of, for the text its events cover
     std::vector<std::string> lines;
     std::vector<std::string> texts;
 
@@ -61,7 +59,7 @@ private:
     uint64_t kinds_;
 };
 
-struct Heard {
+struct Taken {
     std::vector<std::string> lines;
     std::vector<std::string> texts;  // the loaded text each event covers
     int status;
@@ -69,18 +67,20 @@ struct Heard {
     SourceSpan where;
 };
 
-Heard hear(const std::string& program, uint64_t kinds, uint64_t budget) {
-    HearingOutput output(kinds);
+Taken take(const std::string& program, uint64_t kinds, uint64_t budget) {
+    TakingOutput output(kinds);
     RunOptions options;
     options.token_budget = budget;
     options.fixed_seed = true;
     options.seed = 77;
-    const RunEnd end =
-        run_source_text(reinterpret_cast<const unsigned char*>(program.data()), program.size(), output, options);
-    return Heard{output.lines, output.texts, end.status, end.message == nullptr ? "" : end.message, end.where};
+    const auto run = make_run(output);
+    output.run = run.get();
+    start_run(*run, memory_source(reinterpret_cast<const unsigned char*>(program.data()), program.size()), options);
+    const RunEnd end = run_to_end(*run);
+    return Taken{output.lines, output.texts, end.status, end.message == nullptr ? "" : end.message, end.where};
 }
 
-// The lines of the kinds given, from a run that heard every kind.
+// The lines of the kinds given, from a run that took every kind.
 std::vector<std::string> only(const std::vector<std::string>& lines, uint64_t kinds) {
     std::vector<std::string> kept;
     for (const std::string& line : lines) {
@@ -127,9 +127,9 @@ const char* const LoopPrograms[] = {
     "ASSIGN J 0 { J < 3 ? ADD J 1 } ADD J",
 };
 
-// Who hears what: nobody, the drawing, one brace's event or the other, all
+// Who takes what: nobody, the drawing, one brace's event or the other, all
 // but the braces'.
-const uint64_t HearingKinds[] = {
+const uint64_t TakingKinds[] = {
     0,
     bit(EventKind::Forward) | bit(EventKind::Turn) | bit(EventKind::Cls),
     bit(EventKind::LoopHeader),
@@ -137,13 +137,13 @@ const uint64_t HearingKinds[] = {
     EveryKind & ~(bit(EventKind::LoopHeader) | bit(EventKind::LoopBodyEnded)),
 };
 
-TEST(Hearing, AnOutputIsToldWhatItHearsAsIfItHeardEverything) {
+TEST(TakenKinds, AnOutputIsGivenWhatItTakesAsIfItTookEverything) {
     for (const char* program : LoopPrograms) {
         // Unlimited first, then every budget until one is enough for the run.
         for (uint64_t budget = 0; budget < 2000; ++budget) {
-            const Heard everything = hear(program, EveryKind, budget);
-            for (const uint64_t kinds : HearingKinds) {
-                const Heard some = hear(program, kinds, budget);
+            const Taken everything = take(program, EveryKind, budget);
+            for (const uint64_t kinds : TakingKinds) {
+                const Taken some = take(program, kinds, budget);
                 const std::string label =
                     std::string(program) + " budget " + std::to_string(budget) + " kinds " + std::to_string(kinds);
                 ASSERT_EQ(some.lines, only(everything.lines, kinds)) << label;
@@ -157,19 +157,19 @@ TEST(Hearing, AnOutputIsToldWhatItHearsAsIfItHeardEverything) {
     }
 }
 
-TEST(Hearing, EachBraceEventCoversItsBrace) {
+TEST(TakenKinds, EachBraceEventCoversItsBrace) {
     // However often a loop turns, its braces' events stand for their tokens.
     for (const char* program : LoopPrograms) {
         for (const uint64_t kinds : {EveryKind, bit(EventKind::LoopHeader), bit(EventKind::LoopBodyEnded)}) {
-            const Heard heard = hear(program, kinds, 0);
-            for (std::size_t i = 0; i < heard.lines.size(); ++i) {
-                const std::string& text = heard.texts[i];
-                const std::string label = std::string(program) + ": " + heard.lines[i];
-                if (heard.lines[i].rfind("LoopHeader ", 0) == 0) {
+            const Taken given = take(program, kinds, 0);
+            for (std::size_t i = 0; i < given.lines.size(); ++i) {
+                const std::string& text = given.texts[i];
+                const std::string label = std::string(program) + ": " + given.lines[i];
+                if (given.lines[i].rfind("LoopHeader ", 0) == 0) {
                     ASSERT_FALSE(text.empty()) << label;
                     EXPECT_EQ(text[0], '{') << label;
                     EXPECT_EQ(text.find(' '), std::string::npos) << label;
-                } else if (heard.lines[i].rfind("LoopBodyEnded ", 0) == 0) {
+                } else if (given.lines[i].rfind("LoopBodyEnded ", 0) == 0) {
                     ASSERT_FALSE(text.empty()) << label;
                     EXPECT_EQ(text[0], '}') << label;
                     EXPECT_EQ(text.find(' '), std::string::npos) << label;
@@ -179,17 +179,17 @@ TEST(Hearing, EachBraceEventCoversItsBrace) {
     }
 }
 
-TEST(Hearing, LoopsRunToTheirEndWithNothingHeard) {
-    // The counting loop's result, shown by the one event heard after it.
-    const Heard heard =
-        hear("ASSIGN S 0 ASSIGN I 0 { I < 30 ? ASSIGN J 0 { J < 30 ? ADD J 1 ADD S J MOD S 997 } ADD I 1 } FORWARD S",
+TEST(TakenKinds, LoopsRunToTheirEndWithNothingTaken) {
+    // The counting loop's result, shown by the one event taken after it.
+    const Taken given =
+        take("ASSIGN S 0 ASSIGN I 0 { I < 30 ? ASSIGN J 0 { J < 30 ? ADD J 1 ADD S J MOD S 997 } ADD I 1 } FORWARD S",
              bit(EventKind::Forward), 0);
     int s = 0;
     for (int i = 0; i < 30; ++i)
         for (int j = 1; j <= 30; ++j) s = (s + j) % 997;
-    ASSERT_EQ(heard.lines.size(), 1u);
-    EXPECT_EQ(heard.lines[0].rfind("Forward " + std::to_string(s) + " ", 0), 0u) << heard.lines[0];
-    EXPECT_EQ(heard.status, 0);
+    ASSERT_EQ(given.lines.size(), 1u);
+    EXPECT_EQ(given.lines[0].rfind("Forward " + std::to_string(s) + " ", 0), 0u) << given.lines[0];
+    EXPECT_EQ(given.status, 0);
 }
 
 }  // namespace
