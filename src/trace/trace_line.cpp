@@ -193,8 +193,10 @@ char* write_line(char* out, const LineFields& line) {
 }  // namespace
 
 std::size_t format_trace_line(const Event& event, char* out) {
-    // Only the fields a kind's line reads are set.
-    LineFields line;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    // Only the fields a kind's line reads are set; the rest start at zero,
+    // which costs a few stores and spares the compiler's unoptimized builds
+    // (the sanitizers') the warning of a field they cannot see set.
+    LineFields line{};
     char* end = out;
     switch (event.kind) {
 #define KOSPEL_NUMBER_FIELD(field) line.numbers[count++] = fields.field;
