@@ -47,6 +47,10 @@ def state_of(path):
         # dynamic loader fills in: the compiler's, not the code's.
         if name.startswith("DW.ref.") or ".DW.ref." in section:
             continue
+        # The address sanitizer's markers of each global, for its check of
+        # the one-definition rule: the instrumentation's, not the code's.
+        if name.startswith("__odr_asan"):
+            continue
         found.append(f"{path}: {section}: {name}")
     return found
 

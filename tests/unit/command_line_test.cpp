@@ -24,13 +24,22 @@ constexpr ProgramOption Options[] = {
 constexpr ProgramHelp Help{"checker", "[OPTION]... EXPECTED ACTUAL...", "Compares programs.", Options,
                            3,         "Exit status: 0 when all pass.\n"};
 
+// An option as read, its value copied ("-" for none): the arguments it
+// points into live only as long as the read.
+struct Option {
+    int index;
+    std::string value;
+    bool operator==(const Option&) const = default;
+};
+
 // What a read of the arguments gave, and what it wrote on each stream.
 struct Read {
     bool goes_on;
     int status;
-    std::vector<GivenOption> options;
+    std::vector<Option> options;
     std::vector<std::string> operands;
-    Source source;
+    std::string source_path;  // "-" for the default file
+    bool source_in_memory;
     std::string out, err;
 };
 
@@ -65,9 +74,12 @@ Read read(std::vector<std::string> arguments) {
     result.out = captured(out);
     result.err = captured(err);
     if (result.goes_on) {
-        result.options = line.options();
+        for (const GivenOption& option : line.options())
+            result.options.push_back({option.index, option.value != nullptr ? option.value : "-"});
         for (int i = 0; i < line.operand_count(); ++i) result.operands.emplace_back(line.operand(i));
-        result.source = line.source();
+        const Source source = line.source();
+        result.source_path = source.path != nullptr ? source.path : "-";
+        result.source_in_memory = source.in_memory;
     }
     return result;
 }
@@ -79,16 +91,10 @@ std::string refusal(const std::string& message) {
 TEST(CommandLine, OptionsStandAnywhereInEveryForm) {
     const Read r = read({"ref.kos", "--max-steps", "5", "a.kos", "--json", "--max-u=2.5", "--", "--json", "-"});
     ASSERT_TRUE(r.goes_on) << r.err;
-    ASSERT_EQ(r.options.size(), 3u);
-    EXPECT_EQ(r.options[0].index, 0);
-    EXPECT_STREQ(r.options[0].value, "5");
-    EXPECT_EQ(r.options[1].index, 2);
-    EXPECT_EQ(r.options[1].value, nullptr);
-    EXPECT_EQ(r.options[2].index, 1);
-    EXPECT_STREQ(r.options[2].value, "2.5");
+    EXPECT_EQ(r.options, (std::vector<Option>{{0, "5"}, {2, "-"}, {1, "2.5"}}));
     EXPECT_EQ(r.operands, (std::vector<std::string>{"ref.kos", "a.kos", "--json", "-"}));
-    EXPECT_STREQ(r.source.path, "ref.kos");
-    EXPECT_FALSE(r.source.in_memory);
+    EXPECT_EQ(r.source_path, "ref.kos");
+    EXPECT_FALSE(r.source_in_memory);
     EXPECT_EQ(r.out + r.err, "");
 
     // Read again from the start: a second program run in one process (a
@@ -101,8 +107,8 @@ TEST(CommandLine, OptionsStandAnywhereInEveryForm) {
     // Without a file name, the default file is read.
     const Read none = read({"--json"});
     ASSERT_TRUE(none.goes_on);
-    EXPECT_EQ(none.source.path, nullptr);
-    EXPECT_FALSE(none.source.in_memory);
+    EXPECT_EQ(none.source_path, "-");
+    EXPECT_FALSE(none.source_in_memory);
 }
 
 TEST(CommandLine, RefusalsSayWhatIsWrong) {
