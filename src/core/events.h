@@ -111,10 +111,13 @@ struct Event {
 };
 
 // The event of the given fields, its kind set; place and turtle still zero.
+// Only the kind's own member of the union is set: nothing reads another.
 #define KOSPEL_EVENT_OF(kind_, member, format, fields)             \
     constexpr Event event_of(const kind_##Event& fields_of_kind) { \
-        Event event{};                                             \
+        Event event;                                               \
         event.kind = EventKind::kind_;                             \
+        event.where = SourceSpan{0, 0};                            \
+        event.turtle = TurtleState{0, 0, 0, 0};                    \
         event.member = fields_of_kind;                             \
         return event;                                              \
     }

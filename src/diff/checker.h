@@ -1,38 +1,48 @@
 // kospeldiff's work once its command line is read: the reference's run, the
-// actual programs' runs in their workers, and one line a program.
+// programs' runs in their workers, one line a program, and the reports.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "diff/intake.h"
 #include "diff/verdict.h"
 
 namespace kospel {
 
 struct CheckerSettings {
     Judging judging;         // how a verdict becomes a result
-    int tolerance;           // pixels, see compare_pictures
+    int tolerance;           // pixels, see SceneComparer
     uint16_t seed;           // RAND's seed in every run
     int jobs;                // workers at a time
     bool json;               // JSON lines instead of lines for people
     std::string diff_image;  // where the picture of differences goes; empty for none
+    std::string csv;         // the gradebook's file; empty for none
+    std::string gradescope;  // the autograder's results file; empty for none
+    std::string report;      // the report's folder; empty for none
+    double points;           // what a program is worth in the autograder's results
 };
 
-// Exit statuses: every program passed, one did not, and a usage error or a
-// reference that cannot be read or run.
+// Exit statuses: every program passed, one did not, and a usage error, a
+// reference that cannot be read or run, or a result that could not be
+// written whole.
 constexpr int AllPassed = 0;
 constexpr int SomeFailed = 1;
 constexpr int CannotCheck = 2;
 
-// Checks every actual program against the reference and writes one line a
-// program to standard output, in the order given; returns the exit status.
-int check_programs(const CheckerSettings& settings, const std::string& reference,
-                   const std::vector<std::string>& actuals);
+// Checks every program of the intake against the reference and writes one
+// line a program to standard output, in the order given; returns the exit
+// status.
+int check_programs(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
 
-// The difference image's name for one of several actual programs: the
-// program's name without its folder and extension, put before the image's
-// extension ("diff.png" and "a/tri.kos" give "diff-tri.png").
-std::string difference_image_for(const std::string& image, const std::string& program);
+// Writes the autograder's results for a check that found no program at all,
+// so that the learner is told; false after a message when it cannot.
+bool write_empty_gradescope(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
+
+// The difference image's name for one of several programs: the program's
+// unique name in the class put before the image's extension ("diff.png" and
+// "tri" give "diff-tri.png").
+std::string difference_image_for(const std::string& image, const std::string& name);
 
 }  // namespace kospel

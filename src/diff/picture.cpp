@@ -1,191 +1,219 @@
-// Comparing pictures pixel by pixel within a tolerance.
+// Comparing scenes colour by colour within a tolerance, and gathering what
+// is left unmatched into groups.
 #include "diff/picture.h"
 
-#include "draw/png_writer.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "diff/picture_work.h"
 
 namespace kospel {
 
 namespace {
 
-constexpr int PixelCount = ScreenWidth * ScreenHeight;
+using Work = SceneComparer::Work;
 
-// Not drawn: a pixel of the background's colour.
-constexpr uint8_t Undrawn = 0xFF;
-
-uint32_t rgb_key(Rgb rgb) {
-    return static_cast<uint32_t>(rgb.red) << 16 | static_cast<uint32_t>(rgb.green) << 8 | rgb.blue;
+int key_for(Work& work, Rgb rgb) {
+    for (int k = 0; k < work.key_count; ++k)
+        if (same(work.key_rgb[k], rgb)) return k;
+    work.key_rgb[work.key_count] = rgb;
+    return work.key_count++;
 }
 
-// The two pictures with their colours numbered alike: each pixel is the
-// number of its colour among both palettes, or Undrawn. At most 32 colours
-// can occur, so a byte holds the number.
-struct Keyed {
-    uint8_t expected[PixelCount];
-    uint8_t actual[PixelCount];
-};
-
-Keyed Work;  // static: large, and the same every comparison
-
-void key_pixels(const Picture& picture, uint32_t colours[2 * ScreenColours], int& colour_count, uint8_t* out) {
-    uint8_t number[ScreenColours];
-    const uint32_t background = rgb_key(picture.palette[0]);
-    for (int i = 0; i < ScreenColours; ++i) {
-        const uint32_t key = rgb_key(picture.palette[i]);
-        if (key == background) {
-            number[i] = Undrawn;
-            continue;
+// Fills the side's ink (for each drawn pixel, the colours that painted it)
+// and what it shows (the colour on top).
+void take_ink(Work& work, const Scene& scene, int side) {
+    uint8_t key_of[ScreenColours];
+    for (int i = 0; i < ScreenColours; ++i)
+        key_of[i] =
+            same(scene.palette[i], scene.palette[0]) ? NoKey : static_cast<uint8_t>(key_for(work, scene.palette[i]));
+    uint32_t low[256];
+    uint32_t high[256];
+    for (int m = 0; m < 256; ++m) {
+        low[m] = high[m] = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((m >> bit & 1) == 0) continue;
+            if (key_of[bit] != NoKey) low[m] |= 1U << key_of[bit];
+            if (key_of[bit + 8] != NoKey) high[m] |= 1U << key_of[bit + 8];
         }
-        int found = 0;
-        while (found < colour_count && colours[found] != key) ++found;
-        if (found == colour_count) colours[colour_count++] = key;
-        number[i] = static_cast<uint8_t>(found);
     }
-    for (int p = 0; p < PixelCount; ++p) out[p] = number[picture.pixels[p] & 0x0F];
+    uint32_t* ink = work.ink[side];
+    uint8_t* shown = work.shown[side];
+    for (int y = work.top; y <= work.bottom; ++y) {
+        for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+            const uint8_t key = key_of[scene.pixels[p] & 0x0F];
+            shown[p] = key;
+            // What painted a pixel of the background is never read.
+            ink[p] = key == NoKey ? 0 : low[scene.painted[p] & 0xFF] | high[scene.painted[p] >> 8] | 1U << key;
+        }
+    }
 }
 
-void key_both(const Picture& expected, const Picture& actual) {
-    uint32_t colours[2 * ScreenColours];
-    int colour_count = 0;
-    key_pixels(expected, colours, colour_count, Work.expected);
-    key_pixels(actual, colours, colour_count, Work.actual);
-}
-
-// Marks in near each pixel that has a pixel of the colour in picture within
-// tolerance of it, across, down or diagonally: a window of counts slid along
-// each row, then along each column of the rows' marks. The cost is the same
-// for any tolerance, so a wide one on a full picture stays cheap.
-uint8_t RowNear[PixelCount];  // static: large
-
-void spread(const uint8_t* picture, uint8_t colour, int tolerance, uint8_t* near) {
-    for (int y = 0; y < ScreenHeight; ++y) {
-        const uint8_t* row = picture + y * ScreenWidth;
-        uint8_t* out = RowNear + y * ScreenWidth;
+// Marks in near each pixel within tolerance of ink of the colour: a window of
+// counts slid along each row, then along each column of the rows' marks, so
+// the cost is the same for any tolerance.
+void spread(Work& work, const uint32_t* ink, int key, int tolerance) {
+    const int left = work.left;
+    const int right = work.right;
+    for (int y = work.top; y <= work.bottom; ++y) {
+        const uint32_t* row = ink + y * ScreenWidth;
+        uint8_t* out = work.row_near + y * ScreenWidth;
         int count = 0;  // pixels of the colour in [x - tolerance, x + tolerance]
-        for (int x = 0; x <= tolerance && x < ScreenWidth; ++x) count += row[x] == colour;
-        for (int x = 0; x < ScreenWidth; ++x) {
+        for (int x = left; x <= left + tolerance && x <= right; ++x) count += static_cast<int>(row[x] >> key & 1);
+        for (int x = left; x <= right; ++x) {
             out[x] = count > 0;
-            if (x + tolerance + 1 < ScreenWidth) count += row[x + tolerance + 1] == colour;
-            if (x - tolerance >= 0) count -= row[x - tolerance] == colour;
+            if (x + tolerance + 1 <= right) count += static_cast<int>(row[x + tolerance + 1] >> key & 1);
+            if (x - tolerance >= left) count -= static_cast<int>(row[x - tolerance] >> key & 1);
         }
     }
-    // The columns' windows slide down all columns at once, row by row, so
-    // the pass reads memory in its order.
     int16_t counts[ScreenWidth] = {};
-    for (int y = 0; y <= tolerance && y < ScreenHeight; ++y)
-        for (int x = 0; x < ScreenWidth; ++x)
-            counts[x] = static_cast<int16_t>(counts[x] + RowNear[y * ScreenWidth + x]);
-    for (int y = 0; y < ScreenHeight; ++y) {
-        uint8_t* out = near + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x) out[x] = counts[x] > 0;
-        if (y + tolerance + 1 < ScreenHeight) {
-            const uint8_t* entering = RowNear + (y + tolerance + 1) * ScreenWidth;
-            for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] + entering[x]);
+    for (int y = work.top; y <= work.top + tolerance && y <= work.bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            counts[x] = static_cast<int16_t>(counts[x] + work.row_near[y * ScreenWidth + x]);
+    for (int y = work.top; y <= work.bottom; ++y) {
+        uint8_t* out = work.near + y * ScreenWidth;
+        for (int x = left; x <= right; ++x) out[x] = counts[x] > 0;
+        if (y + tolerance + 1 <= work.bottom) {
+            const uint8_t* entering = work.row_near + (y + tolerance + 1) * ScreenWidth;
+            for (int x = left; x <= right; ++x) counts[x] = static_cast<int16_t>(counts[x] + entering[x]);
         }
-        if (y - tolerance >= 0) {
-            const uint8_t* leaving = RowNear + (y - tolerance) * ScreenWidth;
-            for (int x = 0; x < ScreenWidth; ++x) counts[x] = static_cast<int16_t>(counts[x] - leaving[x]);
+        if (y - tolerance >= work.top) {
+            const uint8_t* leaving = work.row_near + (y - tolerance) * ScreenWidth;
+            for (int x = left; x <= right; ++x) counts[x] = static_cast<int16_t>(counts[x] - leaving[x]);
         }
     }
 }
 
-uint8_t Near[PixelCount];  // static: the marks of one colour
-
-// Whether other has the colour within tolerance of (x, y), searched around
-// the pixel: quick where drawings are thin, as they mostly are.
-bool matched(const uint8_t* other, int x, int y, uint8_t colour, int tolerance) {
-    if (other[y * ScreenWidth + x] == colour) return true;
-    const int top = y - tolerance < 0 ? 0 : y - tolerance;
-    const int bottom = y + tolerance >= ScreenHeight ? ScreenHeight - 1 : y + tolerance;
-    const int left = x - tolerance < 0 ? 0 : x - tolerance;
-    const int right = x + tolerance >= ScreenWidth ? ScreenWidth - 1 : x + tolerance;
-    for (int row = top; row <= bottom; ++row) {
-        const uint8_t* line = other + row * ScreenWidth;
-        for (int column = left; column <= right; ++column)
-            if (line[column] == colour) return true;
-    }
-    return false;
-}
-
-// Calls on_unmatched(p) for every drawn pixel p of one that other leaves
-// unmatched, and returns the count of drawn pixels. A colour whose pixels
-// are few for the tolerance is searched for around each of them; any other
-// is spread in other once, so that no picture and tolerance cost more than a
-// few passes over the screen a colour.
-template <typename OnUnmatched>
-int64_t walk_drawn(const uint8_t* one, const uint8_t* other, int tolerance, OnUnmatched on_unmatched) {
-    constexpr int Colours = 2 * ScreenColours;
-    int64_t pixels_of[Colours] = {};
-    int64_t drawn = 0;
-    for (int p = 0; p < PixelCount; ++p) {
-        if (one[p] == Undrawn) continue;
-        ++pixels_of[one[p]];
-        ++drawn;
-    }
+// Marks unmatched_key[side] for every pixel the side shows in the colour
+// that the other side's ink of it does not reach. What a scene shows must be
+// matched; what it painted and then covered need not be, but matches what
+// the other shows: so the same lines drawn in any order compare alike.
+void match_colour(Work& work, int side, int key, int64_t count, int tolerance) {
+    const uint8_t* one = work.shown[side];
+    const uint32_t* other = work.ink[1 - side];
+    uint8_t* unmatched = work.unmatched_key[side];
     const int64_t window = static_cast<int64_t>(2 * tolerance + 1) * (2 * tolerance + 1);
-    bool spread_colour[Colours] = {};
-    for (int colour = 0; colour < Colours; ++colour)
-        spread_colour[colour] = pixels_of[colour] * window > 4 * PixelCount;
-    for (int y = 0; y < ScreenHeight; ++y) {
-        for (int x = 0; x < ScreenWidth; ++x) {
-            const uint8_t colour = one[y * ScreenWidth + x];
-            if (colour == Undrawn || spread_colour[colour]) continue;
-            if (!matched(other, x, y, colour, tolerance)) on_unmatched(y * ScreenWidth + x);
+    const uint32_t bit = 1U << key;
+    const int64_t area = static_cast<int64_t>(work.right - work.left + 1) * (work.bottom - work.top + 1);
+    const bool spreading = count * window > 4 * area;
+    if (spreading) spread(work, other, key, tolerance);
+    for (int y = work.top; y <= work.bottom; ++y) {
+        for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+            if (one[p] != key || (other[p] & bit) != 0) continue;
+            const bool near =
+                spreading ? work.near[p] != 0 : (ink_around(other, p % ScreenWidth, y, tolerance) & bit) != 0;
+            if (!near) unmatched[p] = static_cast<uint8_t>(key);
         }
     }
-    for (int colour = 0; colour < Colours; ++colour) {
-        if (!spread_colour[colour]) continue;
-        spread(other, static_cast<uint8_t>(colour), tolerance, Near);
-        for (int p = 0; p < PixelCount; ++p)
-            if (one[p] == colour && Near[p] == 0) on_unmatched(p);
-    }
-    return drawn;
 }
-
-int limited(int tolerance) { return tolerance < 0 ? 0 : tolerance > MaxTolerance ? MaxTolerance : tolerance; }
-
-// The reference's picture, faded: a grey of its brightness, two thirds of
-// the way to white, so the marks of the differences stand out.
-uint8_t faded(Rgb rgb) {
-    const int brightness = (rgb.red * 299 + rgb.green * 587 + rgb.blue * 114) / 1000;
-    return static_cast<uint8_t>(255 - (255 - brightness) / 3);
-}
-
-uint8_t DifferenceRgb[PixelCount * 3];  // static: the image being written
 
 }  // namespace
 
-void take_picture(const Screen& screen, Picture& picture) {
-    const uint8_t* pixels = screen.pixels();
-    for (int p = 0; p < PixelCount; ++p) picture.pixels[p] = pixels[p];
-    for (int i = 0; i < ScreenColours; ++i) picture.palette[i] = screen.palette_rgb(i);
+int colour_number(Rgb rgb) {
+    for (int i = 0; i < PaletteSize; ++i)
+        if (same(colour_rgb(PaletteTable[i]), rgb)) return i;
+    return -1;
 }
 
-PictureComparison compare_pictures(const Picture& expected, const Picture& actual, int tolerance) {
-    tolerance = limited(tolerance);
-    key_both(expected, actual);
-    PictureComparison result{};
-    result.expected_drawn = walk_drawn(Work.expected, Work.actual, tolerance, [&result](int) { ++result.missing; });
-    result.actual_drawn = walk_drawn(Work.actual, Work.expected, tolerance, [&result](int) { ++result.extra; });
-    result.background_matches = rgb_key(expected.palette[0]) == rgb_key(actual.palette[0]);
-    return result;
-}
+// The buffers are made at the first comparison, in the process that makes
+// it: a worker then writes fresh pages rather than copies of its parent's.
+SceneComparer::SceneComparer() = default;
+SceneComparer::~SceneComparer() = default;
 
-bool write_difference_image(const char* path, const Picture& expected, const Picture& actual, int tolerance,
-                            const char** reason) {
-    tolerance = limited(tolerance);
-    key_both(expected, actual);
-    for (int p = 0; p < PixelCount; ++p) {
-        const uint8_t grey = faded(expected.palette[expected.pixels[p] & 0x0F]);
-        DifferenceRgb[3 * p] = DifferenceRgb[3 * p + 1] = DifferenceRgb[3 * p + 2] = grey;
+const uint8_t* SceneComparer::marks() const { return work_ ? work_->marks : nullptr; }
+
+namespace {
+
+// Whether any of the bytes is not 0, eight at a time.
+bool any_set(const uint8_t* bytes, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word != 0) return true;
     }
-    const auto mark = [](int p, uint8_t red, uint8_t green, uint8_t blue) {
-        DifferenceRgb[3 * p] = red;
-        DifferenceRgb[3 * p + 1] = green;
-        DifferenceRgb[3 * p + 2] = blue;
-    };
-    walk_drawn(Work.actual, Work.expected, tolerance, [&mark](int p) { mark(p, 0, 90, 255); });
-    walk_drawn(Work.expected, Work.actual, tolerance, [&mark](int p) { mark(p, 230, 0, 0); });
-    return write_rgb_png(path, ScreenWidth, ScreenHeight, DifferenceRgb, reason);
+    for (; i < count; ++i)
+        if (bytes[i] != 0) return true;
+    return false;
+}
+
+// The box of the pixels either scene drew (index 0 is the background's),
+// grown by margin and cut to the screen; false when neither drew any.
+bool find_region(Work& work, const Scene& a, const Scene& b, int margin) {
+    int top = ScreenHeight;
+    int bottom = -1;
+    int left = ScreenWidth;
+    int right = -1;
+    for (int y = 0; y < ScreenHeight; ++y) {
+        for (const Scene* scene : {&a, &b}) {
+            const uint8_t* row = scene->pixels + y * ScreenWidth;
+            if (!any_set(row, ScreenWidth)) continue;
+            top = std::min(top, y);
+            bottom = y;
+            int first = 0;
+            while (row[first] == 0) ++first;
+            int last = ScreenWidth - 1;
+            while (row[last] == 0) --last;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+    }
+    if (bottom < 0) return false;
+    work.left = std::max(0, left - margin);
+    work.right = std::min(ScreenWidth - 1, right + margin);
+    work.top = std::max(0, top - margin);
+    work.bottom = std::min(ScreenHeight - 1, bottom + margin);
+    return true;
+}
+
+}  // namespace
+
+SceneComparison SceneComparer::compare(const Scene& expected, const Scene& actual, int tolerance) {
+    tolerance = std::clamp(tolerance, 0, MaxTolerance);
+    // Left uninitialized: every comparison writes what it reads.
+    if (!work_) work_ = std::unique_ptr<Work>(new Work);
+    Work& work = *work_;
+    work.key_count = 0;
+    SceneComparison result{};
+    result.background_matches = same(expected.palette[0], actual.palette[0]);
+    result.expected_background = static_cast<int16_t>(colour_number(expected.palette[0]));
+    result.actual_background = static_cast<int16_t>(colour_number(actual.palette[0]));
+    std::memset(work.marks, Unmarked, PixelCount);
+    if (!find_region(work, expected, actual, tolerance + GroupReach + 1)) return result;
+    take_ink(work, expected, 0);
+    take_ink(work, actual, 1);
+    int64_t counts[2][MaxKeys] = {};
+    for (int side = 0; side < 2; ++side) {
+        const uint8_t* shown = work.shown[side];
+        int64_t drawn = 0;
+        for (int y = work.top; y <= work.bottom; ++y) {
+            for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+                if (shown[p] == NoKey) continue;
+                ++drawn;
+                ++counts[side][shown[p]];
+            }
+            const int width = work.right - work.left + 1;
+            std::memset(work.unmatched_key[side] + y * ScreenWidth + work.left, NoKey, static_cast<std::size_t>(width));
+        }
+        (side == 0 ? result.expected_drawn : result.actual_drawn) = drawn;
+    }
+    for (int side = 0; side < 2; ++side)
+        for (int key = 0; key < work.key_count; ++key)
+            if (counts[side][key] > 0) match_colour(work, side, key, counts[side][key], tolerance);
+    for (int y = work.top; y <= work.bottom; ++y) {
+        for (int p = y * ScreenWidth + work.left; p <= y * ScreenWidth + work.right; ++p) {
+            const uint8_t mark = static_cast<uint8_t>((work.unmatched_key[0][p] != NoKey ? MissingMark : 0) |
+                                                      (work.unmatched_key[1][p] != NoKey ? ExtraMark : 0));
+            work.marks[p] = mark;
+            result.missing += (mark & MissingMark) != 0;
+            result.extra += (mark & ExtraMark) != 0;
+        }
+    }
+    gather(work, 0, tolerance, result);
+    gather(work, 1, tolerance, result);
+    return result;
 }
 
 }  // namespace kospel

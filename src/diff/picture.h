@@ -1,45 +1,90 @@
-// The picture a run leaves, as kospeldiff compares it: the screen's colour
-// indices and its palette at the end of the run, and the comparison of two
-// such pictures with a tolerance for where a pixel lies.
+// Comparing two scenes as a person looks at them: colour by colour, each
+// colour's visible ink in one scene matched by ink of the same colour in the
+// other within a tolerance for where a pixel lies, and what is left
+// unmatched gathered into connected groups (a missing or extra line is a
+// group of many pixels, a stray corner one of one or two).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "draw/palette.h"
-#include "draw/screen.h"
+#include "diff/scene.h"
 
 namespace kospel {
 
-struct Picture {
-    uint8_t pixels[ScreenWidth * ScreenHeight];  // colour indices, row by row
-    Rgb palette[ScreenColours];                  // entry 0 is the background
+// What a group's pixels look like.
+enum class Shape : uint8_t { Pixels, Line, Bent, Circle };
+
+// A group of unmatched pixels of one colour, each within GroupReach of
+// another across, down or diagonally, and pieces of such pixels whose boxes
+// lie within a few pixels of each other: so a line or a circle that another
+// figure's ink crosses (and so matches there) is still one group.
+constexpr int GroupReach = 3;
+
+struct Group {
+    bool missing;    // the reference's ink that the program lacks; otherwise ink the reference lacks
+    int16_t colour;  // the colour's number (its palette entry)
+    int16_t other;   // the colour the other scene has there instead, -1 for none
+    int32_t pixels;
+    int16_t left, top, right, bottom;  // the box around it, its edges included
+    Shape shape;
+    int16_t x1, y1, x2, y2;      // a line's ends, or a circle's centre (x1, y1) and radius x2
+    int16_t corner_x, corner_y;  // where a bent line's two lines meet
 };
 
-void take_picture(const Screen& screen, Picture& picture);
+// The largest groups of a comparison that are kept to describe.
+constexpr int MaxGroupsKept = 6;
 
-// A pixel counts as drawn when its colour differs from its picture's
-// background colour (so a line drawn in the background's colour counts as not
-// drawn, as nobody sees it). A drawn pixel is matched when the other picture
-// has a drawn pixel of the same colour within tolerance pixels of it, across,
-// down or diagonally, so the order and direction of the drawing never matter.
-struct PictureComparison {
-    int64_t expected_drawn;   // drawn pixels of the reference's picture
-    int64_t actual_drawn;     // drawn pixels of the actual program's picture
-    int64_t missing;          // the reference's drawn pixels left unmatched
-    int64_t extra;            // the actual program's drawn pixels left unmatched
-    bool background_matches;  // both backgrounds have the same colour
+// A pixel is drawn when its colour is not the background's, so a line in the
+// background's colour counts as not drawn, as nobody sees it. The ink of a
+// colour is the drawn pixels that colour painted since the screen was last
+// cleared: where two colours crossed, both.
+struct SceneComparison {
+    int64_t expected_drawn;       // drawn pixels of the reference's scene
+    int64_t actual_drawn;         // drawn pixels of the program's
+    int64_t missing;              // the reference's ink left unmatched
+    int64_t extra;                // the program's ink left unmatched
+    int64_t largest_group;        // pixels of the largest group of either kind
+    int32_t group_count;          // groups of either kind
+    bool background_matches;      // both backgrounds have the same colour
+    int16_t expected_background;  // the backgrounds' colour numbers (BG's), -1 for one of no number
+    int16_t actual_background;
+    int32_t kept;  // groups in groups, the largest first
+    Group groups[MaxGroupsKept];
 };
 
 // The most tolerance a comparison takes: far beyond any use, and small enough
 // that the search around a pixel stays cheap.
 constexpr int MaxTolerance = 100;
 
-PictureComparison compare_pictures(const Picture& expected, const Picture& actual, int tolerance);
+// What a pixel is in a comparison's marks.
+// WrongColourMark is added where a pixel's group lies on ink of another
+// colour in the other scene.
+enum Mark : uint8_t { Unmarked = 0, MissingMark = 1, ExtraMark = 2, WrongColourMark = 4 };
 
-// Writes a picture of the differences: the reference's picture faded to light
-// greys, the reference's unmatched pixels in red over it, the actual's in
-// blue. False with a reason when the file cannot be written.
-bool write_difference_image(const char* path, const Picture& expected, const Picture& actual, int tolerance,
-                            const char** reason);
+// Compares scenes, keeping its large work buffers from one comparison to the
+// next.
+class SceneComparer {
+public:
+    SceneComparer();
+    ~SceneComparer();
+    SceneComparer(const SceneComparer&) = delete;
+    SceneComparer& operator=(const SceneComparer&) = delete;
+
+    SceneComparison compare(const Scene& expected, const Scene& actual, int tolerance);
+
+    // The latest comparison's marks, a Mark for each pixel (both when a pixel
+    // is missing in one colour and extra in another).
+    const uint8_t* marks() const;
+
+    struct Work;  // the buffers, private to the comparison's file
+
+private:
+    std::unique_ptr<Work> work_;
+};
+
+// The palette number of a colour: the first entry of the table of 16 with
+// that colour, or -1.
+int colour_number(Rgb rgb);
 
 }  // namespace kospel

@@ -36,6 +36,13 @@ public:
     // The trace has ended: gives the first difference, if any.
     void finish(TraceDifference& out);
 
+    // Whether a difference is known already, in a finished line or in the
+    // one being read, and the number of that line (or of the line being
+    // read, while there is none): so that a run can tell which of its
+    // events wrote the first differing line.
+    bool differs() const { return difference_.differs || !line_same_; }
+    int64_t line() const { return difference_.differs ? difference_.line : line_; }
+
 private:
     void take(char c);
     void found(bool has_expected, bool has_actual);

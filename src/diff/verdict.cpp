@@ -1,32 +1,57 @@
 // Judging a verdict and writing it out.
 #include "diff/verdict.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace kospel {
 
 namespace {
 
-bool picture_fails(const Verdict& verdict, const Judging& judging) {
-    const PictureComparison& p = verdict.picture;
-    const double drawn = static_cast<double>(p.expected_drawn + p.actual_drawn);
-    const double unmatched = static_cast<double>(p.missing + p.extra);
-    return !p.background_matches || unmatched * 100.0 > judging.max_unmatched * drawn;
-}
+// Ink beyond the reference's by more than this share and this many pixels is
+// a difference of its own, though every pixel of it lies near a line that is
+// expected: a figure drawn again a pixel off, over and over.
+constexpr double OverdrawShare = 1.25;
+constexpr int64_t OverdrawSlack = 16;
 
-bool trace_fails(const Verdict& verdict, const Judging& judging) { return judging.trace && verdict.trace.differs; }
+// A failing program's score stays below a pass's.
+constexpr double FailingScoreCeiling = 0.99;
+
+// Groups described in a reason; the others are counted.
+constexpr int GroupsDescribed = 3;
+
+const char* const ColourNames[16] = {
+    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 std::string format(const char* pattern, ...) {
-    char text[256];
+    char text[512];
     va_list arguments;
     va_start(arguments, pattern);
     std::vsnprintf(text, sizeof text, pattern, arguments);
     va_end(arguments);
     return text;
+}
+
+bool overdrawn(const SceneComparison& p) {
+    return static_cast<double>(p.actual_drawn) > OverdrawShare * static_cast<double>(p.expected_drawn) + OverdrawSlack;
+}
+
+bool scenes_differ(const Verdict& v) { return v.compared && v.expected_scenes != v.actual_scenes; }
+
+bool rules_broken(const Verdict& v, const Judging& j) {
+    const Rules& r = j.rules;
+    return (r.required.features & ~v.uses.features) != 0 || (r.required.commands & ~v.uses.commands) != 0 ||
+           (r.forbidden.features & v.uses.features) != 0 || (r.forbidden.commands & v.uses.commands) != 0;
+}
+
+bool trace_fails(const Verdict& verdict, const Judging& judging) {
+    return judging.trace && verdict.compared && verdict.status == 0 && verdict.trace.differs;
 }
 
 std::string seconds_text(double seconds) {
@@ -36,97 +61,221 @@ std::string seconds_text(double seconds) {
     return text;
 }
 
-std::string percent_text(const PictureComparison& picture) {
-    const double percent = unmatched_percent(picture);
+std::string percent_text(int64_t unmatched, int64_t drawn) {
+    const double percent = unmatched_percent(unmatched, drawn);
     if (percent > 0 && percent < 0.05) return "<0.1%";
     return format("%.1f%%", percent);
 }
 
-std::string quoted_line(bool present, const char* line) {
-    if (!present) return "the end of the trace";
-    std::string text = "\"";
-    text += line;
-    text += '"';
-    return text;
+std::string pixels_text(int64_t n) { return std::to_string(n) + (n == 1 ? " pixel" : " pixels"); }
+
+std::string ordinal_wait(int scene) { return "WAIT " + std::to_string(scene); }
+
+// Which part of the picture a box lies in, by thirds.
+std::string part_of_picture(const Group& g) {
+    const int x = (g.left + g.right) / 2;
+    const int y = (g.top + g.bottom) / 2;
+    const char* rows[3] = {"top", "middle", "bottom"};
+    const char* columns[3] = {"left", "middle", "right"};
+    const int row = std::min(2, y * 3 / ScreenHeight);
+    const int column = std::min(2, x * 3 / ScreenWidth);
+    if (row == 1 && column == 1) return "the middle of the picture";
+    if (row == 1) return std::string("the ") + columns[column] + " of the picture";
+    if (column == 1) return std::string("the ") + rows[row] + " of the picture";
+    return std::string("the ") + rows[row] + " " + columns[column] + " of the picture";
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, and any
-// byte that is not part of valid UTF-8 taken as the Latin-1 character of its
-// value, so that every line parses whatever the names in a program hold.
-void append_json_string(std::string& out, const char* text) {
-    out += '"';
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s != 0) {
-        const unsigned char c = *s;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++s;
-        } else if (c < 0x20) {
-            const char* named = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
-            out += named != nullptr ? std::string(named) : format("\\u%04x", c);
-            ++s;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++s;
-        } else {
-            int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-            for (int i = 1; i < length; ++i)
-                if ((s[i] & 0xC0) != 0x80) length = 0;
-            // Overlong and surrogate forms are not valid either.
-            if (length == 3 && ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0))) length = 0;
-            if (length == 4 && ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90))) length = 0;
-            if (length == 0) {
-                out += format("\\u%04x", c);
-                ++s;
-            } else {
-                out.append(reinterpret_cast<const char*>(s), static_cast<std::size_t>(length));
-                s += length;
-            }
+// Where a group lies and what it is: "a line from (220,160) to (320,100)" or
+// "12 pixels in the box (10,10)-(20,14)".
+std::string shape_of(const Group& g) {
+    if (g.shape == Shape::Line) return format("a line from (%d,%d) to (%d,%d)", g.x1, g.y1, g.x2, g.y2);
+    if (g.shape == Shape::Bent)
+        return format("a line from (%d,%d) through (%d,%d) to (%d,%d)", g.x1, g.y1, g.corner_x, g.corner_y, g.x2, g.y2);
+    if (g.shape == Shape::Circle) return format("a circle of radius %d round (%d,%d)", g.x2, g.x1, g.y1);
+    if (g.pixels == 1) return format("a pixel at (%d,%d)", g.left, g.top);
+    return format("%d pixels in the box (%d,%d)-(%d,%d)", g.pixels, g.left, g.top, g.right, g.bottom);
+}
+
+// "a yellow (14) circle of radius 30 round (290,292)", "yellow (14), 40
+// pixels in the box ...".
+std::string coloured_shape(const Group& g) {
+    const std::string shape = shape_of(g);
+    if (g.shape == Shape::Pixels) return colour_text(g.colour) + ", " + shape;
+    return "a " + colour_text(g.colour) + shape.substr(1);
+}
+
+bool overlaps(const Group& a, const Group& b) {
+    return a.left <= b.right + 2 && b.left <= a.right + 2 && a.top <= b.bottom + 2 && b.top <= a.bottom + 2;
+}
+
+std::string group_text(const Group& g, bool hide) {
+    if (g.other >= 0) {
+        // The same place in another colour: the program's colour is the
+        // extra group's own, or the missing group's other.
+        const int drawn = static_cast<int>(g.missing ? g.other : g.colour);
+        const int expected = static_cast<int>(g.missing ? g.colour : g.other);
+        const std::string what = g.missing && hide ? std::string("something near ") + part_of_picture(g) : shape_of(g);
+        const bool many = g.shape == Shape::Pixels && g.pixels != 1;
+        return what + (many ? " are " : " is ") + colour_text(drawn) + " where " + colour_text(expected) +
+               " is expected";
+    }
+    if (g.missing) {
+        if (hide) return colour_text(g.colour) + " is missing near " + part_of_picture(g);
+        return "missing: " + coloured_shape(g);
+    }
+    return "not expected: " + coloured_shape(g);
+}
+
+// The reasons one scene's comparison gives, each a part of the line.
+void picture_reasons(const SceneComparison& p, const Judging& judging, std::vector<std::string>& out) {
+    const bool hide = judging.hide_reference;
+    if (!p.background_matches) {
+        out.push_back("the background is " + colour_text(p.actual_background) + " where " +
+                      colour_text(p.expected_background) + " is expected");
+    }
+    int described = 0;
+    int left = p.group_count;
+    for (int i = 0; i < p.kept && described < GroupsDescribed; ++i) {
+        const Group& g = p.groups[i];
+        bool counterpart = false;
+        for (int j = 0; j < i && !counterpart; ++j) {
+            const Group& h = p.groups[j];
+            counterpart =
+                g.other >= 0 && h.other == g.colour && h.colour == g.other && h.missing != g.missing && overlaps(g, h);
         }
+        --left;
+        if (counterpart) continue;
+        out.push_back(group_text(g, hide));
+        ++described;
     }
-    out += '"';
+    if (left > 0) out.push_back(format("%d more %s", left, left == 1 ? "difference" : "differences"));
+    if (overdrawn(p)) {
+        const double times =
+            static_cast<double>(p.actual_drawn) / static_cast<double>(std::max<int64_t>(1, p.expected_drawn));
+        if (hide) out.push_back(format("%.1f times the ink expected (lines drawn over and over?)", times));
+        else
+            out.push_back(format("%.1f times the ink expected (%lld pixels where %lld are expected)", times,
+                                 static_cast<long long>(p.actual_drawn), static_cast<long long>(p.expected_drawn)));
+    }
 }
 
-class JsonObject {
-public:
-    void field(const char* name) {
-        text_ += text_.empty() ? "{\"" : ", \"";
-        text_ += name;
-        text_ += "\": ";
-    }
-    void string(const char* name, const char* value) {
-        field(name);
-        append_json_string(text_, value);
-    }
-    void number(const char* name, int64_t value) {
-        field(name);
-        text_ += std::to_string(value);
-    }
-    void raw(const char* name, const std::string& value) {
-        field(name);
-        text_ += value;
-    }
-    void boolean(const char* name, bool value) { raw(name, value ? "true" : "false"); }
-    void null(const char* name) { raw(name, "null"); }
-    std::string end() { return text_ + "}"; }
+std::string quoted(const char* line) { return std::string("\"") + line + "\""; }
 
-private:
-    std::string text_;
-};
+std::string trace_reason(const Verdict& v, const Judging& judging) {
+    const TraceDifference& t = v.trace;
+    std::string where = v.trace_has_place ? format(" at line %lld, column %lld of the program",
+                                                   static_cast<long long>(v.trace_program_line),
+                                                   static_cast<long long>(v.trace_program_column))
+                                          : std::string();
+    const std::string trace_line = format(" (trace line %lld)", static_cast<long long>(t.line));
+    if (!t.has_actual) {
+        if (judging.hide_reference) return "the trace ends where the reference's goes on" + trace_line;
+        return "the trace ends where " + quoted(t.expected) + " is expected" + trace_line;
+    }
+    if (!t.has_expected)
+        return "the trace goes on" + where + " with " + quoted(t.actual) + " where the reference's ends";
+    if (judging.hide_reference) return "the trace differs" + where + ": " + quoted(t.actual) + trace_line;
+    return "the trace differs" + where + ": " + quoted(t.actual) + " where " + quoted(t.expected) + " is expected" +
+           trace_line;
+}
+
+std::string times_text(int n) { return n == 1 ? "once" : std::to_string(n) + " times"; }
+
+void append_reasons(const Verdict& v, const Judging& judging, std::vector<std::string>& out) {
+    // A run that did not end by itself is told by its ending alone; its
+    // picture as it stood is for its score and its picture of differences.
+    if (!v.compared || v.status != 0 || stopped_by_limit(v)) return;
+    if (scenes_differ(v)) {
+        out.push_back("waits " + times_text(v.actual_scenes - 1) + " where the reference waits " +
+                      times_text(v.expected_scenes - 1));
+    }
+    if (v.draws_nothing && v.expected_drawn > 0) {
+        out.push_back("draws nothing");
+    } else if (v.scene_fails) {
+        std::vector<std::string> parts;
+        picture_reasons(v.picture, judging, parts);
+        const bool several = v.expected_scenes > 1 || v.actual_scenes > 1;
+        std::string prefix;
+        if (several && v.scene < v.actual_scenes) prefix = "at " + ordinal_wait(v.scene) + ": ";
+        else if (several) prefix = stopped_by_limit(v) || v.status != 0 ? "where it stopped: " : "at the end: ";
+        for (std::size_t i = 0; i < parts.size(); ++i) out.push_back((i == 0 ? prefix : "") + parts[i]);
+        const SceneComparison& p = v.picture;
+        const long long unmatched = p.missing + p.extra;
+        const long long drawn = p.expected_drawn + p.actual_drawn;
+        if (unmatched > 0)
+            out.push_back("largest difference " + pixels_text(p.largest_group) + ", " +
+                          format("%lld of %lld drawn pixels unmatched (", unmatched, drawn) +
+                          percent_text(p.missing + p.extra, p.expected_drawn + p.actual_drawn) + ")");
+    }
+    if (rules_broken(v, judging)) {
+        const Rules& r = judging.rules;
+        const Uses lacking{r.required.features & ~v.uses.features, r.required.commands & ~v.uses.commands};
+        const Uses used{r.forbidden.features & v.uses.features, r.forbidden.commands & v.uses.commands};
+        if ((lacking.features | lacking.commands) != 0)
+            out.push_back("does not use " + uses_text(lacking, judging.commands) + ", as the exercise asks");
+        if ((used.features | used.commands) != 0)
+            out.push_back("uses " + uses_text(used, judging.commands) + ", which the exercise does not allow");
+    }
+    if (trace_fails(v, judging)) out.push_back(trace_reason(v, judging));
+}
+
+// The ending that is a reason of its own, before any other.
+std::string ending_reason(const Verdict& v, const Judging& judging) {
+    if (v.timed_out) return "did not finish within " + seconds_text(judging.wall_guard) + " s of the clock";
+    if (v.time_limit) return "did not finish within " + seconds_text(judging.timeout) + " s";
+    if (v.step_limit) return "did not finish within " + std::to_string(judging.max_steps) + " steps";
+    if (!v.reported) {
+        if (v.signal != 0) return format("the check ended with signal %d (%s)", v.signal, strsignal(v.signal));
+        return "the check ended without a result";
+    }
+    if (v.read_failed) return std::string("cannot be read: ") + v.message;
+    if (v.status != 0) {
+        if (v.has_place) {
+            return format("stopped by an error at line %lld, column %lld: ", static_cast<long long>(v.line),
+                          static_cast<long long>(v.column)) +
+                   v.message;
+        }
+        return std::string("stopped by an error: ") + v.message;
+    }
+    return "";
+}
 
 }  // namespace
 
-double unmatched_percent(const PictureComparison& picture) {
-    const int64_t drawn = picture.expected_drawn + picture.actual_drawn;
+bool stopped_by_limit(const Verdict& v) { return v.timed_out || v.step_limit || v.time_limit; }
+
+std::string colour_text(int number) {
+    if (number < 0 || number > 15) return "a colour of no number";
+    return format("%s (%d)", ColourNames[number], number);
+}
+
+double unmatched_percent(int64_t unmatched, int64_t drawn) {
     if (drawn == 0) return 0;
-    return 100.0 * static_cast<double>(picture.missing + picture.extra) / static_cast<double>(drawn);
+    return 100.0 * static_cast<double>(unmatched) / static_cast<double>(drawn);
+}
+
+bool scene_fails(const SceneComparison& p, const Judging& judging) {
+    const double drawn = static_cast<double>(p.expected_drawn + p.actual_drawn);
+    const double unmatched = static_cast<double>(p.missing + p.extra);
+    return !p.background_matches || p.largest_group > judging.max_group ||
+           unmatched * 100.0 > judging.max_unmatched * drawn || overdrawn(p);
+}
+
+double scene_share(const SceneComparison& p) {
+    const int64_t drawn = p.expected_drawn + p.actual_drawn;
+    double share = drawn == 0 ? 1.0 : static_cast<double>(drawn - p.missing - p.extra) / static_cast<double>(drawn);
+    if (overdrawn(p))
+        share *= OverdrawShare * static_cast<double>(p.expected_drawn) / static_cast<double>(p.actual_drawn);
+    if (!p.background_matches) share *= 0.5;
+    return std::clamp(share, 0.0, 1.0);
 }
 
 Result result_of(const Verdict& verdict, const Judging& judging) {
-    if (verdict.timed_out || verdict.step_limit) return Result::Timeout;
+    if (stopped_by_limit(verdict)) return Result::Timeout;
     if (!verdict.reported || verdict.read_failed || verdict.status != 0) return Result::Error;
-    if (picture_fails(verdict, judging) || trace_fails(verdict, judging)) return Result::Fail;
+    if (verdict.scene_fails || scenes_differ(verdict) || rules_broken(verdict, judging) ||
+        trace_fails(verdict, judging) || (verdict.draws_nothing && verdict.expected_drawn > 0))
+        return Result::Fail;
     return Result::Pass;
 }
 
@@ -140,100 +289,30 @@ const char* result_name(Result result) {
     return "error";
 }
 
-std::string describe(const Verdict& verdict, const Judging& judging) {
-    if (verdict.timed_out) return "fail: did not finish within " + seconds_text(judging.timeout) + " s";
-    if (verdict.step_limit) return "fail: did not finish within " + std::to_string(judging.max_steps) + " steps";
-    if (!verdict.reported) {
-        if (verdict.signal != 0) {
-            return format("fail: the check ended with signal %d (%s)", verdict.signal, strsignal(verdict.signal));
-        }
-        return "fail: the check ended without a result";
-    }
-    if (verdict.read_failed) return std::string("fail: cannot be read: ") + verdict.message;
-    if (verdict.status != 0) {
-        if (verdict.has_place) {
-            return format("fail: stopped by an error at line %lld, column %lld: ", static_cast<long long>(verdict.line),
-                          static_cast<long long>(verdict.column)) +
-                   verdict.message;
-        }
-        return std::string("fail: stopped by an error: ") + verdict.message;
-    }
-    std::string reasons;
-    const auto add = [&reasons](const std::string& reason) { reasons += (reasons.empty() ? "" : "; ") + reason; };
-    if (picture_fails(verdict, judging)) {
-        const PictureComparison& p = verdict.picture;
-        if (p.missing + p.extra != 0 || p.background_matches) {
-            const long long unmatched = p.missing + p.extra;
-            const long long drawn = p.expected_drawn + p.actual_drawn;
-            add(format("%lld of %lld drawn pixels unmatched (", unmatched, drawn) + percent_text(p) + ")");
-        }
-        if (!p.background_matches) add("the background has another colour");
-    }
-    if (trace_fails(verdict, judging)) {
-        const TraceDifference& t = verdict.trace;
-        add("trace differs at line " + std::to_string(t.line) + ": expected " +
-            quoted_line(t.has_expected, t.expected) + ", got " + quoted_line(t.has_actual, t.actual));
-    }
-    return reasons.empty() ? "pass" : "fail: " + reasons;
+double score_of(const Verdict& verdict, const Judging& judging) {
+    const Result result = result_of(verdict, judging);
+    if (result == Result::Pass) return 1;
+    if (!verdict.compared) return 0;
+    double score = std::min(verdict.picture_share, FailingScoreCeiling);
+    if (result != Result::Fail) score *= 0.5;
+    if (rules_broken(verdict, judging)) score *= 0.5;
+    if (trace_fails(verdict, judging)) score *= 0.5;
+    return score;
 }
 
-std::string json_line(const char* file, const Verdict& verdict, const Judging& judging) {
-    const Result result = result_of(verdict, judging);
-    JsonObject o;
-    o.string("file", file);
-    o.string("result", result_name(result));
-    const std::string text = describe(verdict, judging);
-    o.string("reason", result == Result::Pass ? "" : text.c_str() + std::strlen("fail: "));
-    const bool ended = verdict.reported && !verdict.read_failed && !verdict.timed_out && !verdict.step_limit;
-    if (ended) o.number("status", verdict.status);
-    else o.null("status");
-    const bool has_message = verdict.reported && verdict.message[0] != '\0' && !verdict.step_limit;
-    if (has_message) o.string("message", verdict.message);
-    else o.null("message");
-    if (has_message && verdict.has_place) {
-        o.number("line", verdict.line);
-        o.number("column", verdict.column);
-    } else {
-        o.null("line");
-        o.null("column");
-    }
-    const bool compared = verdict.reported && verdict.compared;
-    const PictureComparison& p = verdict.picture;
-    if (compared) {
-        o.number("drawn", p.expected_drawn + p.actual_drawn);
-        o.number("unmatched", p.missing + p.extra);
-        o.raw("unmatched_percent", format("%.3f", unmatched_percent(p)));
-        o.number("expected_drawn", p.expected_drawn);
-        o.number("actual_drawn", p.actual_drawn);
-        o.number("missing", p.missing);
-        o.number("extra", p.extra);
-        o.boolean("background_matches", p.background_matches);
-    } else {
-        for (const char* name : {"drawn", "unmatched", "unmatched_percent", "expected_drawn", "actual_drawn", "missing",
-                                 "extra", "background_matches"})
-            o.null(name);
-    }
-    const TraceDifference& t = verdict.trace;
-    if (compared && judging.trace && t.differs) {
-        o.number("trace_line", t.line);
-        if (t.has_expected) o.string("expected_line", t.expected);
-        else o.null("expected_line");
-        if (t.has_actual) o.string("actual_line", t.actual);
-        else o.null("actual_line");
-    } else {
-        o.null("trace_line");
-        o.null("expected_line");
-        o.null("actual_line");
-    }
-    if (verdict.timed_out) o.string("limit", "time");
-    else if (verdict.step_limit) o.string("limit", "steps");
-    else o.null("limit");
-    if (verdict.signal != 0 && !verdict.timed_out) o.number("signal", verdict.signal);
-    else o.null("signal");
-    o.raw("time", format("%.3f", verdict.seconds));
-    if (verdict.reported) o.number("steps", static_cast<int64_t>(verdict.steps));
-    else o.null("steps");
-    return o.end();
+std::string reasons_of(const Verdict& verdict, const Judging& judging) {
+    std::vector<std::string> parts;
+    const std::string ending = ending_reason(verdict, judging);
+    if (!ending.empty()) parts.push_back(ending);
+    if (verdict.reported && !verdict.read_failed) append_reasons(verdict, judging, parts);
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
+}
+
+std::string describe(const Verdict& verdict, const Judging& judging) {
+    if (result_of(verdict, judging) == Result::Pass) return "pass";
+    return "fail: " + reasons_of(verdict, judging);
 }
 
 }  // namespace kospel

@@ -56,14 +56,17 @@ struct Worker {
     _exit(0);
 }
 
+// Starts the worker; false with errno set when the machine cannot.
 bool start(Worker& slot, int index, const std::vector<Worker>& slots, const std::function<void(int, Verdict&)>& check) {
     int ends[2];
     if (pipe(ends) != 0) return false;
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
+        const int error = errno;
         close(ends[0]);
         close(ends[1]);
+        errno = error;
         return false;
     }
     if (pid == 0) {
@@ -80,8 +83,8 @@ bool start(Worker& slot, int index, const std::vector<Worker>& slots, const std:
     return true;
 }
 
-// Collects the worker's end and frees its slot.
-void finish(Worker& slot, bool timed_out, const std::function<void(int, const Verdict&)>& done) {
+// Collects the worker's end and frees its slot; returns what done says.
+bool finish(Worker& slot, bool timed_out, const std::function<bool(int, const Verdict&)>& done) {
     if (timed_out) kill(slot.pid, SIGKILL);
     int status = 0;
     while (waitpid(slot.pid, &status, 0) < 0 && errno == EINTR) {}
@@ -97,31 +100,53 @@ void finish(Worker& slot, bool timed_out, const std::function<void(int, const Ve
     const int index = slot.index;
     slot.index = -1;
     slot.pipe = -1;
-    done(index, verdict);
+    return done(index, verdict);
 }
 
-// A worker that could not be started is reported as one that ended without
-// a record.
-void not_started(int index, const std::function<void(int, const Verdict&)>& done) {
-    auto verdict = std::make_unique<Verdict>();
-    done(index, *verdict);
+void stop_all(std::vector<Worker>& slots) {
+    for (Worker& slot : slots) {
+        if (slot.index < 0) continue;
+        kill(slot.pid, SIGKILL);
+        int status = 0;
+        while (waitpid(slot.pid, &status, 0) < 0 && errno == EINTR) {}
+        close(slot.pipe);
+        slot.index = -1;
+    }
 }
+
+// Tries before a worker that cannot be started while none runs is given up,
+// a pause apart: some seconds for the machine to free what it lacks.
+constexpr int StartTries = 50;
+constexpr useconds_t StartPause = 100000;
 
 }  // namespace
 
-void run_workers(int count, const WorkerSettings& settings, const std::function<void(int, Verdict&)>& check,
-                 const std::function<void(int, const Verdict&)>& done) {
+bool run_workers(int count, const WorkerSettings& settings, const std::function<void(int, Verdict&)>& check,
+                 const std::function<bool(int, const Verdict&)>& done, std::string* failure) {
     const int jobs = settings.jobs < 1 ? 1 : settings.jobs;
     std::vector<Worker> slots(static_cast<std::size_t>(jobs));
     int next = 0;
     int running = 0;
+    int failed_tries = 0;
     std::vector<pollfd> polled;
     std::vector<Worker*> polled_slots;
     while (next < count || running > 0) {
         for (Worker& slot : slots) {
             if (slot.index >= 0 || next >= count) continue;
-            if (start(slot, next, slots, check)) ++running;
-            else not_started(next, done);
+            if (!start(slot, next, slots, check)) {
+                // Not the program's fault: the machine lacks what a worker
+                // needs. Another worker's end frees it, or time may.
+                const int error = errno;
+                if (running > 0) break;
+                if (++failed_tries >= StartTries) {
+                    *failure = std::string("cannot start a check: ") + std::strerror(error);
+                    return false;
+                }
+                usleep(StartPause);
+                break;
+            }
+            failed_tries = 0;
+            ++running;
             ++next;
         }
         if (running == 0) continue;
@@ -132,7 +157,7 @@ void run_workers(int count, const WorkerSettings& settings, const std::function<
             if (slot.index < 0) continue;
             polled.push_back(pollfd{slot.pipe, POLLIN, 0});
             polled_slots.push_back(&slot);
-            const double deadline = slot.started + settings.timeout;
+            const double deadline = slot.started + settings.wall_guard;
             if (polled.size() == 1 || deadline < nearest) nearest = deadline;
         }
         const double wait = nearest - now();
@@ -143,6 +168,7 @@ void run_workers(int count, const WorkerSettings& settings, const std::function<
         const double time = now();
         for (std::size_t i = 0; i < polled.size(); ++i) {
             Worker& slot = *polled_slots[i];
+            bool go_on = true;
             if (polled[i].revents != 0) {
                 char* into = reinterpret_cast<char*>(slot.verdict.get()) + slot.received;
                 const std::size_t room = sizeof(Verdict) - slot.received;
@@ -154,14 +180,19 @@ void run_workers(int count, const WorkerSettings& settings, const std::function<
                     continue;
                 }
                 if (n < 0 && errno == EINTR) continue;
-                finish(slot, false, done);
+                go_on = finish(slot, false, done);
                 --running;
-            } else if (time >= slot.started + settings.timeout) {
-                finish(slot, true, done);
+            } else if (time >= slot.started + settings.wall_guard) {
+                go_on = finish(slot, true, done);
                 --running;
+            }
+            if (!go_on) {
+                stop_all(slots);
+                return false;
             }
         }
     }
+    return true;
 }
 
 }  // namespace kospel

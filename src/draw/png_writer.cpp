@@ -5,10 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 
 #include "draw/screen.h"
 
@@ -35,7 +32,6 @@ void write_into(png_structp png, png_bytep bytes, png_size_t length) {
 
 void flush_nothing(png_structp) {}
 
-void set_output(png_structp png, std::FILE* file) { png_init_io(png, file); }
 void set_output(png_structp png, AtomicFile& file) { png_set_write_fn(png, &file, write_into, flush_nothing); }
 
 // Everything that touches libpng, apart from the file's opening and closing:
@@ -89,38 +85,34 @@ bool write_screen(AtomicFile& file, const Screen& screen, const char** libpng_re
         });
 }
 
-bool write_rgb(std::FILE* file, const char** libpng_reason, int width, int height, const uint8_t* rgb) {
+bool write_rgb(AtomicFile& file, const char** libpng_reason, int width, int height, const uint8_t* rgb) {
     return write_to(
         file, libpng_reason, height,
         [width, height](png_structp png, png_infop info) {
             png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                          PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            // Such pictures are flat areas of few colours, which run lengths
+            // pack well as they are; choosing a filter a row would cost
+            // most of the writing.
+            png_set_filter(png, 0, PNG_FILTER_NONE);
         },
         [width, rgb](int y) { return rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3; });
 }
 
-// Opens the file, writes it with write, and closes it, with the reason of any
-// failure in *reason.
-template <typename Write>
-bool write_file(const char* path, const char** reason, Write write) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    const char* libpng_reason = nullptr;
-    errno = 0;
-    // A full disk may show itself only when the last buffer goes out.
-    bool written = write(file, &libpng_reason) && std::fflush(file) == 0;
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written) return true;
-    if (error != 0) *reason = std::strerror(error);
-    else *reason = libpng_reason != nullptr ? libpng_reason : "the image could not be made";
-    return false;
+bool write_indexed(AtomicFile& file, const char** libpng_reason, int width, int height, const uint8_t* indices,
+                   const Rgb* palette, int colours) {
+    return write_to(
+        file, libpng_reason, height,
+        [=](png_structp png, png_infop info) {
+            png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                         PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            png_color entries[256];
+            const int count = colours < 256 ? colours : 256;
+            for (int i = 0; i < count; ++i) entries[i] = png_color{palette[i].red, palette[i].green, palette[i].blue};
+            png_set_PLTE(png, info, entries, count);
+        },
+        [width, indices](int y) { return indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); });
 }
 
 }  // namespace
@@ -132,10 +124,19 @@ bool write_png(AtomicFile& file, const Screen& screen, const char** reason) {
     return false;
 }
 
-bool write_rgb_png(const char* path, int width, int height, const uint8_t* rgb, const char** reason) {
-    return write_file(path, reason, [=](std::FILE* file, const char** libpng_reason) {
-        return write_rgb(file, libpng_reason, width, height, rgb);
-    });
+bool write_rgb_png(AtomicFile& file, int width, int height, const uint8_t* rgb, const char** reason) {
+    const char* libpng_reason = nullptr;
+    if (write_rgb(file, &libpng_reason, width, height, rgb)) return true;
+    *reason = libpng_reason != nullptr ? libpng_reason : "the image could not be made";
+    return false;
+}
+
+bool write_indexed_png(AtomicFile& file, int width, int height, const uint8_t* indices, const Rgb* palette, int colours,
+                       const char** reason) {
+    const char* libpng_reason = nullptr;
+    if (write_indexed(file, &libpng_reason, width, height, indices, palette, colours)) return true;
+    *reason = libpng_reason != nullptr ? libpng_reason : "the image could not be made";
+    return false;
 }
 
 }  // namespace kospel

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "draw/atomic_file.h"
+#include "draw/palette.h"
 
 namespace kospel {
 
@@ -18,9 +19,15 @@ bool write_png(AtomicFile& file, const Screen& screen, const char** reason);
 
 // Writes width by height pixels given as 8-bit red, green and blue, row by
 // row, as a true-colour PNG: for pictures made from screens rather than drawn
-// on one (the picture of two runs' differences), to the named file. On
-// failure returns false with a reason (the system's description of the
-// error, or libpng's); whatever was written of the file is left as it is.
-bool write_rgb_png(const char* path, int width, int height, const uint8_t* rgb, const char** reason);
+// on one (the picture of two runs' differences), into the open file, which
+// the caller commits. False with libpng's reason when the image cannot be
+// made.
+bool write_rgb_png(AtomicFile& file, int width, int height, const uint8_t* rgb, const char** reason);
+
+// Writes width by height pixels given as 8-bit indices into a palette of
+// colours entries (at most 256) as an indexed PNG, into the open file: a
+// third of the bytes of true colour for a picture of few colours.
+bool write_indexed_png(AtomicFile& file, int width, int height, const uint8_t* indices, const Rgb* palette, int colours,
+                       const char** reason);
 
 }  // namespace kospel

@@ -1,14 +1,15 @@
 // kospeldiff: a checker for teachers. `kospeldiff EXPECTED ACTUAL...` runs the
 // reference program and every actual program without a window and says of
-// each whether it draws the same picture (within a tolerance), optionally
-// whether it writes the same trace, and how it ended. The work is in diff/;
-// here is the command line.
-#include <dirent.h>
+// each whether it draws the same scenes (within a tolerance), optionally
+// whether it writes the same trace or is written as asked, and how it ended.
+// The work is in diff/; here is the command line.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,13 @@
 
 #include <sys/stat.h>
 
+#include "commands/command_table.h"
+#include "diff/check_run.h"
 #include "diff/checker.h"
-#include "diff/picture.h"
+#include "diff/intake.h"
+#include "diff/requirements.h"
+#include "diff/result_stream.h"
+#include "platform/descriptor_writer.h"
 #include "platform/standard_descriptors.h"
 
 #ifndef KOSPEL_VERSION
@@ -32,35 +38,54 @@ constexpr const char* Usage = "Usage: kospeldiff [OPTION]... EXPECTED ACTUAL...\
 
 constexpr const char* Help =
     "Runs the reference program EXPECTED and each ACTUAL program without a window\n"
-    "(WAIT goes on at once) and compares what they draw: a drawn pixel is matched\n"
-    "when the other picture has the same colour within the tolerance, so lines may\n"
-    "be drawn in any order and direction. An ACTUAL that is a folder stands for its\n"
-    "files ending in .kos. One line a program: pass, or fail and why.\n"
+    "(WAIT goes on at once) and compares what they show at each WAIT and at the\n"
+    "end, colour by colour: ink is matched by ink of the same colour within the\n"
+    "tolerance, so lines may be drawn in any order and direction. An ACTUAL that\n"
+    "is a folder stands for its .kos files and its learners' subfolders. One line\n"
+    "a program: pass, or fail and why; then a line that sums up.\n"
     "\n"
-    "  --tolerance T      pixels a drawn pixel may lie off its match (default 1)\n"
+    "  --tolerance T      pixels ink may lie off its match (default 1)\n"
+    "  --max-group N      pixels the largest group of unmatched ones may have and\n"
+    "                     still pass (default 4)\n"
     "  --max-unmatched P  percent of drawn pixels left unmatched that still passes\n"
-    "                     (default 0)\n"
-    "  --diff IMAGE       write a PNG of the differences: the reference's unmatched\n"
-    "                     pixels red, the actual's blue, over a faded reference;\n"
+    "                     (default 100)\n"
+    "  --require WHAT     the program must use WHAT: subroutine, loop,\n"
+    "                     conditional or a command's name (may be repeated)\n"
+    "  --forbid WHAT      the program must not use WHAT\n"
+    "  --trace            also compare the traces; report the first differing step\n"
+    "  --hide-reference   show nothing of the reference in anything written\n"
+    "  --diff IMAGE       write a PNG of the differences of a program that fails;\n"
     "                     with several programs, IMAGE with each one's name added\n"
-    "  --trace            also compare the traces; report the first differing line\n"
+    "  --report DIR       write DIR/index.html: every program's picture, its\n"
+    "                     differences and its reason, failures first\n"
+    "  --csv FILE         write learner, file, result, score and reason as CSV\n"
+    "  --gradescope FILE  write the Gradescope autograder's results.json\n"
+    "  --points P         what a program is worth there (default 1)\n"
     "  --seed N           seed RAND with N, 0 to 65535, in every run (default 1)\n"
-    "  --timeout S        seconds a run may take (default 10)\n"
-    "  --max-steps K      events a run may report, 0 for no limit (default 0)\n"
+    "  --timeout S        seconds of processor time a run may take (default 10)\n"
+    "  --max-steps K      steps a run may take, 0 for no limit (default 2000000)\n"
     "  --jobs N           programs checked at once (default: one a processor)\n"
     "  --json             one JSON object a line instead (fields: man kospeldiff)\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 when every program passes, 1 when any fails, 2 for a usage\n"
-    "error or a reference that cannot be read or run.\n";
+    "error, a reference that cannot be read or run, or results that could not\n"
+    "be written.\n";
+
+static_assert(CommandCount <= CommandBits, "a bit for each command's rule");
 
 // Each worker holds a pipe open in the checker: well below the usual limit
 // of 1024 open files.
 constexpr int MaxJobs = 256;
 
+// Steps no exercise takes and every endless loop soon does: a fraction of a
+// second of running.
+constexpr uint64_t DefaultMaxSteps = 2000000;
+
 [[noreturn]] void usage_error(const std::string& message) {
-    std::fprintf(stderr, "kospeldiff: %s\n%sTry 'kospeldiff --help' for more.\n", message.c_str(), Usage);
+    tell(message);
+    std::fprintf(stderr, "%sTry 'kospeldiff --help' for more.\n", Usage);
     std::exit(CannotCheck);
 }
 
@@ -90,113 +115,166 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The folder's files ending in .kos, in the order of their names.
-std::vector<std::string> programs_in(const std::string& folder) {
-    std::vector<std::string> found;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) usage_error("cannot read the folder " + folder + ": " + std::strerror(errno));
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= 4 || name[0] == '.' || name.compare(name.size() - 4, 4, ".kos") != 0) continue;
-        std::string path = folder;
-        if (folder.back() != '/') path += '/';
-        path += name;
-        if (!is_folder(path)) found.push_back(path);
+// A rule's words, one or several joined by commas.
+void add_rules(const char* option, const std::string& words, Uses& into) {
+    std::size_t start = 0;
+    while (start <= words.size()) {
+        const std::size_t comma = std::min(words.find(',', start), words.size());
+        const std::string word = words.substr(start, comma - start);
+        if (!add_rule(word, CommandTable, into))
+            usage_error(std::string(option) + " takes subroutine, loop, conditional or a command's name, not '" + word +
+                        "'");
+        start = comma + 1;
     }
-    closedir(dir);
-    std::sort(found.begin(), found.end());
-    return found;
+}
+
+bool write_out(const std::string& text) { return write_all(STDOUT_FILENO, text.data(), text.size()); }
+
+enum OptionCode {
+    Tolerance = 1000,
+    MaxGroup,
+    MaxUnmatched,
+    Require,
+    Forbid,
+    Trace,
+    HideReference,
+    Diff,
+    Report,
+    Csv,
+    Gradescope,
+    Points,
+    Seed,
+    Timeout,
+    MaxSteps,
+    Jobs,
+    Json,
+    HelpOption,
+    VersionOption,
+};
+
+const option Options[] = {
+    {"tolerance", required_argument, nullptr, Tolerance},
+    {"max-group", required_argument, nullptr, MaxGroup},
+    {"max-unmatched", required_argument, nullptr, MaxUnmatched},
+    {"require", required_argument, nullptr, Require},
+    {"forbid", required_argument, nullptr, Forbid},
+    {"trace", no_argument, nullptr, Trace},
+    {"hide-reference", no_argument, nullptr, HideReference},
+    {"diff", required_argument, nullptr, Diff},
+    {"report", required_argument, nullptr, Report},
+    {"csv", required_argument, nullptr, Csv},
+    {"gradescope", required_argument, nullptr, Gradescope},
+    {"points", required_argument, nullptr, Points},
+    {"seed", required_argument, nullptr, Seed},
+    {"timeout", required_argument, nullptr, Timeout},
+    {"max-steps", required_argument, nullptr, MaxSteps},
+    {"jobs", required_argument, nullptr, Jobs},
+    {"json", no_argument, nullptr, Json},
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* option_name(int code) {
+    for (const option& o : Options)
+        if (o.val == code) return o.name;
+    return "?";
 }
 
 int run(int argc, char** argv) {
     CheckerSettings settings{};
-    settings.judging.max_unmatched = 0;
-    settings.judging.trace = false;
-    settings.judging.timeout = 10;
-    settings.judging.max_steps = 0;
+    Judging& judging = settings.judging;
+    judging.max_group = 4;
+    judging.max_unmatched = 100;
+    judging.trace = false;
+    judging.timeout = 10;
+    judging.max_steps = DefaultMaxSteps;
+    judging.commands = CommandTable;
     settings.tolerance = 1;
     settings.seed = 1;
+    settings.points = 1;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     settings.jobs = processors > 0 ? static_cast<int>(std::min<long>(processors, MaxJobs)) : 1;
-    settings.json = false;
 
-    std::vector<std::string> operands;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (options_done || argument.size() < 2 || argument[0] != '-') {
-            operands.push_back(argument);
-            continue;
+    opterr = 0;
+    int code = 0;
+    while ((code = getopt_long(argc, argv, ":", Options, nullptr)) != -1) {
+        const std::string name = std::string("--") + (code == '?' || code == ':' ? "" : option_name(code));
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (code) {
+        case Tolerance: settings.tolerance = static_cast<int>(whole_number(name, value, 0, MaxTolerance)); break;
+        case MaxGroup: judging.max_group = whole_number(name, value, 0, PixelCount); break;
+        case MaxUnmatched: judging.max_unmatched = decimal_number(name, value, 0, 100); break;
+        case Require: add_rules("--require", value, judging.rules.required); break;
+        case Forbid: add_rules("--forbid", value, judging.rules.forbidden); break;
+        case Trace: judging.trace = true; break;
+        case HideReference: judging.hide_reference = true; break;
+        case Diff:
+            settings.diff_image = value;
+            if (value.empty()) usage_error("--diff needs an image file name");
+            break;
+        case Report:
+            settings.report = value;
+            if (value.empty()) usage_error("--report needs a folder's name");
+            break;
+        case Csv:
+            settings.csv = value;
+            if (value.empty()) usage_error("--csv needs a file name");
+            break;
+        case Gradescope:
+            settings.gradescope = value;
+            if (value.empty()) usage_error("--gradescope needs a file name");
+            break;
+        case Points: settings.points = decimal_number(name, value, 0, 1000000); break;
+        case Seed: settings.seed = static_cast<uint16_t>(whole_number(name, value, 0, 65535)); break;
+        case Timeout:
+            judging.timeout = decimal_number(name, value, 0, 86400);
+            if (judging.timeout <= 0) usage_error("--timeout takes a number of seconds above 0");
+            break;
+        case MaxSteps: judging.max_steps = static_cast<uint64_t>(whole_number(name, value, 0, 1LL << 62)); break;
+        case Jobs: settings.jobs = static_cast<int>(whole_number(name, value, 1, MaxJobs)); break;
+        case Json: settings.json = true; break;
+        case HelpOption: return write_out(std::string(Usage) + Help) ? 0 : CannotCheck;
+        case VersionOption: return write_out("kospeldiff " KOSPEL_VERSION "\n") ? 0 : CannotCheck;
+        case ':': usage_error(std::string(argv[optind - 1]) + " needs a value");
+        default: {
+            // getopt_long leaves the option it did not know at optind - 1,
+            // or, for a long option given a value it takes none, the same.
+            const std::string given = argv[optind - 1];
+            const std::size_t equals = given.find('=');
+            if (given.rfind("--", 0) == 0 && equals != std::string::npos) {
+                for (const option& o : Options)
+                    if (given.compare(2, equals - 2, o.name) == 0 && o.has_arg == no_argument)
+                        usage_error(given.substr(0, equals) + " takes no value");
+            }
+            usage_error("unknown option " + given);
         }
-        if (argument == "--") {
-            options_done = true;
-            continue;
-        }
-        std::string value;
-        bool has_value = false;
-        const std::size_t equals = argument.find('=');
-        if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-            argument.erase(equals);
-            has_value = true;
-        }
-        const auto take_value = [&]() -> std::string {
-            if (has_value) return value;
-            if (i + 1 >= argc) usage_error(argument + " needs a value");
-            return argv[++i];
-        };
-        const auto no_value = [&]() {
-            if (has_value) usage_error(argument + " takes no value");
-        };
-        if (argument == "--help") {
-            no_value();
-            std::fputs(Usage, stdout);
-            std::fputs(Help, stdout);
-            return std::fflush(stdout) == 0 ? 0 : CannotCheck;
-        } else if (argument == "--version") {
-            no_value();
-            std::puts("kospeldiff " KOSPEL_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : CannotCheck;
-        } else if (argument == "--tolerance") {
-            settings.tolerance = static_cast<int>(whole_number(argument, take_value(), 0, MaxTolerance));
-        } else if (argument == "--max-unmatched") {
-            settings.judging.max_unmatched = decimal_number(argument, take_value(), 0, 100);
-        } else if (argument == "--diff") {
-            settings.diff_image = take_value();
-            if (settings.diff_image.empty()) usage_error("--diff needs an image file name");
-        } else if (argument == "--trace") {
-            no_value();
-            settings.judging.trace = true;
-        } else if (argument == "--seed") {
-            settings.seed = static_cast<uint16_t>(whole_number(argument, take_value(), 0, 65535));
-        } else if (argument == "--timeout") {
-            settings.judging.timeout = decimal_number(argument, take_value(), 0, 86400);
-            if (settings.judging.timeout <= 0) usage_error("--timeout takes a number of seconds above 0");
-        } else if (argument == "--max-steps") {
-            settings.judging.max_steps = static_cast<uint64_t>(whole_number(argument, take_value(), 0, 1LL << 62));
-        } else if (argument == "--jobs") {
-            settings.jobs = static_cast<int>(whole_number(argument, take_value(), 1, MaxJobs));
-        } else if (argument == "--json") {
-            no_value();
-            settings.json = true;
-        } else {
-            usage_error("unknown option " + argument);
         }
     }
+    // A generous guard of the clock behind the limit of processor time: a
+    // busy machine or a stopped job slows a run, but never fails it.
+    judging.wall_guard = 5 * judging.timeout + 5;
+    std::vector<std::string> operands(argv + optind, argv + argc);
     if (operands.size() < 2) usage_error(operands.empty() ? "no programs named" : "no actual program named");
     const std::string reference = operands[0];
     if (is_folder(reference)) usage_error("the reference " + reference + " is a folder");
-    std::vector<std::string> actuals;
+    Intake intake;
     for (std::size_t i = 1; i < operands.size(); ++i) {
-        if (!is_folder(operands[i])) {
-            actuals.push_back(operands[i]);
-            continue;
+        const std::size_t before = intake.programs.size();
+        std::string reason;
+        if (!take_operand(operands[i], intake, &reason)) {
+            tell("cannot read the folder " + operands[i] + ": " + reason);
+            return CannotCheck;
         }
-        const std::vector<std::string> found = programs_in(operands[i]);
-        if (found.empty()) usage_error("the folder " + operands[i] + " holds no .kos files");
-        actuals.insert(actuals.end(), found.begin(), found.end());
+        if (intake.programs.size() == before) {
+            for (const Skipped& skipped : intake.skipped) tell("skipped " + skipped.path + ": " + skipped.reason);
+            tell("the folder " + operands[i] + " holds no .kos files");
+            if (!settings.gradescope.empty()) write_empty_gradescope(settings, reference, intake);
+            return CannotCheck;
+        }
     }
-    return check_programs(settings, reference, actuals);
+    make_names_unique(intake);
+    return check_programs(settings, reference, intake);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ constexpr std::size_t longest_run(const char* f) {
 #define KOSPEL_CHECK_FORMAT(name, member, format, fields)                                         \
     static_assert(pieces_of(format) <= MaxPieces, "trace format of " #name " too cut up");        \
     static_assert(longest_run(format) <= LongestRun, "trace format of " #name " has a long run"); \
-    static_assert(longest_line(format) + NameCapacity <= TraceLineCapacity, "trace line of " #name " too long");
+    static_assert(longest_line(format) <= TraceLineCapacity, "trace line of " #name " too long");
 KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
 #undef KOSPEL_CHECK_FORMAT
 
@@ -151,13 +151,9 @@ char* write_decimal(char* out, Value v) {
     return out + 2;
 }
 
-// A stored name: its storage copied whole, which the room of a line allows,
-// and the line goes on behind its last character.
 char* write_name(char* out, const char* name) {
-    std::memcpy(out, name, NameCapacity);
-    int length = 0;
-    while (length < LongestName && name[length] != '\0') ++length;
-    return out + length;
+    for (int c = 0; c < LongestName && name[c] != '\0'; ++c) *out++ = name[c];
+    return out;
 }
 
 // One piece of a line: its literal run, then its field.
@@ -193,9 +189,6 @@ char* write_line(char* out, const LineFields& line) {
 }  // namespace
 
 std::size_t format_trace_line(const Event& event, char* out) {
-    // Only the fields a kind's line reads are set; the rest start at zero,
-    // which costs a few stores and spares the compiler's unoptimized builds
-    // (the sanitizers') the warning of a field they cannot see set.
     LineFields line{};
     char* end = out;
     switch (event.kind) {

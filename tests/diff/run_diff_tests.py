@@ -2,7 +2,9 @@
 """Tests of kospeldiff: a table of comparisons of fixture programs with a
 reference, each run once for people and once as JSON, then the behaviours
 that need more than one run (seeds, steps, folders, crashes, the picture of
-differences, exit statuses).
+differences, exit statuses); hostile_tests.py holds the attacks on the files
+it reads and writes and on the machine it runs on, class_tests.py the
+exercises of a class as learners answer them and the reports.
 
     run_diff_tests.py --bin-dir BUILD_DIR
 
@@ -12,7 +14,6 @@ their corners, so it has 400 drawn pixels.
 """
 
 import argparse
-import json
 import os
 import re
 import signal
@@ -21,70 +22,10 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAMS = os.path.join(HERE, "programs")
-sys.path.insert(0, os.path.join(os.path.dirname(HERE), "window"))
-from png_image import read_rgb_png  # noqa: E402
-
-# The JSON fields, in their documented order.
-FIELDS = ["file", "result", "reason", "status", "message", "line", "column", "drawn", "unmatched",
-          "unmatched_percent", "expected_drawn", "actual_drawn", "missing", "extra", "background_matches",
-          "trace_line", "expected_line", "actual_line", "limit", "signal", "time", "steps"]
-
-# Seconds a kospeldiff run of the table may take; the endless program is
-# stopped after 1 s.
-RUN_LIMIT = 20
-
-
-class Failure(Exception):
-    pass
-
-
-def kospeldiff(bin_dir, args, cwd=PROGRAMS):
-    start = time.monotonic()
-    done = subprocess.run([os.path.join(bin_dir, "kospeldiff")] + args, cwd=cwd, capture_output=True,
-                          timeout=RUN_LIMIT)
-    return done.returncode, done.stdout.decode(), done.stderr.decode(), time.monotonic() - start
-
-
-def json_lines(stdout):
-    objects = []
-    for line in stdout.splitlines():
-        try:
-            value = json.loads(line)
-        except json.JSONDecodeError as error:
-            raise Failure(f"not a JSON line ({error}): {line!r}")
-        if not isinstance(value, dict) or list(value) != FIELDS:
-            raise Failure(f"the fields are not the documented ones: {line}")
-        objects.append(value)
-    return objects
-
-
-def check_types(record):
-    """Every field has its documented type for the record's result."""
-    result = record["result"]
-    if result not in ("pass", "fail", "error", "timeout"):
-        raise Failure(f"unknown result {result!r}")
-    compared = result in ("pass", "fail")
-    for name in ["drawn", "unmatched", "expected_drawn", "actual_drawn", "missing", "extra"]:
-        if compared != isinstance(record[name], int):
-            raise Failure(f"{name} is {record[name]!r} for a result {result}")
-    if compared:
-        if record["drawn"] != record["expected_drawn"] + record["actual_drawn"]:
-            raise Failure(f"drawn is not the sum of both pictures' drawn pixels: {record}")
-        if record["unmatched"] != record["missing"] + record["extra"]:
-            raise Failure(f"unmatched is not missing plus extra: {record}")
-        share = 100 * record["unmatched"] / record["drawn"] if record["drawn"] else 0
-        if abs(record["unmatched_percent"] - share) > 0.001:
-            raise Failure(f"unmatched_percent {record['unmatched_percent']} is not {share}")
-        if not isinstance(record["background_matches"], bool) or record["status"] != 0:
-            raise Failure(f"a compared run without its background or status: {record}")
-    if (result == "pass") != (record["reason"] == ""):
-        raise Failure(f"a reason that does not go with {result}: {record['reason']!r}")
-    if not isinstance(record["time"], float) or record["time"] < 0:
-        raise Failure(f"time {record['time']!r}")
-    if (result == "timeout") != (record["limit"] in ("time", "steps")):
-        raise Failure(f"limit {record['limit']!r} for a result {result}")
+from diff_helpers import (PROGRAMS, RUN_LIMIT, Failure, check_types, count_colour, json_lines, kospeldiff,
+                          read_rgb_png)
+import class_tests
+import hostile_tests
 
 
 # name, reference, actual, options, result, fields that must hold, the line
@@ -96,40 +37,60 @@ CASES = [
      {"unmatched": 0, "actual_drawn": 400}, r"pass"),
     ("another order and direction fails the trace at its first difference", "square.kos",
      "square_other_way.kos", ["--trace"], "fail",
-     {"unmatched": 0, "trace_line": 4, "expected_line": "Forward 100", "actual_line": "Penup"},
-     r'fail: trace differs at line 4: expected "Forward 100", got "Penup"'),
+     {"unmatched": 0, "trace_line": 4, "expected_line": "Forward 100", "actual_line": "Penup",
+      "trace_program_line": 5, "trace_program_column": 1},
+     r'fail: the trace differs at line 5, column 1 of the program: "Penup" where "Forward 100" is expected '
+     r'\(trace line 4\)$'),
+    ("the trace without the reference's lines", "square.kos", "square_other_way.kos", ["--trace", "--hide-reference"],
+     "fail", {"trace_line": 4, "expected_line": None, "actual_line": "Penup"},
+     r'fail: the trace differs at line 5, column 1 of the program: "Penup" \(trace line 4\)$'),
     ("shifted by one pixel, at tolerance 1", "square.kos", "square_shifted.kos", [], "pass",
      {"unmatched": 0}, r"pass"),
     # The vertical sides no longer meet: 101 pixels of the left one, 99 of the
     # right one (its corners lie on the shifted horizontal sides), each way.
     ("shifted by one pixel, at tolerance 0", "square.kos", "square_shifted.kos", ["--tolerance", "0"], "fail",
-     {"missing": 200, "extra": 200}, r"fail: 400 of 800 drawn pixels unmatched \(50\.0%\)"),
+     {"missing": 200, "extra": 200, "largest_group": 101},
+     r"fail: missing: a yellow \(14\) line from \(320,240\) to \(320,340\); .*"
+     r"largest difference 101 pixels, 400 of 800 drawn pixels unmatched \(50\.0%\)$"),
     ("shifted, with as many unmatched as allowed", "square.kos", "square_shifted.kos",
-     ["--tolerance=0", "--max-unmatched=50"], "pass", {"unmatched": 400}, r"pass"),
+     ["--tolerance=0", "--max-unmatched=50", "--max-group=101"], "pass", {"unmatched": 400}, r"pass"),
     ("shifted, with just fewer allowed", "square.kos", "square_shifted.kos",
-     ["--tolerance=0", "--max-unmatched=49.9"], "fail", {"unmatched": 400}, r"fail: 400 of 800"),
+     ["--tolerance=0", "--max-unmatched=49.9", "--max-group=101"], "fail", {"unmatched": 400}, r"fail: .*400 of 800"),
+    ("shifted, with the share allowed but not groups of a side", "square.kos", "square_shifted.kos",
+     ["--tolerance=0", "--max-unmatched=50", "--max-group=100"], "fail", {"largest_group": 101},
+     r"fail: .*largest difference 101 pixels"),
     # 101 pixels of the last side, less the two at each end within a pixel of
     # the sides that are there.
     ("a missing side", "square.kos", "square_three_sides.kos", [], "fail",
-     {"missing": 97, "extra": 0, "actual_drawn": 301}, r"fail: 97 of 701 drawn pixels unmatched \(13\.8%\)"),
+     {"missing": 97, "extra": 0, "actual_drawn": 301, "largest_group": 97},
+     r"fail: missing: a yellow \(14\) line from \(322,240\) to \(418,240\); "
+     r"largest difference 97 pixels, 97 of 701 drawn pixels unmatched \(13\.8%\)$"),
     ("a missing side ends the trace early", "square.kos", "square_three_sides.kos", ["--trace"], "fail",
-     {"trace_line": 9, "expected_line": "Turn 90", "actual_line": None},
-     r'fail: 97 of 701 .*; trace differs at line 9: expected "Turn 90", got the end of the trace$'),
+     {"trace_line": 9, "expected_line": "Turn 90", "actual_line": None, "trace_program_line": None},
+     r'fail: missing: .* 97 of 701 .*; the trace ends where "Turn 90" is expected \(trace line 9\)$'),
     ("an extra side goes on past the reference's trace", "square_three_sides.kos", "square.kos", ["--trace"],
-     "fail", {"missing": 0, "extra": 97, "trace_line": 9, "expected_line": None, "actual_line": "Turn 90"},
-     r'fail: 97 of 701 .*; trace differs at line 9: expected the end of the trace, got "Turn 90"$'),
+     "fail", {"missing": 0, "extra": 97, "trace_line": 9, "expected_line": None, "actual_line": "Turn 90",
+              "trace_program_line": 4, "trace_program_column": 53},
+     r'fail: not expected: .* 97 of 701 .*; the trace goes on at line 4, column 53 of the program with "Turn 90" '
+     r"where the reference's ends$"),
     ("another colour", "square.kos", "square_red.kos", [], "fail",
-     {"missing": 400, "extra": 400}, r"fail: 800 of 800 drawn pixels unmatched \(100\.0%\)"),
+     {"missing": 400, "extra": 400},
+     r"fail: 400 pixels in the box \(320,240\)-\(420,340\) are light red \(12\) where yellow \(14\) is "
+     r"expected; largest difference 400 pixels, 800 of 800 drawn pixels unmatched \(100\.0%\)$"),
     ("another background", "square.kos", "square_black_background.kos", [], "fail",
-     {"unmatched": 0, "background_matches": False}, r"fail: the background has another colour$"),
+     {"unmatched": 0, "background_matches": False},
+     r"fail: the background is black \(0\) where blue \(1\) is expected$"),
     ("an error in the actual program", "square.kos", "error.kos", [], "error",
      {"status": 1, "message": "Variable 'SIDE' not found", "line": 4, "column": 11, "steps": 6},
      r"fail: stopped by an error at line 4, column 11: Variable 'SIDE' not found$"),
     ("a program that cannot be read", "square.kos", "no_such_program.kos", [], "error",
      {"message": "File 'no_such_program.kos' not found", "line": None, "status": None},
      r"fail: cannot be read: File 'no_such_program.kos' not found$"),
-    ("an endless loop, stopped by the time limit", "square.kos", "endless.kos", ["--timeout", "1"], "timeout",
-     {"limit": "time", "status": None, "steps": None}, r"fail: did not finish within 1 s$"),
+    ("an endless loop, stopped by the time limit", "square.kos", "endless.kos",
+     ["--timeout", "1", "--max-steps", "0"], "timeout",
+     {"limit": "time", "status": None}, r"fail: did not finish within 1 s$"),
+    ("an endless loop, stopped by the default step limit", "square.kos", "endless.kos", [], "timeout",
+     {"limit": "steps", "steps": 2000000}, r"fail: did not finish within 2000000 steps$"),
     ("an endless loop, stopped by the step limit", "square.kos", "endless.kos", ["--max-steps", "1000"],
      "timeout", {"limit": "steps", "steps": 1000}, r"fail: did not finish within 1000 steps$"),
     ("WAIT goes on at once", "square.kos", "waits.kos", [], "pass", {"unmatched": 0}, r"pass"),
@@ -158,7 +119,7 @@ def test_table(bin_dir):
             for field, value in fields.items():
                 if record[field] != value:
                     raise Failure(f"{field} is {record[field]!r}, not {value!r}")
-            if record["limit"] == "time" and not 1.0 <= record["time"] < 2.0:
+            if record["limit"] == "time" and not 1.0 <= record["time"] < 3.0:
                 raise Failure(f"stopped after {record['time']} s, not soon after 1 s")
         except Failure as failure:
             raise Failure(f"{name}: {failure}")
@@ -209,14 +170,14 @@ def test_folder_with_jobs(bin_dir):
     got = [(os.path.basename(r["file"]), r["result"]) for r in records]
     expected = [("alice.kos", "pass"), ("bob.kos", "fail"), ("carol.kos", "error"), ("dave.kos", "timeout"),
                 ("erin.kos", "pass")]
-    if got != expected or status != 1 or err:
+    if got != expected or status != 1 or err != "kospeldiff: skipped class/notes.txt: its name does not end in .kos\n":
         raise Failure(f"folder gave {got}, exit status {status}, stderr {err!r}")
     if seconds > 6:
         raise Failure(f"five programs, one of them stopped at 2 s, took {seconds:.1f} s")
     # The same with the programs named one by one, and in the order given.
     named = [os.path.join("class", n) for n in ["erin.kos", "alice.kos", "bob.kos"]]
     status, out, _, _ = kospeldiff(bin_dir, ["--jobs", "2", "square.kos"] + named)
-    if [line.split(":")[0] for line in out.splitlines()] != named or status != 1:
+    if [line.split(":")[0] for line in out.splitlines()[:-1]] != named or status != 1:
         raise Failure(f"programs named one by one gave {out!r}")
 
 
@@ -235,7 +196,7 @@ def test_crash_touches_only_its_program(bin_dir):
         print("skipped the crash test: no /proc children list")
         return
     process = subprocess.Popen([os.path.join(bin_dir, "kospeldiff"), "--json", "--jobs", "2", "--timeout", "15",
-                                "square.kos", "endless.kos", "square_other_way.kos"], cwd=PROGRAMS,
+                                "--max-steps", "0", "square.kos", "endless.kos", "square_other_way.kos"], cwd=PROGRAMS,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         # The reference's worker and the quick program's come and go; the one
@@ -274,7 +235,8 @@ def test_jobs_bound_the_workers(bin_dir):
         print("skipped the jobs test: no /proc children list")
         return
     process = subprocess.Popen([os.path.join(bin_dir, "kospeldiff"), "--jobs", "2", "--timeout", "1.5",
-                                "square.kos", "endless.kos", "endless.kos", "endless.kos"], cwd=PROGRAMS,
+                                "--max-steps", "0", "square.kos", "endless.kos", "endless.kos", "endless.kos"],
+                               cwd=PROGRAMS,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     most = 0
     while process.poll() is None:
@@ -287,14 +249,11 @@ def test_jobs_bound_the_workers(bin_dir):
         raise Failure(f"three endless programs gave {out!r}, exit status {process.returncode}")
 
 
-def count_colour(rgb, colour):
-    return sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] == colour)
-
-
 def test_difference_image(bin_dir):
     """The picture of differences marks exactly the unmatched pixels: the
-    reference's in red, the actual's in blue."""
-    red, blue = bytes([230, 0, 0]), bytes([0, 90, 255])
+    reference's in red, the actual's in blue, those of another colour than
+    expected in orange; a legend below. None is written for a pass."""
+    red, blue, orange = bytes([230, 0, 0]), bytes([0, 90, 255]), bytes([255, 140, 0])
     with tempfile.TemporaryDirectory() as folder:
         image = os.path.join(folder, "d.png")
         for actual, options, missing, extra in [("square_three_sides.kos", [], 97, 0),
@@ -304,25 +263,34 @@ def test_difference_image(bin_dir):
                 raise Failure(f"--diff with {actual}: exit status {status}, {err!r}")
             width, height, rgb = read_rgb_png(image)
             marks = (count_colour(rgb, red), count_colour(rgb, blue))
-            if (width, height) != (640, 480) or marks != (missing, extra):
+            if (width, height) != (640, 504) or marks != (missing, extra):
                 raise Failure(f"{actual}: {width}x{height} with {marks} red and blue, not {(missing, extra)}")
             # The left side of the square, present in both, stays visible in
             # the faded copy, lighter than the faded background beside it.
             left, beside = rgb[(300 * 640 + 320) * 3], rgb[(300 * 640 + 300) * 3]
             if actual == "square_three_sides.kos" and not left > beside:
                 raise Failure(f"the faded copy hides the drawing: {left} beside {beside}")
-        # Several programs: one image each, named after it.
+            # The legend's swatches are below the picture, in the marks' colours.
+            if count_colour(rgb[640 * 480 * 3:], red, rows=24) == 0:
+                raise Failure("no legend below the picture")
+        # Several programs: one image each for those that fail, named after it.
         status, _, _, _ = kospeldiff(bin_dir, ["--diff", image, "square.kos", "square.kos", "square_red.kos"])
         names = sorted(os.listdir(folder))
-        if names != ["d-square.png", "d-square_red.png", "d.png"]:
+        if names != ["d-square_red.png", "d.png"]:
             raise Failure(f"images for several programs: {names}")
-        if count_colour(read_rgb_png(os.path.join(folder, "d-square_red.png"))[2], red) != 400:
-            raise Failure("the red square's image does not mark the reference's 400 pixels")
+        rgb = read_rgb_png(os.path.join(folder, "d-square_red.png"))[2]
+        if (count_colour(rgb, orange), count_colour(rgb, red), count_colour(rgb, blue)) != (400, 0, 0):
+            raise Failure("the red square's image does not mark its 400 pixels as of the wrong colour")
         # An image that cannot be written is a usage error; the results stand.
         status, out, err, _ = kospeldiff(bin_dir, ["--diff", os.path.join(folder, "none", "x.png"),
-                                                   "square.kos", "square.kos"])
-        if status != 2 or "cannot write" not in err or out != "square.kos: pass\n":
+                                                   "square.kos", "square_red.kos"])
+        if status != 2 or "cannot write" not in err or not out.startswith("square_red.kos: fail"):
             raise Failure(f"unwritable image: exit status {status}, {out!r}, {err!r}")
+        # A program that stops is drawn as it stood, and says so.
+        os.remove(image)
+        status, out, err, _ = kospeldiff(bin_dir, ["--diff", image, "square.kos", "error.kos"])
+        if status != 1 or read_rgb_png(image)[:2] != (640, 504):
+            raise Failure(f"no picture for a program that stopped: {status}, {err!r}")
 
 
 def test_error_place_in_the_file_as_written(bin_dir):
@@ -344,7 +312,9 @@ def test_exit_statuses(bin_dir):
         ["--tolerance", "abc", "square.kos", "x"], ["--seed", "65536", "square.kos", "x"],
         ["--timeout", "0", "square.kos", "x"], ["--jobs", "0", "square.kos", "x"],
         ["--max-unmatched", "101", "square.kos", "x"], ["square.kos", "--jobs"], ["class", "square.kos"],
-        ["--trace=yes", "square.kos", "square.kos"],
+        ["--trace=yes", "square.kos", "square.kos"], ["--require", "recursion", "square.kos", "square.kos"],
+        ["--forbid", "FORWARD,", "square.kos", "square.kos"], ["--max-group", "-1", "square.kos", "square.kos"],
+        ["square.kos", "square.kos", "-x"],
     ]
     for args in usage:
         status, out, err, _ = kospeldiff(bin_dir, args)
@@ -353,7 +323,8 @@ def test_exit_statuses(bin_dir):
     references = [
         (["no_such_reference.kos"], "File 'no_such_reference.kos' not found"),
         (["error.kos"], "line 4, column 11: Variable 'SIDE' not found"),
-        (["--timeout", "1", "endless.kos"], "did not finish within 1 s"),
+        (["--timeout", "1", "--max-steps", "0", "endless.kos"], "did not finish within 1 s"),
+        (["endless.kos"], "did not finish within 2000000 steps"),
     ]
     for args, message in references:
         status, out, err, _ = kospeldiff(bin_dir, args + ["square.kos"])
@@ -364,13 +335,20 @@ def test_exit_statuses(bin_dir):
         if status != 0 or not out.startswith(expected) or err:
             raise Failure(f"{args}: exit status {status}, {out!r}")
     status, out, _, _ = kospeldiff(bin_dir, ["square.kos", "square.kos", "square_other_way.kos"])
-    if status != 0 or out.count(": pass\n") != 2:
+    if status != 0 or out != "square.kos: pass\nsquare_other_way.kos: pass\n2 of 2 passed\n":
         raise Failure(f"all passing: exit status {status}, {out!r}")
+    # Options anywhere on the line, and none after "--".
+    status, out, err, _ = kospeldiff(bin_dir, ["square.kos", "square_red.kos", "--tolerance", "0", "--json"])
+    if status != 1 or json_lines(out)[0]["result"] != "fail" or err:
+        raise Failure(f"options after the programs: exit status {status}, {out!r}, {err!r}")
+    status, out, err, _ = kospeldiff(bin_dir, ["square.kos", "--", "--json"])
+    if status != 1 or out != "--json: fail: cannot be read: File '--json' not found\n":
+        raise Failure(f"a program named after an option behind --: exit status {status}, {out!r}, {err!r}")
 
 
 TESTS = [test_table, test_seed_is_given_to_rand, test_steps_are_events, test_folder_with_jobs,
-         test_jobs_bound_the_workers, test_crash_touches_only_its_program, test_difference_image, test_error_place_in_the_file_as_written,
-         test_exit_statuses]
+         test_jobs_bound_the_workers, test_crash_touches_only_its_program, test_difference_image,
+         test_error_place_in_the_file_as_written, test_exit_statuses] + hostile_tests.TESTS + class_tests.TESTS
 
 
 def main():

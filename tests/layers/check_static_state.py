@@ -16,6 +16,7 @@ import subprocess
 import sys
 
 WRITABLE = (".data", ".bss", ".tdata", ".tbss")
+COMPILERS = ("DW.ref.", "__odr_asan", "__asan_", "__ubsan_")
 READ_ONLY = (".data.rel.ro",)
 
 
@@ -44,8 +45,9 @@ def state_of(path):
         if flags[6] != "O" and not section.startswith((".tdata", ".tbss")):
             continue
         # The unwinder's pointer to the personality routine, which the
-        # dynamic loader fills in: the compiler's, not the code's.
-        if name.startswith("DW.ref.") or ".DW.ref." in section:
+        # dynamic loader fills in, and the sanitizers' records of the
+        # program's objects: the compiler's, not the code's.
+        if name.startswith(COMPILERS) or ".DW.ref." in section:
             continue
         # The address sanitizer's markers of each global, for its check of
         # the one-definition rule: the instrumentation's, not the code's.

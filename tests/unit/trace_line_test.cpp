@@ -80,17 +80,7 @@ const ValueCase ValueCases[] = {
 const std::string LongestStored(NameCapacity - 1, 'W');
 const std::string LongestToken(MaxTokenLength, 'n');
 
-// Names as a run stores them, in storage of NameCapacity bytes, which the
-// line's writer copies whole.
-struct StoredName {
-    char text[NameCapacity] = {};
-    explicit StoredName(const std::string& name) { std::memcpy(text, name.data(), name.size()); }
-};
-const StoredName StoredNames[] = {StoredName("A"), StoredName("x1"), StoredName(LongestToken),
-                                  StoredName(LongestStored), StoredName("")};
-
-const char* const Names[] = {StoredNames[0].text, StoredNames[1].text, StoredNames[2].text,
-                             StoredNames[3].text, StoredNames[4].text, nullptr};
+const char* const Names[] = {"A", "x1", LongestToken.c_str(), LongestStored.c_str(), "", nullptr};
 
 TEST(TraceLine, EveryKindIsItsFormatWithItsFieldsInOrder) {
     constexpr unsigned char Untouched = 0xA5;

@@ -1,0 +1,46 @@
+// A class's results for the places a teacher takes them to: a summary line,
+// a CSV file for a gradebook, the results file of the Gradescope autograder,
+// and an HTML page to look through, the pictures side by side.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "diff/intake.h"
+#include "diff/verdict.h"
+
+namespace kospel {
+
+// One program's result as the reports show it.
+struct ReportEntry {
+    std::string file;
+    std::string learner;
+    std::string name;  // unique in the class: its pictures' names
+    Result result;
+    double score;          // from 0 to 1
+    std::string reason;    // empty for a pass
+    bool has_picture;      // pictures/NAME.png was written
+    bool has_differences;  // differences/NAME.png was written
+};
+
+struct ClassResults {
+    std::vector<ReportEntry> entries;  // in the order the programs were given
+    std::vector<Skipped> skipped;
+    std::string reference;
+    bool reference_shown;  // the report holds reference.png
+};
+
+// "13 of 25 passed" and how the others did.
+std::string summary_line(const ClassResults& results);
+
+// learner,file,result,score,reason with a header row.
+std::string csv_text(const ClassResults& results);
+
+// The autograder's results.json: one test a program, worth points each;
+// its output the summary and what was skipped.
+std::string gradescope_text(const ClassResults& results, double points);
+
+// The page: failures first, the lowest score first, then the passes.
+std::string report_html(const ClassResults& results);
+
+}  // namespace kospel

@@ -1,0 +1,288 @@
+// The workers' checks.
+#include "diff/worker_checks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "diff/check_run.h"
+#include "diff/difference_image.h"
+#include "diff/program_file.h"
+#include "diff/requirements.h"
+#include "diff/trace_compare.h"
+#include "frame/run_sequence.h"
+#include "frame/source_place.h"
+#include "platform/stdout_sink.h"
+
+namespace kospel {
+
+namespace {
+
+void copy_text(char* out, std::size_t capacity, const std::string& text) {
+    std::snprintf(out, capacity, "%s", text.c_str());
+}
+
+bool read_into(const std::string& path, std::vector<unsigned char>& bytes, Verdict& verdict) {
+    std::string reason;
+    if (read_program_file(path, bytes, &reason)) return true;
+    verdict.read_failed = true;
+    copy_text(verdict.message, sizeof verdict.message, reason);
+    return false;
+}
+
+// Runs the program and notes how it ended.
+CheckedRun run_into(CheckContext& c, const std::vector<unsigned char>& bytes, const CheckHooks& hooks,
+                    Verdict& verdict) {
+    const Judging& j = c.settings.judging;
+    CheckedRun run = check_run(bytes.data(), bytes.size(), c.screen, c.recorder, hooks, c.settings.seed,
+                               RunLimits{j.max_steps, j.timeout});
+    verdict.status = run.end.status;
+    verdict.step_limit = run.step_limit;
+    verdict.time_limit = run.time_limit;
+    verdict.steps = run.steps;
+    if (run.end.status != 0) copy_text(verdict.message, sizeof verdict.message, run.message);
+    if (run.offset >= 0) {
+        const SourcePlace place = source_place_of(bytes.data(), bytes.size(), run.offset);
+        verdict.has_place = true;
+        verdict.line = place.line;
+        verdict.column = place.column;
+    }
+    if (run.trace_offset >= 0) {
+        const SourcePlace place = source_place_of(bytes.data(), bytes.size(), run.trace_offset);
+        verdict.trace_has_place = true;
+        verdict.trace_program_line = place.line;
+        verdict.trace_program_column = place.column;
+    }
+    return run;
+}
+
+// The reference's trace is kept in memory for every worker to compare with;
+// a reference that loops while it traces would fill the memory before its
+// time limit stops it, so its trace is bounded.
+constexpr uint64_t MaxReferenceTrace = uint64_t{256} << 20;
+
+class BoundedSink : public TextSink {
+public:
+    explicit BoundedSink(TextSink& sink) : sink_(sink) {}
+
+    bool write(const char* text, std::size_t length) override { return count(length) && sink_.write(text, length); }
+
+    bool too_long() const { return too_long_; }
+
+private:
+    bool count(std::size_t length) {
+        written_ += length;
+        too_long_ = too_long_ || written_ > MaxReferenceTrace;
+        return !too_long_;
+    }
+
+    TextSink& sink_;
+    uint64_t written_ = 0;
+    bool too_long_ = false;
+};
+
+bool write_whole(int descriptor, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(descriptor, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The reference's scenes, written to their memory file as they come.
+class ReferenceScenes : public SceneWatcher {
+public:
+    ReferenceScenes(CheckContext& c, int memory) : c_(c), memory_(memory) {}
+
+    void wait_scene(const Screen& screen, const PaintRecorder& recorder) override {
+        if (waits_++ >= MaxScenes - 1) return;
+        store(screen, recorder);
+    }
+
+    bool store(const Screen& screen, const PaintRecorder& recorder) {
+        recorder.take(screen, c_.scene());
+        written_ = written_ && write_whole(memory_, &c_.scene(), sizeof(Scene));
+        return written_;
+    }
+
+    int waits() const { return waits_; }
+    bool written() const { return written_; }
+
+private:
+    CheckContext& c_;
+    int memory_;
+    int waits_ = 0;
+    bool written_ = true;
+};
+
+// A program's scenes, compared with the reference's as they come.
+class ProgramScenes : public SceneWatcher {
+public:
+    ProgramScenes(CheckContext& c, Verdict& verdict) : c_(c), verdict_(verdict) {}
+
+    void wait_scene(const Screen& screen, const PaintRecorder& recorder) override {
+        // Without a WAIT in the reference only the end counts: a program's
+        // WAITs are then its own affair.
+        if (verdict_.expected_scenes <= 1) return;
+        const int scene = waits_++;
+        if (scene >= c_.stored - 1) return;
+        recorder.take(screen, c_.scene());
+        compare(scene, scene + 1, true);
+    }
+
+    // The scene where the run ended, whichever way.
+    void last_scene(bool finished) {
+        c_.recorder.take(c_.screen, c_.scene());
+        const int final_slot = c_.stored - 1;
+        last_reference_ = finished ? final_slot : std::min(waits_, final_slot);
+        compare(last_reference_, waits_ + 1, false);
+    }
+
+    int waits() const { return waits_; }
+    double share_sum() const { return share_sum_; }
+    bool drew() const { return drew_; }
+    // The reference's scene and the program's that the verdict describes.
+    const Scene& reference_scene() const {
+        return c_.scenes[verdict_.scene_fails && saved_ ? saved_reference_ : last_reference_];
+    }
+    const Scene& program_scene() const { return verdict_.scene_fails && saved_ ? c_.saved() : c_.scene(); }
+
+private:
+    void compare(int reference, int number, bool at_wait) {
+        const SceneComparison p = c_.comparer.compare(c_.scenes[reference], c_.scene(), c_.settings.tolerance);
+        verdict_.expected_drawn += p.expected_drawn;
+        verdict_.actual_drawn += p.actual_drawn;
+        verdict_.missing += p.missing;
+        verdict_.extra += p.extra;
+        verdict_.largest_group = std::max(verdict_.largest_group, p.largest_group);
+        drew_ = drew_ || p.actual_drawn > 0;
+        share_sum_ += scene_share(p);
+        if (verdict_.scene_fails) return;
+        verdict_.picture = p;
+        verdict_.scene = number;
+        if (!scene_fails(p, c_.settings.judging)) return;
+        verdict_.scene_fails = true;
+        if (at_wait) {
+            std::memcpy(&c_.saved(), &c_.scene(), sizeof(Scene));
+            saved_ = true;
+            saved_reference_ = reference;
+        }
+    }
+
+    CheckContext& c_;
+    Verdict& verdict_;
+    int waits_ = 0;
+    double share_sum_ = 0;
+    bool drew_ = false;
+    bool saved_ = false;
+    int saved_reference_ = 0;
+    int last_reference_ = 0;
+};
+
+// Short, to fit beside the legend's three colours.
+std::string scene_label(const Verdict& v) {
+    if (v.time_limit || v.step_limit) return "unfinished";
+    if (v.status != 0) return "an error";
+    if (v.expected_scenes == 1 && v.actual_scenes == 1) return "";
+    if (v.scene < v.actual_scenes) return "at wait " + std::to_string(v.scene);
+    return "at the end";
+}
+
+std::string report_path(const std::string& folder, const char* kind, const std::string& name) {
+    return folder + "/" + kind + "/" + name + ".png";
+}
+
+void note_image_error(Verdict& verdict, const std::string& path, const std::string& reason) {
+    if (verdict.image_error[0] == '\0')
+        copy_text(verdict.image_error, sizeof verdict.image_error, "cannot write '" + path + "': " + reason);
+}
+
+// The pictures a program's check leaves: the difference picture asked for,
+// and the report's two.
+void write_pictures(CheckContext& c, const ProgramScenes& scenes, const Program& program, const std::string& image,
+                    Verdict& verdict) {
+    const CheckerSettings& s = c.settings;
+    // Judged as the checker will judge it once the record has arrived.
+    verdict.reported = true;
+    const bool passed = result_of(verdict, s.judging) == Result::Pass;
+    std::string reason;
+    if (!s.report.empty()) {
+        scene_rgb(scenes.program_scene(), c.rgb());
+        const std::string path = report_path(s.report, "pictures", program.name);
+        verdict.wrote_picture =
+            write_picture_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason);
+        if (!verdict.wrote_picture) note_image_error(verdict, path, reason);
+    }
+    if (passed || (image.empty() && s.report.empty())) return;
+    const SceneComparison p = c.comparer.compare(scenes.reference_scene(), scenes.program_scene(), s.tolerance);
+    make_difference_image(scenes.reference_scene(), scenes.program_scene(), c.comparer.marks(), p,
+                          s.judging.hide_reference, scene_label(verdict), c.rgb());
+    if (!image.empty() &&
+        !write_picture_file(image, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason))
+        note_image_error(verdict, image, reason);
+    if (!s.report.empty()) {
+        const std::string path = report_path(s.report, "differences", program.name);
+        verdict.wrote_differences =
+            write_picture_file(path, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason);
+        if (!verdict.wrote_differences) note_image_error(verdict, path, reason);
+    }
+}
+
+}  // namespace
+
+void check_reference(CheckContext& c, const std::string& path, int trace_memory, int scene_memory, Verdict& verdict) {
+    std::vector<unsigned char> bytes;
+    if (!read_into(path, bytes, verdict)) return;
+    auto sink = std::make_unique<StdoutSink>(trace_memory);
+    BoundedSink bounded(*sink);
+    ReferenceScenes scenes(c, scene_memory);
+    CheckHooks hooks;
+    hooks.trace = c.settings.judging.trace ? &bounded : nullptr;
+    hooks.watcher = &scenes;
+    run_into(c, bytes, hooks, verdict);
+    if (bounded.too_long()) {
+        copy_text(verdict.message, sizeof verdict.message, "its trace is longer than 256 MB, too long to compare");
+        verdict.has_place = false;
+    }
+    if (verdict.status != 0) return;
+    const off_t length = lseek(trace_memory, 0, SEEK_CUR);
+    if (length < 0 || !scenes.store(c.screen, c.recorder)) {
+        copy_text(verdict.message, sizeof verdict.message, "the reference's pictures could not be kept");
+        verdict.status = 1;
+        return;
+    }
+    verdict.trace_bytes = static_cast<uint64_t>(length);
+    verdict.expected_scenes = scenes.waits() + 1;
+    verdict.compared = true;
+}
+
+void check_program(CheckContext& c, const Program& program, const std::string& image, Verdict& verdict) {
+    std::vector<unsigned char> bytes;
+    if (!read_into(program.path, bytes, verdict)) return;
+    const Judging& j = c.settings.judging;
+    TraceComparer comparer(c.trace, c.trace_length);
+    ProgramScenes scenes(c, verdict);
+    CheckHooks hooks;
+    hooks.trace = j.trace ? &comparer : nullptr;
+    hooks.comparer = j.trace ? &comparer : nullptr;
+    hooks.watcher = &scenes;
+    const CheckedRun run = run_into(c, bytes, hooks, verdict);
+    verdict.uses = uses_of(run.loaded.data(), static_cast<int>(run.loaded.size()), j.commands);
+    scenes.last_scene(run.end.status == 0);
+    verdict.compared = true;
+    verdict.actual_scenes = scenes.waits() + 1;
+    verdict.draws_nothing = !scenes.drew();
+    verdict.picture_share = scenes.share_sum() / std::max(verdict.expected_scenes, verdict.actual_scenes);
+    if (j.trace && run.end.status == 0) comparer.finish(verdict.trace);
+    write_pictures(c, scenes, program, image, verdict);
+}
+
+}  // namespace kospel
