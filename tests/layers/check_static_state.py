@@ -49,10 +49,6 @@ def state_of(path):
         # program's objects: the compiler's, not the code's.
         if name.startswith(COMPILERS) or ".DW.ref." in section:
             continue
-        # The address sanitizer's markers of each global, for its check of
-        # the one-definition rule: the instrumentation's, not the code's.
-        if name.startswith("__odr_asan"):
-            continue
         found.append(f"{path}: {section}: {name}")
     return found
 
