@@ -347,8 +347,13 @@ def test_folders_as_a_teacher_finds_them(bin_dir):
                      "kospeldiff: skipped ./answer.kos.txt: its name ends in .txt after .kos"]:
             if line not in err:
                 raise Failure(f"{line!r} is not told: {err!r}")
-        # Root reads every file: the check then runs as nobody.
+        # Root reads every file: the check then runs as nobody, who must
+        # reach the checker and the reference.
         demote = (lambda: os.setuid(65534)) if os.geteuid() == 0 else None
+        if demote is not None and not all(reachable_by_anyone(path)
+                                          for path in (os.path.join(bin_dir, "kospeldiff"), SQUARE)):
+            print("skipped the unreadable file and folder: nobody cannot reach the checkout")
+            return
         os.chmod(folder, 0o755)
         locked = copy(folder, "locked.kos")
         os.chmod(locked, 0)
