@@ -16,18 +16,28 @@ find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_m
 # SVG and GIF outputs, the GIF's bytes made by the page's own encoder behind
 # giflib's calls, since the browser has no giflib.
 add_executable(kospel_module
+  web/src/debugger_export.cpp
   web/src/gif/gif_encoder.cpp
   web/src/page_bridge.cpp
+  web/src/page_session.cpp
   web/src/picture_export.cpp
   web/src/playground.cpp
+  web/src/timeline.cpp
   web/src/warnings_export.cpp
 )
 target_include_directories(kospel_module PRIVATE web/src)
 target_link_libraries(kospel_module PRIVATE kospel_frame kospel_trace kospel_draw)
 set(KOSPEL_MODULE_EXPORTS
-  _kospel_start _kospel_resume _kospel_events _kospel_present _kospel_end _kospel_check
+  _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
+  _kospel_previous_event _kospel_present _kospel_end _kospel_check
   _kospel_message _kospel_error_start _kospel_error_end _kospel_loaded_text _kospel_loaded_length
-  _kospel_source_offset _kospel_picture _kospel_picture_message _malloc _free)
+  _kospel_source_offset _malloc _free)
+list(APPEND KOSPEL_MODULE_EXPORTS _kospel_picture_start _kospel_picture_advance _kospel_picture_steps
+  _kospel_picture_finish _kospel_picture_message)
+list(APPEND KOSPEL_MODULE_EXPORTS _kospel_variable_count _kospel_variable_name _kospel_variable_value
+  _kospel_variables_changed _kospel_call_depth _kospel_call_start _kospel_call_end _kospel_drawing_colour _kospel_next_action
+  _kospel_trace _kospel_trace_text _kospel_trace_from_start _kospel_trace_forget
+  _kospel_clear_breakpoints _kospel_set_breakpoint)
 list(APPEND KOSPEL_MODULE_EXPORTS _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
 target_link_options(kospel_module PRIVATE
@@ -50,8 +60,10 @@ file(GLOB KOSPEL_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-worker.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_worker.js $<TARGET_FILE:kospel_module>
-          ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB_DIST}/kospel-worker.js
-  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/tools/bundle_worker.js
+          ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB_DIST}/kospel-worker.js
+          ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
+  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
+          ${KOSPEL_WEB}/tools/bundle_worker.js
   VERBATIM)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}

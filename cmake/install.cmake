@@ -67,6 +67,18 @@ while loop.
 
 ${KOSPEL_PACKAGE_PROGRAMS} with their manual pages, the user's manual and
 example programs.")
+if(KOSPEL_PYTHON_BUILT)
+  # The Python package is built for one version of Python, the one Debian
+  # has; numpy makes a run's screen an array, Jupyter runs the notebooks.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+
+The Python package kospel runs programs from Python and in Jupyter
+notebooks.")
+  set(KOSPEL_PYTHON_NEXT ${KOSPEL_PYTHON_VERSION_MAJOR}.${KOSPEL_PYTHON_VERSION_NEXT_MINOR})
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "python3 (>= ${KOSPEL_PYTHON_VERSION}), python3 (<< ${KOSPEL_PYTHON_NEXT}), python3-numpy")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-ipykernel, python3-nbclient")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -9,6 +9,12 @@ cd "$root"
 build=${1:-"$root/build-tidy"}
 status=0
 
+# A merge's markers left in any file.
+if git grep -n -E '^(<<<<<<<|>>>>>>>) |^=======$' -- . ':!*.png' ':!*.gif'; then
+    echo "the lines above are a merge's markers, left unresolved"
+    status=1
+fi
+
 files=$(git ls-files '*.cpp' '*.h' '*.c')
 # shellcheck disable=SC2086
 if ! clang-format --dry-run --Werror $files; then
@@ -17,7 +23,7 @@ if ! clang-format --dry-run --Werror $files; then
 fi
 
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKOSPEL_TESTS=OFF >/dev/null
-sources=$(git ls-files 'src/*.cpp')
+sources=$(git ls-files 'src/*.cpp' 'python/src/*.cpp')
 # shellcheck disable=SC2086
 if ! printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null; then
     echo "clang-tidy: the warnings above are to be fixed"

@@ -25,6 +25,8 @@ PACKAGES="
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev clang-format clang-tidy
   emscripten chromium
+  pybind11-dev python3-dev python3-numpy python3-ipykernel python3-nbclient python3-nbformat
+  python3-venv python3-pip python3-setuptools python3-wheel python3-pytest
 "
 
 missing=""

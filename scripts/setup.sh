@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-echo "[1/3] Debian packages: compilers, SDL2, libpng, giflib, Xvfb, clang, emscripten, chromium, Node.js"
+echo "[1/3] Debian packages: compilers, SDL2, libpng, giflib, Xvfb, clang, emscripten, chromium, Node.js, Python"
 if [ "$(id -u)" -eq 0 ]; then
   sh scripts/install-deps.sh --log "$log"
 elif command -v sudo >/dev/null 2>&1; then
@@ -31,7 +31,7 @@ else
   su -c "sh scripts/install-deps.sh --log '$log'" root
 fi
 
-echo "[2/3] Building kospel, kospelpng and kospeltr into build/..."
+echo "[2/3] Building kospel, kospelpng, kospeltr and the Python package into build/..."
 start=$(date +%s)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1 || fail "cmake could not configure the build"
 cmake --build build -j "$(nproc)" >>"$log" 2>&1 || fail "the build failed"
@@ -42,6 +42,15 @@ build/kospeltr examples/first.kos >build/first.trace || fail "kospeltr could not
 # The trace starts every line with a line break, so the first line is empty.
 sed -n '2,9s/^/      /p' build/first.trace
 echo "      ... $(wc -l <build/first.trace) trace lines in all: build/first.trace"
+# The Python package of the build runs the same program to the same trace.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+PYTHONPATH=build/python "$python" -c '
+import sys, kospel
+with open("examples/first.kos", "rb") as f, open("build/first.trace", "rb") as t:
+    sys.exit(0 if kospel.run(f.read()).trace == t.read() else "the traces differ")' >>"$log" 2>&1 ||
+  fail "the Python package in build/python does not run examples/first.kos as kospeltr does"
+echo "      and the Python package in build/python gives the same trace"
 cat <<EOF
 
 Set up. Next steps:
@@ -49,5 +58,7 @@ Set up. Next steps:
   build/kospel examples/spiral.kos                     see a picture in a window (a key closes it)
   build/kospelpng examples/spiral.kos /tmp/spiral.png  without a display: write it as a PNG
   web/serve.sh                                         the playground, on http://127.0.0.1:8000/
+  pip install --no-build-isolation .                   the Python package, in a venv made with
+                                                       python3 -m venv --system-site-packages
   man -l man/kospel.1                                  the manual page; docs/language.md is the manual
 EOF

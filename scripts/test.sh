@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs every test, phase after phase, and goes on past a failing phase so that
-# one run tells everything: the unit and end-to-end suites in a normal build
+# one run tells everything: the unit, end-to-end and Python suites in a normal build
 # and again in an address- and undefined-behaviour-sanitizer build (the window
 # tests under an Xvfb of their own among them), both built with warnings as
-# errors; the browser tests of the playground; the style checks; a short
+# errors; the browser tests of the playground; the Python package installed
+# as its users install it, and its tests; the style checks; a short
 # fuzzing run. Each phase prints one line, and its output
 # is kept in build/test-logs/; the last line counts the phases as
 # "N passed, M failed", and the status is non-zero when any failed.
@@ -41,8 +42,9 @@ phase() {
 
 # The test runners' own counts, where the log has them.
 counts() {
-  line=$(grep -E '^[0-9]+% tests passed|^[0-9]+ passed, [0-9]+ failed$|^stat::number_of_executed_units' "$1" | tail -n 1)
+  line=$(grep -E '^[0-9]+% tests passed|^[0-9]+ passed, [0-9]+ failed$|^stat::number_of_executed_units|^[0-9]+ passed.* in [0-9.]+s$' "$1" | tail -n 1)
   case $line in
+    *passed*\ in\ *s) echo "  Python tests: $line" ;;
     *tests\ passed*) echo "  $(echo "$line" | sed -E 's/.*, ([0-9]+) tests? failed out of ([0-9]+).*/\2 tests, \1 failed/')" ;;
     *passed,*) echo "  browser tests: $line" ;;
     stat::*) echo "  $(echo "$line" | sed -E 's/.*: *//') programs run" ;;
@@ -62,14 +64,41 @@ sanitize_build() {
     cmake --build build-sanitize -j "$jobs"
 }
 
+# The Python package as its users install it: into a virtual environment
+# over Debian's Python and its packages, with pip from the checkout (no
+# index: everything comes from Debian), as a wheel too, and by cmake
+# --install and the .deb; then its tests against the installed package.
+python_package() {
+  python=python3
+  [ -x /usr/bin/python3 ] && python=/usr/bin/python3
+  venv=$root/build/python-venv
+  rm -rf "$venv" "$root/build/python-wheel" "$root/build/python-install"
+  "$python" -m venv --system-site-packages "$venv" &&
+    "$venv/bin/pip" install --no-build-isolation --no-index "$root" &&
+    "$venv/bin/pip" wheel --no-build-isolation --no-index --no-deps -w "$root/build/python-wheel" "$root" &&
+    ls "$root"/build/python-wheel/kospel-*.whl &&
+    (cd "$root/build" && env -u PYTHONPATH "$venv/bin/python" -c \
+      'import kospel, sys; sys.exit(0 if "/python-venv/" in kospel.__file__ else "kospel is not the installed one")') &&
+    (cd "$root/build" && env -u PYTHONPATH KOSPEL_BIN_DIR="$root/build" "$venv/bin/python" -m pytest -q \
+      -p no:cacheprovider "$root/tests/python") &&
+    cmake --install build --prefix "$root/build/python-install" >/dev/null &&
+    (cd "$root/build" && PYTHONPATH=$(echo "$root"/build/python-install/lib/python3*/site-packages) \
+      "$python" -c 'import kospel; assert "python-install" in kospel.__file__ and kospel.run("FG 1").ok') &&
+    (cd build && cpack >/dev/null) &&
+    dpkg-deb -c build/kospel_*.deb >"$root/build/python-deb-files.txt" &&
+    grep -q "/usr/lib/python3/dist-packages/kospel/_kospel" "$root/build/python-deb-files.txt"
+}
+
 if phase "build (normal)" "$logs/build.log" normal_build; then
-  phase "unit, end-to-end, window and picture tests" "$logs/tests.log" \
+  phase "unit, end-to-end, window, picture and Python tests" "$logs/tests.log" \
     ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
   phase "browser tests of the playground (chromium)" "$logs/browser.log" \
     sh web/test.sh "$root/build"
+  phase "Python package: pip install, wheel, cmake --install, .deb" "$logs/python.log" python_package
 else
-  not_run "unit, end-to-end, window and picture tests" "the build failed"
+  not_run "unit, end-to-end, window, picture and Python tests" "the build failed"
   not_run "browser tests of the playground (chromium)" "the build failed"
+  not_run "Python package: pip install, wheel, cmake --install, .deb" "the build failed"
 fi
 
 if phase "build (address and undefined-behaviour sanitizers)" "$logs/build-sanitize.log" sanitize_build; then

@@ -110,58 +110,70 @@ bool run_other_step(Run& run, Step& step, int& position, uint64_t& tokens, Flow&
 // the processor predicts a chain of tests far better than one jump through a
 // table when a loop's few steps come round again and again.
 template <bool Budgeted>
-[[gnu::noinline]] Flow run_steps(Run& run, uint64_t steps) {
+[[gnu::noinline]] Flow run_steps(Run& run, const uint64_t given) {
+    uint64_t steps = given;
     int position = run.reading.position;
     uint64_t tokens = run.tokens_left;
     Flow flow = Flow::Go;
-    for (; steps != 0; --steps) {
-        Step& step = run.steps[position];
-        const StepKind kind = step.kind;
-        if (kind == StepKind::Command) {
-            if (pay<Budgeted>(tokens, step.command.tokens)) {
-                // Commands one after another, each read from where the one
-                // before left the reading.
-                const Step* command = &step;
-                for (;;) {
-                    run.reading = command->reading;
-                    run.command_index = command->command.row;
-                    run_command(run, command->command);
-                    position = command->reading.position;
-                    command = &run.steps[position];
-                    if (command->kind != StepKind::Command || steps == 1 ||
-                        !pay<Budgeted>(tokens, command->command.tokens))
-                        break;
-                    --steps;
+    // The steps left are counted here too: a failing step is not taken, the
+    // ones before it are.
+    try {
+        for (; steps != 0; --steps) {
+            Step& step = run.steps[position];
+            const StepKind kind = step.kind;
+            if (kind == StepKind::Command) {
+                if (pay<Budgeted>(tokens, step.command.tokens)) {
+                    // Commands one after another, each read from where the one
+                    // before left the reading.
+                    const Step* command = &step;
+                    for (;;) {
+                        run.reading = command->reading;
+                        run.command_index = command->command.row;
+                        run_command(run, command->command);
+                        position = command->reading.position;
+                        command = &run.steps[position];
+                        if (command->kind != StepKind::Command || steps == 1 ||
+                            !pay<Budgeted>(tokens, command->command.tokens))
+                            break;
+                        --steps;
+                    }
+                    continue;
                 }
-                continue;
-            }
-        } else if (kind == StepKind::LoopEnd) {
-            if (pay<Budgeted>(tokens, 1)) {
-                run.reading = step.reading;
-                end_loop_body(run);
-                position = step.header;
-                continue;
-            }
-        } else if (kind == StepKind::LoopHeader || kind == StepKind::Conditional) {
-            // The brace and the condition's three tokens.
-            if (pay<Budgeted>(tokens, 4)) {
-                if (kind == StepKind::LoopHeader) {
+            } else if (kind == StepKind::LoopEnd) {
+                if (pay<Budgeted>(tokens, 1)) {
                     run.reading = step.reading;
-                    start_loop_header(run);
+                    end_loop_body(run);
+                    position = step.header;
+                    continue;
                 }
-                const ConditionStep& condition = step.condition;
-                const bool holds = condition_holds(run, condition.slots[0], condition.slots[1], condition.holds);
-                if (!take_branch<Budgeted>(run, step, holds, tokens, position)) {
-                    run.tokens_left = tokens;
-                    read_branch_behind(run, step, holds);
-                    tokens = run.tokens_left;
-                    position = run.reading.position;
+            } else if (kind == StepKind::LoopHeader || kind == StepKind::Conditional) {
+                // The brace and the condition's three tokens.
+                if (pay<Budgeted>(tokens, 4)) {
+                    if (kind == StepKind::LoopHeader) {
+                        run.reading = step.reading;
+                        start_loop_header(run);
+                    }
+                    const ConditionStep& condition = step.condition;
+                    const bool holds = condition_holds(run, condition.slots[0], condition.slots[1], condition.holds);
+                    if (!take_branch<Budgeted>(run, step, holds, tokens, position)) {
+                        run.tokens_left = tokens;
+                        read_branch_behind(run, step, holds);
+                        tokens = run.tokens_left;
+                        position = run.reading.position;
+                    }
+                    continue;
                 }
-                continue;
             }
+            if (!run_other_step<Budgeted>(run, step, position, tokens, flow)) break;
         }
-        if (!run_other_step<Budgeted>(run, step, position, tokens, flow)) break;
+    } catch (const FatalError&) {
+        run.steps_taken += given - steps;
+        throw;
     }
+    // A WAIT's step is done when the run stops at it; the text running out
+    // is no step.
+    if (flow == Flow::Waiting) --steps;
+    run.steps_taken += given - steps;
     run.reading.position = static_cast<int16_t>(position);
     run.tokens_left = tokens;
     return flow;
@@ -178,6 +190,7 @@ Stop resume(Run& run, uint64_t steps) {
         if (run.waiting) {
             run.waiting = false;
             emit(run, WaitEndedEvent{});
+            ++run.steps_taken;
             --steps;
         }
         const Flow flow = run.tokens_left >= Unbudgeted ? run_steps<false>(run, steps) : run_steps<true>(run, steps);

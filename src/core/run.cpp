@@ -30,6 +30,7 @@ void reset_run(Run& run) {
     run.drawing_colour = 15;
     run.random_state = 0;
     std::memset(run.values, 0, NumberSlots * sizeof run.values[0]);
+    run.steps_taken = 0;
     run.waiting = false;
     run.ended = false;
     run.last_stop = Stop::StepsSpent;
@@ -50,6 +51,12 @@ void give_event(Run& run, Event& event) {
         event.turtle = run.turtle;
     }
     run.output->take(event);
+}
+
+void set_output(Run& run, Output& output) {
+    run.output = &output;
+    run.output_kinds = output.kinds();
+    run.output_places = output.takes_places();
 }
 
 void fail_run(Run& run, const FatalError& error) {

@@ -109,6 +109,7 @@ struct Run {
     Value values[ValueSlotCount];
 
     // Stopping and ending.
+    uint64_t steps_taken;                 // steps run since the start, as resume() counts them
     bool waiting;                         // stopped at a WAIT: its end is reported when the run resumes
     bool ended;                           // finished or failed: resume does nothing more
     Stop last_stop;                       // what the latest resume returned
@@ -164,11 +165,18 @@ void take_loaded_text(Run& run, int length);
 // Runs the program on from where it stopped for at most steps steps (one a
 // command, a call, a return, a loop's brace or a conditional's token), until
 // it ends, fails, or stops at a WAIT. After Finished or Failed it does
-// nothing and returns the same.
+// nothing and returns the same. Every step it takes is counted in
+// steps_taken: a WAIT's at its stop, the end of a WAIT's when the run goes
+// on; the text running out is no step, and neither is a step that fails.
 Stop resume(Run& run, uint64_t steps);
 
 // Steps enough for any run: resume until the run stops by itself.
 constexpr uint64_t AllSteps = UINT64_MAX;
+
+// Gives the run's events to another output from the next step on (a driver
+// that watches some stretches of a run more closely than others); it must
+// live as long as the run.
+void set_output(Run& run, Output& output);
 
 // Ends the run with the error: resume() then does nothing more and returns
 // Failed. An error an output raised (OutputPlace) is placed at the token

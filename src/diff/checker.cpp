@@ -24,63 +24,6 @@ namespace kospel {
 
 namespace {
 
-// Runs the reference and takes its scenes and trace into this process.
-// False, after a message, when it cannot be read or run to its end.
-bool run_reference(CheckContext& c, const std::string& path, int* expected_scenes) {
-    const int trace_memory = memfd_create("kospeldiff-trace", 0);
-    const int scene_memory = memfd_create("kospeldiff-scenes", 0);
-    if (trace_memory < 0 || scene_memory < 0) {
-        tell(std::string("no memory file for the reference: ") + std::strerror(errno));
-        return false;
-    }
-    auto verdict = std::make_unique<Verdict>();
-    std::string failure;
-    const Judging& j = c.settings.judging;
-    const bool ran = run_workers(
-        1, WorkerSettings{1, j.wall_guard},
-        [&](int, Verdict& out) { check_reference(c, path, trace_memory, scene_memory, out); },
-        [&](int, const Verdict& out) {
-            *verdict = out;
-            return true;
-        },
-        &failure);
-    if (!ran) {
-        tell(failure);
-        return false;
-    }
-    // Every way a run fails to end normally comes before any comparison.
-    if (!verdict->reported || !verdict->compared || result_of(*verdict, j) == Result::Timeout) {
-        // A limit the reference meets is too low for the exercise.
-        const char* hint = verdict->step_limit   ? " (--max-steps allows more)"
-                           : verdict->time_limit ? " (--timeout allows more)"
-                                                 : "";
-        tell("the reference " + path + " " + reasons_of(*verdict, j) + hint);
-        return false;
-    }
-    const std::size_t length = static_cast<std::size_t>(verdict->trace_bytes);
-    if (length > 0) {
-        void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, trace_memory, 0);
-        if (mapped != MAP_FAILED) {
-            c.trace = static_cast<const char*>(mapped);
-            c.trace_length = length;
-        }
-    }
-    struct stat status {};
-    const bool sized = fstat(scene_memory, &status) == 0 && status.st_size > 0;
-    const std::size_t scene_bytes = sized ? static_cast<std::size_t>(status.st_size) : 0;
-    void* scenes = sized ? mmap(nullptr, scene_bytes, PROT_READ, MAP_PRIVATE, scene_memory, 0) : MAP_FAILED;
-    close(trace_memory);
-    close(scene_memory);
-    if ((length > 0 && c.trace == nullptr) || scenes == MAP_FAILED) {
-        tell(std::string("the reference's run could not be taken back: ") + std::strerror(errno));
-        return false;
-    }
-    c.scenes = static_cast<const Scene*>(scenes);
-    c.stored = static_cast<int>(scene_bytes / sizeof(Scene));
-    *expected_scenes = verdict->expected_scenes;
-    return true;
-}
-
 // Refuses, before any run, to write a file over a program being checked, or
 // over any program: a file named as programs are is never a picture or a
 // report, and such a name is the reference's forgotten in front of it.
@@ -116,6 +59,57 @@ bool write_report_file(const CheckContext& c, const std::string& path, const std
 }
 
 }  // namespace
+
+bool take_reference(CheckContext& c, const std::string& path, int* expected_scenes, std::string* failure) {
+    const int trace_memory = memfd_create("kospeldiff-trace", 0);
+    const int scene_memory = memfd_create("kospeldiff-scenes", 0);
+    if (trace_memory < 0 || scene_memory < 0) {
+        *failure = std::string("no memory file for the reference: ") + std::strerror(errno);
+        return false;
+    }
+    auto verdict = std::make_unique<Verdict>();
+    const Judging& j = c.settings.judging;
+    const bool ran = run_workers(
+        1, WorkerSettings{1, j.wall_guard},
+        [&](int, Verdict& out) { check_reference(c, path, trace_memory, scene_memory, out); },
+        [&](int, const Verdict& out) {
+            *verdict = out;
+            return true;
+        },
+        failure);
+    if (!ran) return false;
+    // Every way a run fails to end normally comes before any comparison.
+    if (!verdict->reported || !verdict->compared || result_of(*verdict, j) == Result::Timeout) {
+        // A limit the reference meets is too low for the exercise.
+        const char* hint = verdict->step_limit   ? " (--max-steps allows more)"
+                           : verdict->time_limit ? " (--timeout allows more)"
+                                                 : "";
+        *failure = "the reference " + path + " " + reasons_of(*verdict, j) + hint;
+        return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(verdict->trace_bytes);
+    if (length > 0) {
+        void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, trace_memory, 0);
+        if (mapped != MAP_FAILED) {
+            c.trace = static_cast<const char*>(mapped);
+            c.trace_length = length;
+        }
+    }
+    struct stat status {};
+    const bool sized = fstat(scene_memory, &status) == 0 && status.st_size > 0;
+    const std::size_t scene_bytes = sized ? static_cast<std::size_t>(status.st_size) : 0;
+    void* scenes = sized ? mmap(nullptr, scene_bytes, PROT_READ, MAP_PRIVATE, scene_memory, 0) : MAP_FAILED;
+    close(trace_memory);
+    close(scene_memory);
+    if ((length > 0 && c.trace == nullptr) || scenes == MAP_FAILED) {
+        *failure = std::string("the reference's run could not be taken back: ") + std::strerror(errno);
+        return false;
+    }
+    c.scenes = static_cast<const Scene*>(scenes);
+    c.stored = static_cast<int>(scene_bytes / sizeof(Scene));
+    *expected_scenes = verdict->expected_scenes;
+    return true;
+}
 
 bool write_empty_gradescope(const CheckerSettings& settings, const std::string& reference, const Intake& intake) {
     ClassResults results;
@@ -161,7 +155,11 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
         return CannotCheck;
     for (const Skipped& skipped : intake.skipped) tell("skipped " + skipped.path + ": " + skipped.reason);
     int expected_scenes = 0;
-    if (!run_reference(c, reference, &expected_scenes)) return CannotCheck;
+    std::string failure;
+    if (!take_reference(c, reference, &expected_scenes, &failure)) {
+        tell(failure);
+        return CannotCheck;
+    }
     ClassResults results;
     results.reference = reference;
     results.skipped = intake.skipped;
@@ -174,7 +172,6 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
     std::size_t printed = 0;
     bool any_failed = false;
     bool image_failed = false;
-    std::string failure;
     const bool finished = run_workers(
         static_cast<int>(programs.size()), WorkerSettings{settings.jobs, settings.judging.wall_guard},
         [&](int index, Verdict& verdict) {

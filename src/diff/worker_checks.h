@@ -54,6 +54,12 @@ private:
     std::unique_ptr<uint8_t[]> rgb_;
 };
 
+// Runs the reference in a worker and takes its scenes and trace into this
+// process, for the workers of the programs to inherit; its WAITs' and end's
+// scenes are *expected_scenes. False with why in *failure when it cannot be
+// read or run to its end.
+bool take_reference(CheckContext& c, const std::string& path, int* expected_scenes, std::string* failure);
+
 // In the reference's worker: runs it, its trace into trace_memory (when
 // traces are compared) and its scenes into scene_memory.
 void check_reference(CheckContext& c, const std::string& path, int trace_memory, int scene_memory, Verdict& verdict);

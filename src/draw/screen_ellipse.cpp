@@ -165,8 +165,9 @@ void Screen::draw_figure(Figure figure, int x1, int y1, int x2, int y2, const Se
     if (first > last) return;
 
     // The pixels cx + dx, dx from `from` to `to`, of screen row y, clipped,
-    // and for an arc only those in its sector.
-    auto run = [&](int y, int64_t from, int64_t to) {
+    // and for an arc only those in its sector. Inlined at its three calls
+    // whatever the build: a call a run costs a fifth of a figure's time.
+    auto run = [&](int y, int64_t from, int64_t to) __attribute__((always_inline)) {
         const int first_x = static_cast<int>(std::max<int64_t>(cx + from, 0));
         const int last_x = static_cast<int>(std::min<int64_t>(cx + to, ScreenWidth - 1));
         if (sector == nullptr) {

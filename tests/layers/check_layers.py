@@ -23,10 +23,16 @@ def read_table(doc):
         raise SystemExit(f"{doc}: no <!-- layers --> table")
     allowed = {}
     for line in block.group(1).splitlines():
+        # The table is rows and nothing else: a line of another kind (a
+        # merge's markers, say) leaves it unclear which row holds.
+        if line.strip() and not line.strip().startswith("|"):
+            raise SystemExit(f"{doc}: the layers' table holds a line that is no row: {line.strip()[:60]}")
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
         if len(cells) != 3 or not cells[0].startswith("`"):
             continue
         layer = cells[0].strip("`")
+        if layer in allowed:
+            raise SystemExit(f"{doc}: the layers' table has two rows for {layer}")
         allowed[layer] = set(re.findall(r"`([a-z_]+)`", cells[2]))
     private = {}
     block = re.search(r"<!-- private -->(.*?)<!-- /private -->", text, re.S)

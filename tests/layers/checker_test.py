@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The layer check catches what it is for: on small trees made here, an
 include upward, a private header used from outside, a table whose arrows run
-in a circle and a folder the table does not know are each reported, and a tree
-that keeps the rules passes."""
+in a circle, a table with lines that are no rows or two rows for a layer, and
+a folder the table does not know are each reported, and a tree that keeps the
+rules passes."""
 import pathlib
 import sys
 import tempfile
@@ -64,6 +65,18 @@ class LayerCheck(unittest.TestCase):
             with self.subTest(what):
                 found = problems(TABLE, {**self.GOOD, **extra})
                 self.assertTrue(any(p.startswith(expected) for p in found), found)
+
+    def test_a_table_that_is_not_only_rows_is_refused(self):
+        # What a merge leaves when both sides changed a row: two rows for a
+        # layer between its markers.
+        merged = TABLE.replace("| `mid` | the middle | `low` |",
+                               "<<<<<<< HEAD\n| `mid` | the middle | `low` |\n=======\n"
+                               "| `mid` | the middle, again | `low`, `top` |\n>>>>>>> main")
+        with self.assertRaises(SystemExit):
+            problems(merged, self.GOOD)
+        twice = TABLE.replace("| `mid` | the middle | `low` |", "| `mid` | the middle | `low` |\n| `mid` | again | |")
+        with self.assertRaises(SystemExit):
+            problems(twice, self.GOOD)
 
     def test_a_table_in_a_circle_is_reported(self):
         circle = TABLE.replace("| `low` | the bottom | |", "| `low` | the bottom | `top` |")

@@ -114,6 +114,43 @@ TEST(Resume, AStepBudgetIsCountedInSteps) {
     EXPECT_STREQ(traced.run->error.message, "Command ':' not found");
 }
 
+// What steps_taken holds at each stop of a run resumed with a few steps at a
+// time: every step it took, the WAIT's at its stop and the end of the WAIT
+// as the first step after it; neither the text running out nor a step that
+// fails.
+TEST(Resume, EveryStepTakenIsCounted) {
+    struct Case {
+        const char* program;
+        uint64_t steps;                // given to each resume
+        std::vector<uint64_t> counts;  // steps_taken after each resume, to the end
+        Stop last;
+    };
+    const Case cases[] = {
+        {"FORWARD 1 TURN 2 CLS", 2, {2, 3}, Stop::Finished},
+        {"FORWARD 1 TURN 2 CLS", 3, {3, 3}, Stop::Finished},
+        {"FORWARD 1 WAIT TURN 2", 5, {2, 4}, Stop::Finished},
+        {"WAIT WAIT", 1, {1, 2, 3, 4, 4}, Stop::Finished},
+        // A loop's turn: the header with its condition, the body's command,
+        // the '}'; the last header passes over the body.
+        {"ASSIGN I 0 { I < 2 ? ADD I 1 }", 4, {4, 8, 8}, Stop::Finished},
+        // A call, its command and its return; then a command that fails.
+        {": S FORWARD 1 ; S S ADD X 1", 3, {3, 6, 6}, Stop::Failed},
+        {"ASSIGN V 5 DIV V 0", 10, {1}, Stop::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + ", " + std::to_string(c.steps) + " steps at a time");
+        TracedRun traced(c.program);
+        std::vector<uint64_t> counts;
+        Stop stop = Stop::StepsSpent;
+        while (stop != Stop::Finished && stop != Stop::Failed) {
+            stop = resume(*traced.run, c.steps);
+            counts.push_back(traced.run->steps_taken);
+        }
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(stop, c.last);
+    }
+}
+
 TEST(Resume, TwoRunsInterleavedEachWriteTheirOwnTrace) {
     for (std::size_t a = 0; a < std::size(Programs); ++a) {
         for (std::size_t b = 0; b < std::size(Programs); ++b) {

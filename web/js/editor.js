@@ -3,7 +3,7 @@
 // Bundled by the browser build into dist/kospel-editor.js, a classic script
 // that sets window.KospelEditor, so the page needs no module loader and
 // works from file://.
-import { EditorState, StateEffect, StateField, RangeSetBuilder, Compartment, Prec } from '@codemirror/state';
+import { EditorState, StateEffect, StateField, RangeSet, RangeSetBuilder, Compartment, Prec } from '@codemirror/state';
 import {
   EditorView, Decoration, ViewPlugin, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   drawSelection, hoverTooltip, GutterMarker, gutter,
@@ -81,6 +81,66 @@ const errorGutter = gutter({
   },
   initialSpacer: () => new ErrorSpacer(),
 });
+
+// Breakpoints: a mark at the start of each line the run is to pause before,
+// which follows the line as the text is edited. A click in their gutter, or
+// F9 on the cursor's line, sets one or takes it away.
+const toggleBreakpointEffect = StateEffect.define({ map: (pos, mapping) => mapping.mapPos(pos) });
+class BreakpointMarker extends GutterMarker {
+  toDOM() {
+    const span = document.createElement('span');
+    span.className = 'breakpoint-marker';
+    span.textContent = '●';
+    span.title = 'Breakpoint: the run pauses before this line (click to take it away)';
+    return span;
+  }
+}
+const breakpointMarker = new BreakpointMarker();
+const breakpointsField = StateField.define({
+  create: () => RangeSet.empty,
+  update(set, tr) {
+    let next = set.map(tr.changes);
+    for (const effect of tr.effects) {
+      if (!effect.is(toggleBreakpointEffect)) continue;
+      const at = effect.value;
+      let there = false;
+      next.between(at, at, (from) => { if (from === at) there = true; });
+      next = there ? next.update({ filter: (from) => from !== at })
+        : next.update({ add: [breakpointMarker.range(at)], sort: true });
+    }
+    return next;
+  },
+});
+function toggleBreakpointAt(view, pos) {
+  view.dispatch({ effects: toggleBreakpointEffect.of(view.state.doc.lineAt(pos).from) });
+  return true;
+}
+// The gutter keeps its width with no mark in it.
+class BreakpointSpacer extends GutterMarker {
+  toDOM() {
+    const span = document.createElement('span');
+    span.className = 'breakpoint-spacer';
+    span.textContent = '●';
+    return span;
+  }
+}
+const breakpointGutter = gutter({
+  class: 'cm-breakpoint-gutter',
+  markers: (view) => view.state.field(breakpointsField),
+  initialSpacer: () => new BreakpointSpacer(),
+  domEventHandlers: {
+    mousedown(view, line) {
+      return toggleBreakpointAt(view, line.from);
+    },
+  },
+});
+// The lines (from 1) that hold a breakpoint, each once.
+function breakpointLines(state) {
+  const lines = new Set();
+  const iter = state.field(breakpointsField).iter();
+  for (; iter.value; iter.next()) lines.add(state.doc.lineAt(iter.from).number);
+  return [...lines].sort((a, b) => a - b);
+}
 
 // The scan of the whole text (names are known only from the whole), made
 // once for each change and shared by the colouring, completion and help.
@@ -228,7 +288,7 @@ const completionKeys = [
 // Makes the editor in parent. options: text, tables (the interpreter's),
 // manual (the help bundled from the manual), onChange(text), onRun() for
 // Ctrl+Enter, onCursorHelp(parts) for the help of the command at the cursor,
-// label.
+// onBreakpoints(lines) when the breakpoints change, label.
 function create(parent, options) {
   const readOnly = new Compartment();
   const readOnlyLabel = new Compartment();
@@ -243,6 +303,8 @@ function create(parent, options) {
     state: EditorState.create({
       doc: options.text || '',
       extensions: [
+        breakpointsField,
+        breakpointGutter,
         lineNumbers(),
         highlightActiveLineGutter(),
         errorGutter,
@@ -260,12 +322,18 @@ function create(parent, options) {
         marksField,
         colouring(scan),
         readOnly.of(EditorState.readOnly.of(false)),
-        Prec.highest(keymap.of([...completionKeys, { key: 'Mod-Enter', run: runKey }])),
+        Prec.highest(keymap.of([...completionKeys, { key: 'Mod-Enter', run: runKey },
+          { key: 'F9', run: (v) => toggleBreakpointAt(v, v.state.selection.main.head) }])),
         keymap.of([...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap, indentWithTab]),
         EditorView.contentAttributes.of({ 'aria-label': options.label || 'Program', spellcheck: 'false',
           autocapitalize: 'off', autocorrect: 'off' }),
         EditorView.updateListener.of((update) => {
           if (update.docChanged && options.onChange) options.onChange(update.state.doc.toString());
+          if (options.onBreakpoints && update.startState.field(breakpointsField) !== update.state.field(breakpointsField)) {
+            const lines = breakpointLines(update.state);
+            const before = breakpointLines(update.startState);
+            if (lines.join() !== before.join()) options.onBreakpoints(lines);
+          }
         }),
       ],
     }),
@@ -290,7 +358,9 @@ function create(parent, options) {
       const length = view.state.doc.length;
       const r = range ? [Math.min(range[0], length), Math.min(range[1], length)] : null;
       const effects = [setMarkEffect.of({ kind, range: r })];
-      if (r) effects.push(EditorView.scrollIntoView(r[0], { y: 'nearest', x: 'center' }));
+      // An error is brought to the middle; the running action, which moves
+      // on step by step, only into view.
+      if (r) effects.push(EditorView.scrollIntoView(r[0], { y: 'nearest', x: kind === 'error' ? 'center' : 'nearest' }));
       view.dispatch({ effects });
     },
     mark(kind) {
@@ -308,6 +378,17 @@ function create(parent, options) {
       })).filter((p) => p.to > p.from)));
     },
     focus() { view.focus(); },
+    // The lines (from 1) with a breakpoint; one set or taken away.
+    breakpoints() { return breakpointLines(view.state); },
+    toggleBreakpoint(line) {
+      if (line >= 1 && line <= view.state.doc.lines) toggleBreakpointAt(view, view.state.doc.line(line).from);
+    },
+    // The line of the cursor, and where a line stands in the text: [from, to).
+    cursorLine() { return view.state.doc.lineAt(view.state.selection.main.head).number; },
+    lineRange(line) {
+      const l = view.state.doc.line(line);
+      return [l.from, l.to];
+    },
     lineColumn(index) {
       const line = view.state.doc.lineAt(Math.min(index, view.state.doc.length));
       return { line: line.number, column: index - line.from + 1 };

@@ -61,15 +61,18 @@
       .catch((error) => console.error('kospel: ' + error.message))
     : Promise.resolve();
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
-  const trace = new Kospel.TraceStore();
+  // An answer's trace: all of it, or its latest part within so many bytes.
+  const AnswerTraceBytes = 16 * 1024 * 1024;
   const runner = new Kospel.Runner((text) => {
     $('status').textContent = 'The interpreter could not be loaded: ' + text;
     $('run').disabled = true;
     console.error('kospel: ' + text);
   });
   // The run going on, until its one answer has been posted: the id it was
-  // asked with and its program.
+  // asked with, its program and its session. Answers are posted in the order
+  // of their runs, each once its trace has come.
   let current = null;
+  let posting = Promise.resolve();
 
   function setState(state, words) {
     document.body.dataset.state = state;
@@ -80,44 +83,54 @@
   }
 
   // Posts the answer of the run going on, once; place: its line and column.
-  function answer(status, message, place) {
+  // The session is closed afterwards when close is set.
+  function answer(status, message, place, close) {
     if (!current) return;
-    const id = current.id;
+    const { id, session } = current;
     current = null;
     view.drawNow();
     $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
-    post({
-      type: 'kospel-result', id, status, message, line: place.line, column: place.column, trace: trace.text(),
-      png: status === -1 ? '' : $('screen').toDataURL('image/png'),
+    const png = status === -1 ? '' : $('screen').toDataURL('image/png');
+    const traced = status === -1 ? Promise.resolve(null) : session.trace(AnswerTraceBytes);
+    posting = posting.then(() => traced).then((t) => {
+      if (close) session.close();
+      post({
+        type: 'kospel-result', id, status, message, line: place.line, column: place.column,
+        trace: t ? new TextDecoder().decode(t.bytes) : '', png,
+      });
     });
   }
 
   // Ends the run going on, if any, before its end: its answer says why.
   function end(status) {
-    if (!runner.stop()) return false;
+    if (!current || !runner.running) return false;
+    const session = runner.detach();
+    session.stop();
     answer(status, status === 'replaced' ? 'Replaced by another run before the end.' : 'Stopped before the end.',
-      { line: 0, column: 0 });
+      { line: 0, column: 0 }, true);
     return true;
   }
 
   function start(id) {
     end('replaced');
-    current = { id: id === undefined ? null : id, text: new Kospel.ProgramText(program) };
-    trace.clear();
+    const text = new Kospel.ProgramText(program);
     view.clear();
-    runner.start(current.text.bytes, 0, false, {
+    const seed = Math.floor(Date.now() / 1000) & 0xffff;
+    const session = runner.start(text.bytes, { delay: 0, paused: false, seed }, {
       onFrame: (frame) => view.show(frame),
-      onTrace: (bytes) => trace.add(bytes),
+      onView: () => {},
       onStderr: () => {},
       onWaiting: (waiting) => setState(waiting ? 'waiting' : 'running',
         waiting ? 'WAIT: press a key or tap the picture.' : 'Running…'),
       onPaused: () => {},
+      onStopped: () => {},
       onDone: finish,
       onFailed: (message) => {
         setState('done', 'The interpreter could not run.');
         answer(-1, message, { line: 0, column: 0 });
       },
     });
+    current = { id: id === undefined ? null : id, text, session };
     setState('running', 'Running…');
   }
 

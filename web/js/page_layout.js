@@ -34,7 +34,8 @@
         // The row under the picture wraps by the picture's width: fitted once
         // to learn its height, then again with it.
         for (let pass = 0; pass < 2; pass++) {
-          const under = document.querySelector('.under-screen').offsetHeight + 4;
+          const under = document.querySelector('.under-screen').offsetHeight +
+            document.querySelector('.timeline-row').offsetHeight + 8;
           const height = window.innerHeight - top - under - ResultRoom - 16;
           view.fit(screenBox, width, Math.max(height, 240));
           main.style.setProperty('--picture-width', screenBox.style.width);

@@ -1,6 +1,6 @@
-// The page: the editor, the controls, the screen, the trace and the result of
-// a run, wired to the Runner; the program kept in the browser's storage, in
-// the share link and in files.
+// The page: the editor, the controls, the screen, the trace, the variables
+// and calls, the timeline and the result of a run, wired to the Runner; the
+// program comes and goes through program_sources.js.
 /* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
 'use strict';
 
@@ -16,9 +16,9 @@
   ];
   // From this pause on, the action being run is marked in the editor.
   const MarkingDelay = 20;
-  // The trace panel shows the end of the trace (TraceStore keeps the whole).
-  const ShownTraceLines = 1000;
-  const SaveAfterMs = 300;
+  // Save trace gives all of the trace, up to this many bytes, beyond them its
+  // latest part.
+  const SaveTraceBytes = 64 * 1024 * 1024;
   const CheckAfterMs = 400;
   const ManualAddress = 'dist/manual.html';
 
@@ -29,51 +29,22 @@
     return;
   }
 
-  // Each tab's program, the text it was last opened from or saved as (to
-  // tell a change) and its file name, kept in the browser: a reload loses
-  // nothing, and two tabs never write over each other.
-  const storageOf = (name) => {
-    try {
-      return window[name];
-    } catch (error) {
-      return null;
-    }
-  };
-  const programs = new Kospel.ProgramStore(storageOf('localStorage'), storageOf('sessionStorage'));
-  const keptSlot = programs.start();
-
-  const DefaultFileName = 'program.kos';
-  let fileName = (keptSlot && keptSlot.name) || DefaultFileName;
-  let baseline = keptSlot ? keptSlot.baseline : '';
-  let saveTimer = 0;
+  // Where the program comes from and is kept (program_sources.js).
+  const sources = new Kospel.ProgramSources({
+    examples: $('examples'), share: $('share'), shareLink: $('share-link'), shareNote: $('share-note'),
+    open: $('open-file'), openInput: $('open-input'), save: $('save-file'),
+  });
   let checkTimer = 0;
-  let linkTimer = 0;
-
-  // The program to start with: the link's, the one kept from the last visit,
-  // or the first example.
-  const shared = Kospel.programFromFragment(location.hash);
-  const kept = keptSlot ? keptSlot.text : null;
-  let start = kept !== null ? kept : Kospel.Examples[0].source;
-  if (kept === null) setBaseline(start);
-  if (shared !== null && shared !== start) {
-    if (kept === null || kept === baseline || kept.trim() === '' ||
-        window.confirm('Replace your changed program with the program of the link?')) {
-      start = shared;
-      setBaseline(shared);
-    } else {
-      // Refused: the address no longer claims a program the page does not show.
-      history.replaceState(null, '', location.pathname + location.search);
-    }
-  }
 
   const editor = KospelEditor.create($('editor'), {
-    text: start,
+    text: sources.startText,
     tables: KospelTables,
     manual: KospelManual,
     label: 'Program',
     onChange: programChanged,
     onRun: () => startRun(false),
     onCursorHelp: showCursorHelp,
+    onBreakpoints: () => runner.setBreakpoints(breakpointRanges()),
   });
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   const runner = new Kospel.Runner((text) => {
@@ -84,58 +55,34 @@
 
   const run = {
     program: null,      // the ProgramText being run
-    trace: new Kospel.TraceStore(),  // the trace so far
+    seed: 0,            // RAND's seed of the run
     stderr: '',         // what the run wrote to the standard error stream
     result: null,       // the worker's last 'done' message, with the page's view of it
     started: 0,
     paused: false,
+    step: 0,            // the step shown, of the furthest reached
+    horizon: 0,
+    view: null,         // what the worker told last of the run where it stands
+    turtle: null,       // the turtle of the frame shown
   };
-  let traceScheduled = false;
   let pendingMark = null;
   let markScheduled = false;
+  const runState = new Kospel.RunState({
+    variables: $('variables'), calls: $('calls'), turtle: $('turtle-state'),
+    timeline: $('timeline'), timelineWords: $('timeline-step'),
+  }, (step) => {
+    run.paused = true;
+    return moveTo(runner.seek(step));
+  });
 
   function delay() {
     return Speeds[Number($('speed').value)][0];
   }
 
-  function isChanged() {
-    const text = editor.text;
-    return text !== baseline && text.trim() !== '';
-  }
-
-  // Kept with the program at its next save.
-  function setBaseline(text) {
-    baseline = text;
-  }
-
-  // Asks before the editor's program, changed since it was opened or saved,
-  // is replaced by another.
-  function mayReplace(what) {
-    if (!isChanged()) return true;
-    return window.confirm(`Replace your changed program with ${what}? (Ctrl+Z brings it back.)`);
-  }
-
-  function saveNow() {
-    clearTimeout(saveTimer);
-    saveTimer = 0;
-    programs.save({ text: editor.text, baseline, name: fileName });
-  }
-
   function programChanged() {
-    clearTimeout(saveTimer);
-    saveTimer = setTimeout(saveNow, SaveAfterMs);
+    sources.changed();
     clearTimeout(checkTimer);
     checkTimer = setTimeout(checkProgram, CheckAfterMs);
-    if (location.hash.includes('program=')) {
-      clearTimeout(linkTimer);
-      linkTimer = setTimeout(updateLink, SaveAfterMs);
-    }
-  }
-
-  // The share link follows the program once it has been made.
-  function updateLink() {
-    history.replaceState(null, '', Kospel.programFragment(editor.text));
-    if (!$('share-link').hidden) $('share-link').value = location.href;
   }
 
   // The loader's and the prescan's verdict on the text, before any run.
@@ -173,13 +120,18 @@
   // can take it, never to the page's body.
   const FocusNext = {
     pause: ['resume', 'step', 'stop', 'run'], resume: ['pause', 'step', 'stop', 'run'],
-    stop: ['run'], step: ['resume', 'pause', 'run'],
+    stop: ['run'], step: ['resume', 'pause', 'run'], 'step-back': ['step', 'run'],
+    'run-to-cursor': ['pause', 'step', 'run'], timeline: ['step', 'run'],
   };
   function keepFocus(focused) {
     if (!focused || !FocusNext[focused.id] || (!focused.hidden && !focused.disabled)) return;
     const next = FocusNext[focused.id].map($).find((b) => !b.hidden && !b.disabled);
     if (next) next.focus();
   }
+
+  // Whether the run shown can be moved on its timeline: it has stopped
+  // somewhere, for good or for now.
+  const Movable = ['paused', 'done', 'stopped'];
 
   function setState(state, text) {
     const focused = document.activeElement;
@@ -189,6 +141,7 @@
     const broken = state === 'broken';
     $('run').disabled = broken;
     $('step').disabled = broken || state === 'waiting';
+    $('run-to-cursor').disabled = broken || state === 'waiting';
     $('stop').disabled = !running;
     $('pause').disabled = state !== 'running';
     $('pause').hidden = state === 'paused';
@@ -196,23 +149,35 @@
     $('wait-box').hidden = state !== 'waiting';
     editor.setReadOnly(running);
     $('editor-note').hidden = !running;
+    showTimeline();
     keepFocus(focused);
   }
 
-  function renderTrace() {
-    traceScheduled = false;
-    const tail = run.trace.tail(ShownTraceLines);
-    $('trace').textContent = tail.text;
-    $('trace').scrollTop = $('trace').scrollHeight;
-    $('trace-note').textContent = tail.more
-      ? `the last ${ShownTraceLines} lines; Save trace has ${run.trace.dropped ? 'the latest part' : 'all'}`
-      : '';
+  // The timeline and Step back, for a run that has stopped somewhere.
+  function showTimeline() {
+    const movable = Movable.includes(document.body.dataset.state) && runner.session !== null;
+    runState.showStep(run.step, run.horizon, movable && run.horizon > 0, runner.session ? '' : 'no run yet');
+    $('step-back').disabled = !movable || run.step === 0;
   }
 
-  function scheduleTrace() {
+  // The trace's last lines where the run stands, as the worker replayed
+  // them: shown in the next frame, only the latest of those that came
+  // before it.
+  let traceShown = null;
+  let traceScheduled = false;
+  function renderTrace(view) {
+    traceShown = view;
     if (traceScheduled) return;
     traceScheduled = true;
-    requestAnimationFrame(renderTrace);
+    requestAnimationFrame(() => {
+      traceScheduled = false;
+      const v = traceShown;
+      $('trace').textContent = v ? v.trace : '';
+      $('trace').scrollTop = $('trace').scrollHeight;
+      if (run.result && v && v.ended) run.result.traceShownMs = performance.now() - run.started;
+      $('trace-note').textContent = v && !v.traceWhole
+        ? `the last lines up to step ${v.step.toLocaleString('en-US')}; Save trace has all of it` : '';
+    });
   }
 
   // What the run wrote to standard error besides its message (the reports
@@ -232,7 +197,7 @@
     markScheduled = true;
     requestAnimationFrame(() => {
       markScheduled = false;
-      if (runner.running) editor.setMark('running', pendingMark);
+      if (runner.session && (runner.running || run.paused)) editor.setMark('running', pendingMark);
     });
   }
 
@@ -273,10 +238,13 @@
   }
 
   function clearResults() {
-    run.trace.clear();
     run.stderr = '';
     run.result = null;
-    renderTrace();
+    run.view = null;
+    run.step = 0;
+    run.horizon = 0;
+    renderTrace(null);
+    runState.clear();
     renderStderr();
     $('error-box').classList.remove('shown');
     $('error-place').textContent = '';
@@ -288,14 +256,25 @@
     $('screen').setAttribute('aria-label', 'The picture: not drawn yet');
   }
 
+  // The line of a character of the program run.
+  const lineOf = (index) => editor.lineColumn(index).line;
+
   const handlers = {
     onFrame(frame) {
       view.show(frame);
       markRunning(frame);
+      run.step = frame.step;
+      run.horizon = frame.horizon;
+      run.turtle = frame.turtle;
+      showTimeline();
     },
-    onTrace(bytes) {
-      run.trace.add(bytes);
-      scheduleTrace();
+    onView(state) {
+      run.view = state;
+      run.step = state.step;
+      run.horizon = state.horizon;
+      runState.show(state, run.program, lineOf, run.turtle);
+      renderTrace(state);
+      showTimeline();
     },
     onStderr(text) {
       run.stderr += text;
@@ -309,13 +288,16 @@
         setState(run.paused ? 'paused' : 'running', run.paused ? 'Paused.' : 'Running…');
       }
     },
-    onPaused(paused) {
+    onPaused(paused, reason) {
       run.paused = paused;
       if (document.body.dataset.state === 'waiting') return;
       if (paused) {
         view.drawNow();
-        renderTrace();
-        setState('paused', 'Paused: Step does the next command, Resume goes on.');
+        const go = 'Step does the next command, Resume goes on.';
+        const line = reason && run.view && run.view.next ? lineOf(run.program.charRange(run.view.next)[0]) : 0;
+        const words = reason === 'breakpoint' ? `Paused at the breakpoint before line ${line}: ${go}`
+          : reason === 'cursor' ? `Paused at the cursor, before line ${line}: ${go}` : `Paused: ${go}`;
+        setState('paused', words);
         describePicture('The picture so far: ');
       } else {
         setState('running', 'Running…');
@@ -325,21 +307,25 @@
       view.drawNow();
       editor.setMark('running', null);
       const elapsed = performance.now() - run.started;
-      const seconds = (elapsed / 1000).toFixed(2);
+      if (run.result) {
+        // The run had ended before, and has been gone back on: its end again.
+        setState('done', doneWords());
+        return;
+      }
       const explained = result.status === 0 ? null : Kospel.explainError(run.program.string,
         run.program.charRange(result.range), result.message, KospelTables, KospelManual);
       const errorRange = explained ? explained.range : null;
       run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
       if (result.status !== 0) run.stderr += '\n' + result.message;
-      renderTrace();
+      renderStderr();
       describePicture('The picture after the run: ');
-      if (result.status === 0) {
-        setState('done', `Finished: the program ran to its end in ${seconds} s.`);
-      } else {
-        document.body.classList.add('failed');
-        setState('done', `Stopped by an error after ${seconds} s.`);
-        showError(errorRange, result.message, explained);
-      }
+      if (result.status !== 0) document.body.classList.add('failed');
+      setState('done', doneWords());
+      if (result.status !== 0) showError(errorRange, result.message, explained);
+    },
+    onStopped() {
+      view.drawNow();
+      describePicture('The picture when the run was stopped: ');
     },
     onFailed(text) {
       editor.setMark('running', null);
@@ -350,24 +336,48 @@
     },
   };
 
-  function startRun(paused) {
+  // The sentence of a run that has ended, where it ended.
+  function doneWords() {
+    const seconds = (run.result.elapsedMs / 1000).toFixed(2);
+    return run.result.status === 0 ? `Finished: the program ran to its end in ${seconds} s.`
+      : `Stopped by an error after ${seconds} s.`;
+  }
+
+  // The byte ranges of the breakpoints' lines in the program run.
+  function breakpointRanges(program) {
+    const text = program || run.program;
+    if (!text) return [];
+    return editor.breakpoints().map((line) => text.byteRange(editor.lineRange(line)));
+  }
+
+  // The run going on, paused, or shown somewhere on its timeline.
+  function inRun() {
+    return ['running', 'waiting', 'paused'].includes(document.body.dataset.state);
+  }
+
+  // options: paused before its first action; runTo, the byte range of a
+  // line to pause before.
+  function startRun(paused, runTo) {
     if (runner.broken) {
       setState('broken', 'The interpreter could not be loaded, so programs cannot run here: ' + runner.broken);
       return;
     }
-    saveNow();
+    sources.saveNow();
     run.program = new Kospel.ProgramText(editor.text);
+    run.seed = Math.floor(Date.now() / 1000) & 0xffff;
     run.paused = !!paused;
     clearResults();
     run.started = performance.now();
-    runner.start(run.program.bytes, delay(), run.paused, handlers);
+    runner.start(run.program.bytes, {
+      delay: delay(), paused: run.paused, seed: run.seed, breakpoints: breakpointRanges(run.program),
+      runTo: runTo || null,
+    }, handlers);
     setState('running', 'Running…');
   }
 
   function stopRun() {
-    if (!runner.stop()) return;
+    if (!inRun() || !runner.stop()) return;
     view.drawNow();
-    renderTrace();
     editor.setMark('running', null);
     run.paused = false;
     setState('stopped', 'Stopped before the end.');
@@ -380,105 +390,91 @@
     runner.pause();
   }
 
-  function resumeRun() {
-    if (!runner.running) return;
+  // A run paused (or gone back to a step on its timeline) goes on.
+  function goOn() {
+    runner.session.running = true;
     run.paused = false;
+  }
+
+  function resumeRun() {
+    if (document.body.dataset.state !== 'paused') return;
+    goOn();
     runner.resume();
     setState('running', 'Running…');
   }
 
   function stepRun() {
-    if (!runner.running) {
-      startRun(true);
-    } else if (!run.paused) {
+    const state = document.body.dataset.state;
+    if (state === 'paused') {
+      runner.session.running = true;
+      runner.step();
+    } else if (state === 'running') {
       pauseRun();
     } else {
-      runner.step();
+      startRun(true);
     }
+  }
+
+  // Runs until the run comes to the cursor's line: on from where a paused
+  // run stands, or a new run.
+  function runToCursor() {
+    const line = editor.cursorLine();
+    const state = document.body.dataset.state;
+    if (state === 'paused' || state === 'running') {
+      goOn();
+      runner.runTo(run.program.byteRange(editor.lineRange(line)));
+      setState('running', 'Running to the cursor…');
+    } else if (state !== 'running' && state !== 'waiting') {
+      const program = new Kospel.ProgramText(editor.text);
+      startRun(false, program.byteRange(editor.lineRange(line)));
+      setState('running', 'Running to the cursor…');
+    }
+  }
+
+  // The run moved on its timeline: shown paused there, or, at the end of a
+  // run that ended, as it ended.
+  function moveTo(asked) {
+    return asked.then((answer) => {
+      if (!answer) return;
+      run.paused = true;
+      if (answer.ended && run.result) {
+        run.paused = false;
+        editor.setMark('running', null);
+        setState('done', doneWords());
+        describePicture('The picture after the run: ');
+        return;
+      }
+      const words = `Step ${answer.step.toLocaleString('en-US')} of ${run.horizon.toLocaleString('en-US')}, ` +
+        'as the run was then: Step and Resume go on from here.';
+      setState('paused', words);
+      describePicture(`The picture at step ${answer.step}: `);
+    });
+  }
+
+  function stepBackRun() {
+    if (!Movable.includes(document.body.dataset.state) || !runner.session) return;
+    run.paused = true;
+    moveTo(runner.stepBack());
   }
 
   function answerWait() {
     if (document.body.dataset.state === 'waiting') runner.key();
   }
 
-  function download(blob, name) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
-
-  // Puts another program into the editor as one edit, which Ctrl+Z takes back;
-  // name: the file name Save then suggests.
-  function openProgram(text, name) {
-    if (runner.running) stopRun();
-    fileName = name || DefaultFileName;
-    editor.setText(text);
-    setBaseline(text);
-    saveNow();
-    clearResults();
-    setState('idle', 'Ready.');
-  }
+  const download = Kospel.download;
 
   // The controls.
-  for (const [i, example] of Kospel.Examples.entries()) {
-    const option = document.createElement('option');
-    option.value = String(i);
-    option.textContent = example.name;
-    $('examples').appendChild(option);
-  }
-  // The programs other tabs keep, or kept when they were closed, offered
-  // beside the examples: no program is lost out of sight.
-  function keptName(slot) {
-    const text = slot.text.trim();
-    const comment = text.match(/^\[([^\]\n]*)/);
-    const head = (comment ? comment[1] : text.split('\n')[0]).trim() || 'a program';
-    const words = head.length > 40 ? head.slice(0, 39) + '…' : head;
-    const when = slot.time ? new Date(slot.time).toLocaleString([], { dateStyle: 'short', timeStyle: 'short' }) : '';
-    return when ? `${words} (${when})` : words;
-  }
-  function showKept() {
-    const old = $('examples').querySelector('optgroup.kept');
-    if (old) old.remove();
-    const others = programs.others(editor.text);
-    if (others.length === 0) return;
-    const group = document.createElement('optgroup');
-    group.className = 'kept';
-    group.label = 'Kept in this browser';
-    for (const slot of others) {
-      const option = document.createElement('option');
-      option.value = 'kept:' + slot.id;
-      option.textContent = keptName(slot);
-      group.appendChild(option);
-    }
-    $('examples').appendChild(group);
-  }
-  for (const event of ['focus', 'mousedown']) $('examples').addEventListener(event, showKept);
-  window.addEventListener('storage', showKept);
-
-  $('examples').addEventListener('change', () => {
-    const value = $('examples').value;
-    $('examples').value = '';
-    if (value.startsWith('kept:')) {
-      const slot = programs.slots().find((s) => s.id === value.slice(5));
-      if (slot && slot.text !== editor.text && mayReplace('the program kept from another tab')) {
-        openProgram(slot.text, slot.name);
-      }
-      return;
-    }
-    const example = Kospel.Examples[Number(value)];
-    if (example && example.source !== editor.text && mayReplace(`the example "${example.name}"`)) {
-      openProgram(example.source, example.name.toLowerCase().replace(/[^a-z0-9_-]+/g, '-') + '.kos');
-    }
+  sources.attach(editor, () => runner.close(), () => {
+    clearResults();
+    setState('idle', 'Ready.');
   });
   $('run').addEventListener('click', () => startRun(false));
   $('stop').addEventListener('click', stopRun);
   $('pause').addEventListener('click', pauseRun);
   $('resume').addEventListener('click', resumeRun);
   $('step').addEventListener('click', stepRun);
+  $('step-back').addEventListener('click', stepBackRun);
+  $('run-to-cursor').addEventListener('click', runToCursor);
   $('continue').addEventListener('click', answerWait);
   function showSpeed() {
     const [d, name] = Speeds[Number($('speed').value)];
@@ -499,49 +495,26 @@
   $('show-turtle').addEventListener('change', () => view.setShowTurtle($('show-turtle').checked));
   $('show-grid').addEventListener('change', () => view.setShowGrid($('show-grid').checked));
   $('save-png').addEventListener('click', () => view.toPng((blob) => download(blob, 'kospel.png')));
-  for (const [kind, type] of [['svg', 'image/svg+xml'], ['gif', 'image/gif']]) {
-    $('save-' + kind).addEventListener('click', () => {
-      runner.picture(new Kospel.ProgramText(editor.text).bytes, kind, (answer) => {
-        if (answer.status === 0) download(new Blob([answer.bytes], { type }), 'kospel.' + kind);
-        else $('status').textContent = `No ${kind.toUpperCase()}: ${answer.message}`;
-      });
-    });
-  }
-  $('save-trace').addEventListener('click', () => {
-    download(run.trace.blob(), 'kospel-trace.txt');
-  });
-  $('save-file').addEventListener('click', () => {
-    download(new Blob([editor.text], { type: 'text/plain' }), fileName);
-    setBaseline(editor.text);
-    saveNow();
-  });
-  $('open-file').addEventListener('click', () => $('open-input').click());
-  $('open-input').addEventListener('change', () => {
-    const file = $('open-input').files[0];
-    $('open-input').value = '';
-    if (!file) return;
-    file.text().then((text) => {
-      if (mayReplace(`the file "${file.name}"`)) openProgram(text, file.name);
-    });
-  });
-  // Share puts the program into the address and copies it; a page opened
-  // from a file makes a link that opens only on this computer, and says so.
-  $('share').addEventListener('click', () => {
-    history.replaceState(null, '', Kospel.programFragment(editor.text));
-    const link = $('share-link');
-    link.value = location.href;
-    link.hidden = false;
-    link.select();
-    const local = location.protocol === 'file:'
-      ? ' This page is opened from a file, so the link opens only on this computer: put the playground on a web server to share it.'
-      : '';
-    const note = (words) => { $('share-note').textContent = words + local; };
-    note('Select the link and copy it (Ctrl+C).');
-    if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(location.href).then(() => note('Link copied.'), () => {});
+  const saver = new Kospel.PictureSaver(runner, {
+    box: $('saving'), words: $('saving-words'), cancel: $('cancel-save'), buttons: [$('save-svg'), $('save-gif')],
+  }, (words) => { $('status').textContent = words; }, download);
+  // What the screen shows: the run with its seed, to the step shown (to its
+  // end, when it finished there); without a run, the program to its end.
+  function shownRun() {
+    if (runner.session === null || !run.program) {
+      return { bytes: new Kospel.ProgramText(editor.text).bytes, seed: Math.floor(Date.now() / 1000) & 0xffff, until: null };
     }
+    const finished = run.result && run.result.status === 0 && run.view && run.view.ended;
+    return { bytes: run.program.bytes, seed: run.seed, until: finished ? run.step + 1 : run.step };
+  }
+  for (const kind of ['svg', 'gif']) $('save-' + kind).addEventListener('click', () => saver.save(kind, shownRun()));
+  $('save-trace').addEventListener('click', () => {
+    runner.trace(SaveTraceBytes).then((answer) => {
+      if (!answer) return;
+      download(new Blob([answer.bytes], { type: 'text/plain' }), 'kospel-trace.txt');
+      if (!answer.whole) $('status').textContent = `The trace is longer than ${SaveTraceBytes >> 20} MB: the file has its latest part.`;
+    });
   });
-
   const screenBox = $('screen-box');
   screenBox.addEventListener('click', answerWait);
   screenBox.addEventListener('mousemove', (event) => {
@@ -562,7 +535,7 @@
       startRun(false);
       return;
     }
-    if (!runner.running) return;
+    if (!inRun()) return;
     if (event.key === 'Escape') {
       event.preventDefault();
       stopRun();
@@ -578,21 +551,8 @@
       event.preventDefault();
     }
   });
-  window.addEventListener('hashchange', () => {
-    const program = Kospel.programFromFragment(location.hash);
-    if (program === null || program === editor.text) return;
-    if (mayReplace('the program of the link')) openProgram(program);
-    else updateLink();
-  });
-  window.addEventListener('pagehide', saveNow);
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') saveNow();
-  });
-
   Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
 
-  saveNow();
-  showKept();
   view.clear();
   showSpeed();
   checkProgram();
@@ -604,8 +564,12 @@
     step: stepRun,
     setText: (text) => editor.setText(text),
     get text() { return editor.text; },
-    get trace() { return run.trace.text(); },
-    get traceReceived() { return run.trace.received; },
+    // The whole trace up to the step shown, replayed by the worker.
+    traceText: () => runner.trace(SaveTraceBytes).then((a) => (a ? new TextDecoder().decode(a.bytes) : '')),
+    // How far the trace reaches: the step shown.
+    get traceSteps() { return run.step; },
+    get horizon() { return run.horizon; },
+    get view() { return run.view; },
     get stderr() { return run.stderr; },
     get result() { return run.result; },
     get running() { return runner.running; },

@@ -15,14 +15,25 @@
       // The index in the string of every byte's character; one past the end
       // for the end.
       this.charOf = new Int32Array(this.bytes.length + 1);
+      // And the first byte of every character.
+      this.byteOf = new Int32Array(string.length + 1);
       let b = 0;
       for (let i = 0; i < string.length; i++) {
         const code = string.codePointAt(i);
         const size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        this.byteOf[i] = b;
+        if (code >= 0x10000) this.byteOf[i + 1] = b;
         for (let k = 0; k < size; k++) this.charOf[b++] = i;
         if (code >= 0x10000) i++;
       }
       this.charOf[b] = string.length;
+      this.byteOf[string.length] = b;
+    }
+
+    // The bytes [from, to) of the character range.
+    byteRange([from, to]) {
+      const last = this.string.length;
+      return [this.byteOf[Math.max(0, Math.min(from, last))], this.byteOf[Math.max(0, Math.min(to, last))]];
     }
 
     // The characters [from, to) of the byte range, widened to whole

@@ -1,7 +1,9 @@
-// Runs programs in a Web Worker made from the inlined worker script, so that
-// a run never holds up the page. A run that must end early is ended by
-// terminating its worker; a fresh worker is always kept ready for the next.
-// A worker of its own checks the program as it is typed, without running it.
+// Runs programs in Web Workers made from the inlined worker script, so that
+// a run never holds up the page. Each run has a worker of its own (a fresh
+// one is always kept ready for the next), which stays after the run ends, to
+// show the run again at any step and to give its trace, until the next run
+// or the next program. A worker of its own checks the program as it is
+// typed, without running it; another makes each picture file.
 /* global KospelWorkerSource */
 'use strict';
 
@@ -15,12 +17,120 @@
     return new Worker(workerUrl);
   }
 
+  // A Stop the worker does not answer in this long (it cannot be, as it
+  // answers between slices of a few milliseconds) ends the worker itself.
+  const StopAnswerMs = 2000;
+
+  // One run in its worker. handlers get the worker's messages: onFrame,
+  // onView, onStderr, onWaiting, onPaused, onDone, onStopped, onFailed.
+  class RunSession {
+    constructor(worker, handlers, id) {
+      this.worker = worker;
+      this.handlers = handlers;
+      this.id = id;          // the run's number, which its worker's messages carry
+      this.running = true;   // started, and not finished, failed or stopped
+      this.closed = false;
+      this.asked = new Map();
+      this.nextId = 1;
+      this.stopTimer = 0;
+      worker.onmessage = (event) => this.take(event.data);
+      worker.onerror = (event) => {
+        if (this.closed) return;
+        this.running = false;
+        this.broken = true;
+        handlers.onFailed(event.message || 'the worker failed');
+      };
+      this.broken = false;
+    }
+
+    take(m) {
+      if (this.closed || m.run !== this.id) return;
+      const h = this.handlers;
+      switch (m.type) {
+      case 'frame': h.onFrame(m); break;
+      case 'view': h.onView(m); break;
+      case 'stderr': h.onStderr(m.text); break;
+      case 'waiting': h.onWaiting(m.waiting); break;
+      case 'paused': h.onPaused(m.paused, m.reason || ''); break;
+      case 'done':
+        this.running = false;
+        h.onDone(m);
+        break;
+      case 'stopped':
+        clearTimeout(this.stopTimer);
+        h.onStopped(m);
+        break;
+      case 'failed':
+        this.running = false;
+        this.broken = true;
+        h.onFailed(m.text);
+        break;
+      case 'answer': {
+        const resolve = this.asked.get(m.id);
+        this.asked.delete(m.id);
+        if (resolve) resolve(m);
+        break;
+      }
+      default: break;
+      }
+    }
+
+    send(message) {
+      if (!this.closed) this.worker.postMessage(message);
+    }
+
+    // Asks the worker; the promise gets its answer, or null once the worker
+    // is gone.
+    ask(type, fields) {
+      if (this.closed) return Promise.resolve(null);
+      const id = this.nextId++;
+      return new Promise((resolve) => {
+        this.asked.set(id, resolve);
+        this.send(Object.assign({ type, id }, fields));
+      });
+    }
+
+    // The trace up to the step shown: all of it, or its latest part within
+    // maxBytes; { bytes, whole }.
+    trace(maxBytes) {
+      return this.ask('trace', { maxBytes });
+    }
+
+    // Ends the run where it stands; the worker stays to show it.
+    stop() {
+      if (!this.running) return false;
+      this.running = false;
+      this.send({ type: 'stop' });
+      this.stopTimer = setTimeout(() => this.close(), StopAnswerMs);
+      return true;
+    }
+
+    close() {
+      if (this.closed) return;
+      this.retire();
+      this.worker.terminate();
+    }
+
+    // The session ends, its worker kept for the next run; false when the
+    // worker is not to be kept (it has failed, or did not answer a Stop).
+    retire() {
+      const keep = !this.closed && !this.broken;
+      this.closed = true;
+      this.running = false;
+      clearTimeout(this.stopTimer);
+      for (const resolve of this.asked.values()) resolve(null);
+      this.asked.clear();
+      return keep;
+    }
+  }
+
   class Runner {
     // onBroken(text) is told when a worker cannot start the interpreter.
     constructor(onBroken) {
       this.onBroken = onBroken;
       this.broken = null;
-      this.worker = null;
+      this.session = null;
+      this.runs = 0;
       this.spare = this.makeSpare();
       this.checker = null;
       this.checkId = 0;
@@ -38,51 +148,39 @@
         if (event.data.type === 'failed') watch(event.data.text);
       };
       worker.onerror = (event) => watch(event.message || 'the worker could not start');
+      worker.postMessage({ type: 'warm-up' });
       return worker;
     }
 
+    // A run going on (not finished, failed or stopped).
     get running() {
-      return this.worker !== null;
+      return this.session !== null && this.session.running;
     }
 
-    // Starts a run of the program's bytes, paused before its first action
-    // when paused is set. The handlers get the worker's messages: onFrame,
-    // onTrace, onStderr, onWaiting, onPaused, onDone, onFailed.
-    start(bytes, delay, paused, handlers) {
-      this.stop();
-      const worker = this.spare;
-      this.spare = this.makeSpare();
-      this.worker = worker;
-      worker.onmessage = (event) => {
-        if (this.worker !== worker) return;
-        const m = event.data;
-        switch (m.type) {
-        case 'frame': handlers.onFrame(m); break;
-        case 'trace': handlers.onTrace(m.bytes); break;
-        case 'stderr': handlers.onStderr(m.text); break;
-        case 'waiting': handlers.onWaiting(m.waiting); break;
-        case 'paused': handlers.onPaused(m.paused); break;
-        case 'done':
-          this.finish();
-          handlers.onDone(m);
-          break;
-        case 'failed':
-          this.finish();
-          handlers.onFailed(m.text);
-          break;
-        default: break;
-        }
-      };
-      worker.onerror = (event) => {
-        if (this.worker !== worker) return;
-        this.finish();
-        handlers.onFailed(event.message || 'the worker failed');
-      };
-      worker.postMessage({ type: 'run', source: bytes, delay, paused });
+    // Starts a run of the program's bytes, the run before it ended: in the
+    // worker of the run before, which has the interpreter warm, or in the
+    // one kept ready. options: delay, paused (paused before its first
+    // action), seed (RAND's), breakpoints and runTo (byte ranges of lines
+    // in the program). Returns the run's session.
+    start(bytes, options, handlers) {
+      let worker = null;
+      if (this.session) {
+        if (this.session.retire()) worker = this.session.worker;
+        else this.session.worker.terminate();
+        this.session = null;
+      }
+      if (!worker) {
+        worker = this.spare;
+        this.spare = this.makeSpare();
+      }
+      this.runs += 1;
+      this.session = new RunSession(worker, handlers, this.runs);
+      this.session.send(Object.assign({ type: 'run', source: bytes, run: this.runs }, options));
+      return this.session;
     }
 
     send(message) {
-      if (this.worker) this.worker.postMessage(message);
+      if (this.session) this.session.send(message);
     }
 
     setDelay(delay) { this.send({ type: 'speed', delay }); }
@@ -94,6 +192,37 @@
     resume() { this.send({ type: 'resume' }); }
 
     step() { this.send({ type: 'step' }); }
+
+    runTo(range) { this.send({ type: 'run-to', range }); }
+
+    setBreakpoints(ranges) { this.send({ type: 'breakpoints', ranges }); }
+
+    // The run shown at a step it reached, or at the step Step back goes to:
+    // the answer says where it stands then, and whether that is its end.
+    seek(step) { return this.session ? this.session.ask('seek', { step }) : Promise.resolve(null); }
+
+    stepBack() { return this.session ? this.session.ask('step-back', {}) : Promise.resolve(null); }
+
+    trace(maxBytes) { return this.session ? this.session.trace(maxBytes) : Promise.resolve(null); }
+
+    // Ends the run going on where it stands; false when none was going on.
+    stop() {
+      return this.session ? this.session.stop() : false;
+    }
+
+    // The session taken away from the runner, which no longer ends it: its
+    // owner asks it what it needs, then closes it.
+    detach() {
+      const session = this.session;
+      this.session = null;
+      return session;
+    }
+
+    // The run and its worker gone.
+    close() {
+      if (this.session) this.session.close();
+      this.session = null;
+    }
 
     // Asks for a check of the program's bytes; onChecked(result) gets only
     // the answer to the latest question.
@@ -111,29 +240,29 @@
       this.checker.postMessage({ type: 'check', source: bytes, id: this.checkId });
     }
 
-    // Runs the program once more, at once, in a worker of its own, into an
-    // SVG or GIF ('svg', 'gif'); onDone gets the worker's answer: status,
-    // bytes, message.
-    picture(bytes, kind, onDone) {
+    // Makes an SVG or GIF file ('svg', 'gif') of the program's run with
+    // RAND's seed: up to the step until, or (until null) to its end, at
+    // most a limit of steps; in a worker of its own, which cancel() ends.
+    // onProgress(steps, until) is told how far it has come; onDone gets the
+    // answer: status (0, 1, 'limit' or 'cancelled'), bytes, message, steps.
+    picture(bytes, kind, seed, until, onProgress, onDone) {
       const worker = makeWorker();
-      worker.onmessage = (event) => {
-        if (event.data.type !== 'picture' && event.data.type !== 'failed') return;
+      let over = false;
+      const end = (answer) => {
+        if (over) return;
+        over = true;
         worker.terminate();
-        onDone(event.data.type === 'picture' ? event.data : { status: 1, message: event.data.text });
+        onDone(answer);
       };
-      worker.postMessage({ type: 'picture', source: bytes, kind });
-    }
-
-    // Ends the run at once, wherever it is.
-    stop() {
-      if (!this.worker) return false;
-      this.finish();
-      return true;
-    }
-
-    finish() {
-      this.worker.terminate();
-      this.worker = null;
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.type === 'picture-progress') onProgress(m.steps, m.until);
+        else if (m.type === 'picture') end(m);
+        else if (m.type === 'failed') end({ status: 1, message: m.text });
+      };
+      worker.onerror = (event) => end({ status: 1, message: event.message || 'the worker failed' });
+      worker.postMessage({ type: 'picture', source: bytes, kind, seed, until });
+      return { cancel: () => end({ status: 'cancelled' }) };
     }
   }
 

@@ -100,14 +100,18 @@
       const { pixels, palette } = frame;
       this.lastPixels = pixels;
       this.lastPalette = palette;
-      const rgba = this.image.data;
-      for (let i = 0, o = 0; i < pixels.length; i++, o += 4) {
-        const p = pixels[i] * 3;
-        rgba[o] = palette[p];
-        rgba[o + 1] = palette[p + 1];
-        rgba[o + 2] = palette[p + 2];
-        rgba[o + 3] = 255;
+      // Each index's colour as one word of the image's bytes (red first in
+      // memory, whatever the machine's byte order), a word a pixel.
+      const colours = new Uint32Array(16);
+      const bytes = new Uint8Array(colours.buffer);
+      for (let c = 0; c < 16; c++) {
+        bytes[4 * c] = palette[3 * c];
+        bytes[4 * c + 1] = palette[3 * c + 1];
+        bytes[4 * c + 2] = palette[3 * c + 2];
+        bytes[4 * c + 3] = 255;
       }
+      const words = new Uint32Array(this.image.data.buffer);
+      for (let i = 0; i < pixels.length; i++) words[i] = colours[pixels[i] & 15];
       this.context.putImageData(this.image, 0, 0);
       this.turtle = frame.turtle;
       this.drawTurtle();

@@ -1,6 +1,6 @@
-// The worker script's side of the bridge. The functions named page_* are set
-// on the worker's global object by worker_main.js and get copies of the
-// bytes.
+// The worker script's side of the bridge. The function named page_present
+// is set on the worker's global object by worker_main.js and gets copies of
+// the bytes.
 #include "page_bridge.h"
 
 #include <emscripten.h>
@@ -15,15 +15,11 @@ EM_JS(void, js_present,
                        pen_down, start, end);
       });
 
-EM_JS(void, js_trace, (const char* text, int length), { page_trace(HEAPU8.slice(text, text + length)); });
-
 }  // namespace
 
 void bridge_present(const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down,
                     FrameMark mark) {
     js_present(pixels, palette, x, y, heading, pen_down, mark.start, mark.end);
 }
-
-void bridge_trace(const char* text, std::size_t length) { js_trace(text, static_cast<int>(length)); }
 
 }  // namespace kospel

@@ -1,5 +1,5 @@
-// The calls from the interpreter's page side into the script of the worker
-// that runs it: frames and trace text, in the order of the run.
+// The call from the interpreter's page side into the script of the worker
+// that runs it: a frame of the picture.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +18,5 @@ struct FrameMark {
 // of three 8-bit levels, the turtle and the marked place.
 void bridge_present(const uint8_t* pixels, const uint8_t* palette, int x, int y, int heading, int pen_down,
                     FrameMark mark);
-
-// Trace text, in pieces of whole lines, in the order of the run.
-void bridge_trace(const char* text, std::size_t length);
 
 }  // namespace kospel

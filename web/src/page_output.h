@@ -1,56 +1,67 @@
-// The Output of the page: every event goes both to the trace, handed to the
-// page's script, and to the drawing on a Screen, so that one run gives the
-// picture and the trace at once; and the latest event's place and turtle are
-// kept, for the frame that shows it.
+// The outputs of the page's runs. The run the page shows draws on its screen
+// through one of two: at full speed only the drawing events are made, as for
+// kospelpng; when it is watched (slow, paused, a step at a time) every event
+// is made and counted, so that a step can go on to the next event. The trace
+// is no output of that run: runs are deterministic, so its lines are made
+// when asked for, by replaying (page_session.h), in a run of their own.
 #pragma once
 
 #include <cstdint>
 
-#include "core/fan_output.h"
-#include "draw/display.h"
+#include "core/output.h"
 #include "draw/draw_output.h"
+#include "draw/paint.h"
 #include "draw/screen.h"
-#include "page_bridge.h"
-#include "trace/text_sink.h"
 #include "trace/trace_output.h"
 
 namespace kospel {
 
-// The trace's lines go to the page's script as they are delivered.
-class PageTraceSink : public TextSink {
+// Paints the drawing events on the screen; the maths reports go to the
+// standard error stream, as kospeltr writes them, unless muted (while steps
+// taken before are taken again).
+class ScreenOutput : public Output {
 public:
-    bool write(const char* text, std::size_t length) override {
-        bridge_trace(text, length);
+    ScreenOutput(Screen& screen, uint64_t kinds) : screen_(screen) { take_only(kinds); }
+
+    bool open_display() override {
+        DrawOutput::start_screen(screen_);
         return true;
     }
-};
-
-class PageOutput : public FanOutput {
-public:
-    PageOutput(TraceOutput& trace, DrawOutput& draw) : FanOutput{&trace, &draw} { take_places(true); }
-
     void take(const Event& event) override {
-        mark_ = FrameMark{event.where.start, event.where.end};
-        turtle_ = event.turtle;
         ++events_;
-        FanOutput::take(event);
+        if ((DrawingKinds & kind_bit(event.kind)) != 0) DrawOutput::paint_screen(screen_, event);
+    }
+    void report_maths(MathsReport report) override {
+        if (!muted_) Output::report_maths(report);
     }
 
-    // A new run: no event yet.
-    void forget() {
-        mark_ = FrameMark{-1, -1};
-        turtle_ = TurtleState{320, 240, 0, 1};
-        events_ = 0;
-    }
-
-    FrameMark mark() const { return mark_; }
-    const TurtleState& turtle() const { return turtle_; }
+    void mute(bool muted) { muted_ = muted; }
+    // Events taken since the output was made; a watched run counts them.
     uint64_t events() const { return events_; }
 
 private:
-    FrameMark mark_ = {-1, -1};              // the latest event's place
-    TurtleState turtle_ = {320, 240, 0, 1};  // the turtle after it
-    uint64_t events_ = 0;                    // events taken in the run
+    Screen& screen_;
+    bool muted_ = false;
+    uint64_t events_ = 0;
+};
+
+// The trace of a replay: its steps' reports were made when the run took them.
+class ReplayTraceOutput final : public TraceOutput {
+public:
+    using TraceOutput::TraceOutput;
+    void report_maths(MathsReport) override {}
+};
+
+// Counts every event and draws nothing: a replay that looks for the steps
+// that made events.
+class CountingOutput final : public Output {
+public:
+    void take(const Event&) override { ++events_; }
+    void report_maths(MathsReport) override {}
+    uint64_t events() const { return events_; }
+
+private:
+    uint64_t events_ = 0;
 };
 
 }  // namespace kospel

@@ -1,8 +1,11 @@
 // Measures how fast the page runs at full speed: the same programs in the
-// page (from Run to the end shown, trace and frames included, as the page
-// measures it) and in the native kospeltr and kospelpng, in interleaved
-// rounds, printing the medians; every run's exit status is checked. Then the
-// time the editor takes for a key typed into a program of 2,000 lines.
+// page (from Run to the end shown, with the picture, the variables and the
+// timeline, as the page measures it; and to the frame that shows the trace's
+// last lines too) and in the native kospeltr and kospelpng, in interleaved
+// rounds, printing the medians; every run's exit status is checked. Then how
+// long the page takes to show a step of the million-step run moved to on the
+// timeline, or gone back to with Back; and the time the editor takes for a
+// key typed into a program of 2,000 lines.
 // Usage: node bench.js BIN_DIR [ROUNDS]   (after web/build.sh)
 'use strict';
 
@@ -67,6 +70,52 @@ async function typingMs(page, lines, keys) {
   }), keys);
 }
 
+// The time from a move on the timeline (or a click on Back) to the frame
+// that shows the step moved to: its picture, variables, trace and mark.
+async function timelineMs(page) {
+  const measure = (how) => page.evaluate(async (kind) => {
+    const p = window.kospelPlayground;
+    const horizon = p.horizon;
+    const times = [];
+    let seed = 12345;
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    for (let i = 0; i < 25; i++) {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      const target = Math.floor((seed / 2147483648) * horizon);
+      if (kind === 'back') {
+        // From a step moved to first, not measured.
+        const slider = document.getElementById('timeline');
+        slider.value = String(target);
+        slider.dispatchEvent(new Event('input'));
+        while (p.traceSteps !== target || !p.view || p.view.step !== target) await frame();
+        await frame();
+      }
+      const from = p.traceSteps;
+      const started = performance.now();
+      if (kind === 'back') {
+        document.getElementById('step-back').click();
+      } else {
+        const slider = document.getElementById('timeline');
+        slider.value = String(target);
+        slider.dispatchEvent(new Event('input'));
+      }
+      const arrived = () => (kind === 'back' ? p.traceSteps !== from : p.traceSteps === target) &&
+        p.view && p.view.step === p.traceSteps && document.body.dataset.state === 'paused';
+      while (!arrived()) await new Promise((resolve) => setTimeout(resolve, 0));
+      await frame();
+      times.push(performance.now() - started);
+    }
+    return { horizon, times };
+  }, how);
+  for (const how of ['timeline', 'back']) {
+    const { horizon, times } = await measure(how);
+    const sorted = [...times].sort((a, b) => a - b);
+    console.log(`  ${how === 'back' ? 'Back' : 'the timeline'} to 25 steps of its ${horizon} (to the frame that shows ` +
+      `the step): median ${median(times).toFixed(1)} ms, 90th percentile ${sorted[Math.floor(times.length * 0.9)].toFixed(1)} ms, ` +
+      `most ${sorted[sorted.length - 1].toFixed(1)} ms`);
+  }
+}
+
 async function main() {
   const binDir = path.resolve(process.argv[2] || '.');
   const rounds = Number(process.argv[3] || 5);
@@ -76,22 +125,27 @@ async function main() {
   const only = process.env.KOSPEL_BENCH_ONLY;
   for (const [name, source] of Programs.filter(([n]) => !only || n.includes(only))) {
     const file = native.programFile(source);
-    const times = { page: [], worker: [], kospeltr: [], kospelpng: [] };
+    const times = { page: [], traced: [], worker: [], kospeltr: [], kospelpng: [] };
     await h.setProgram(page, source);
     for (let i = 0; i < rounds; i++) {
       times.kospeltr.push(nativeMs(binDir, 'kospeltr', file, []));
       times.kospelpng.push(nativeMs(binDir, 'kospelpng', file, [file + '.png']));
       const result = await h.runToEnd(page, 120000);
       if (result.status !== 0) throw new Error(`the page's run ended with status ${result.status}`);
-      times.page.push(await page.evaluate(() => window.kospelPlayground.result.elapsedMs));
-      times.worker.push(await page.evaluate(() => window.kospelPlayground.result.runMs));
+      await page.waitForFunction(() => window.kospelPlayground.result.traceShownMs !== undefined);
+      const shown = await page.evaluate(() => window.kospelPlayground.result);
+      times.page.push(shown.elapsedMs);
+      times.traced.push(shown.traceShownMs);
+      times.worker.push(shown.runMs);
     }
-    const lines = await page.evaluate(() => window.kospelPlayground.traceReceived);
+    const characters = (await h.traceText(page)).length;
     const m = (k) => median(times[k]);
-    console.log(`${name}: ${lines} trace characters; medians of ${rounds}: page ${m('page').toFixed(0)} ms ` +
-      `(the run in the worker ${m('worker').toFixed(0)} ms), ` +
+    console.log(`${name}: ${characters} trace characters; medians of ${rounds}: page ${m('page').toFixed(0)} ms ` +
+      `(the trace panel shown ${m('traced').toFixed(0)} ms; the run in the worker ${m('worker').toFixed(0)} ms; ` +
+      `the first run ${times.page[0].toFixed(0)} ms), ` +
       `kospelpng ${m('kospelpng').toFixed(0)} ms, kospeltr ${m('kospeltr').toFixed(0)} ms; ` +
       `page / kospelpng ${(m('page') / m('kospelpng')).toFixed(2)}`);
+    if (source === Million) await timelineMs(page);
   }
   for (const lines of [500, 2000]) {
     const { work, frame } = await typingMs(page, lines, 60);

@@ -769,7 +769,7 @@ const OtherCases = [
       h.expectEqual(await page.evaluate(() => document.documentElement.scrollWidth), 390, 'page width');
       await page.tap('#screen');
       await h.waitForState(page, 'done');
-      h.expect((await page.evaluate(() => window.kospelPlayground.trace)).endsWith('\nWait ended\nTurn 90\nForward 50'),
+      h.expect((await h.traceText(page)).endsWith('\nWait ended\nTurn 90\nForward 50'),
         'the run went on after the tap');
       // A click on Continue answers a WAIT too.
       await h.setProgram(page, 'WAIT FORWARD 5');
@@ -786,7 +786,7 @@ const OtherCases = [
       const source = 'FORWARD 10\nTURN 90 FORWARD 20\nTURN 45';
       const page = await h.openPage(browser);
       await h.setProgram(page, source);
-      const lines = () => page.evaluate(() => window.kospelPlayground.trace.split('\n').slice(1));
+      const lines = async () => (await h.traceText(page)).split('\n').slice(1);
       // The first Step starts the run, paused before its first command.
       await page.click('#step');
       await h.waitForState(page, 'paused');
@@ -795,29 +795,29 @@ const OtherCases = [
       h.expectEqual(await page.evaluate(() => window.kospelPlayground.mark('running')), 'FORWARD',
         'marked before the first command');
       await page.click('#step');
-      await page.waitForFunction(() => window.kospelPlayground.trace.endsWith('Forward 10'));
+      await h.waitForTrace(page, (trace) => trace.endsWith('Forward 10'));
       await h.waitForState(page, 'paused');
       h.expectEqual((await lines()).join('|'), 'CLS|Forward 10', 'trace after one Step');
       await page.click('#step');
-      await page.waitForFunction(() => window.kospelPlayground.trace.endsWith('Turn 90'));
+      await h.waitForTrace(page, (trace) => trace.endsWith('Turn 90'));
       await h.waitForState(page, 'paused');
       h.expectEqual((await lines()).join('|'), 'CLS|Forward 10|Turn 90', 'trace after two Steps');
       await page.waitForFunction(() => window.kospelPlayground.mark('running') === 'TURN 90');
       h.expect(await page.locator('#resume').isVisible(), 'Resume is offered');
       await page.getByRole('button', { name: 'Resume' }).click();
       await h.waitForState(page, 'done');
-      h.expectEqual(await page.evaluate(() => window.kospelPlayground.trace), native.trace(source).stdout, 'trace');
+      h.expectEqual(await h.traceText(page), native.trace(source).stdout, 'trace');
       // Pause stops an endless run where it is; Stop ends it.
       await h.setProgram(page, 'ASSIGN I 0 { 1 = 1 ? ADD I 1 }');
       await page.getByRole('button', { name: 'Run' }).click();
       await page.waitForTimeout(200);
       await page.getByRole('button', { name: 'Pause' }).click();
       await h.waitForState(page, 'paused');
-      const held = await page.evaluate(() => window.kospelPlayground.traceReceived);
+      const held = await h.traceSteps(page);
       await page.waitForTimeout(300);
-      h.expectEqual(await page.evaluate(() => window.kospelPlayground.traceReceived), held, 'trace while paused');
+      h.expectEqual(await h.traceSteps(page), held, 'trace while paused');
       await page.getByRole('button', { name: 'Step' }).click();
-      await page.waitForFunction((n) => window.kospelPlayground.traceReceived > n, held);
+      await page.waitForFunction((n) => window.kospelPlayground.traceSteps > n, held);
       await page.getByRole('button', { name: 'Stop' }).click();
       await h.waitForState(page, 'stopped');
       for (const name of ['Run', 'Pause', 'Step', 'Stop']) {
@@ -952,14 +952,14 @@ const OtherCases = [
       await h.setProgram(page, source);
       await page.click('#run');
       await h.waitForState(page, 'waiting');
-      const first = await page.evaluate(() => window.kospelPlayground.trace);
+      const first = await h.traceText(page);
       h.expect(first.endsWith('\nForward 50\nWaiting for key'), `trace while waiting: ${JSON.stringify(first)}`);
       const drawnFirst = await nonBackgroundPixels(page);
       h.expectEqual(drawnFirst, 51, 'pixels drawn before the first WAIT');
       await page.waitForTimeout(300);
       h.expectEqual(await page.evaluate(() => document.body.dataset.state), 'waiting', 'state without a key');
       await page.locator('#screen').press('x');
-      await page.waitForFunction(() => window.kospelPlayground.trace.split('Waiting for key').length === 3);
+      await h.waitForTrace(page, (trace) => trace.split('Waiting for key').length === 3);
       await h.waitForState(page, 'waiting');
       h.expectEqual(await nonBackgroundPixels(page), 101, 'pixels drawn before the second WAIT');
       await page.locator('#screen').press('y');
@@ -1008,7 +1008,7 @@ const OtherCases = [
       await page.click('#run');
       await page.locator('#screen').press('k');
       await h.waitForState(page, 'done');
-      const trace = await page.evaluate(() => window.kospelPlayground.trace);
+      const trace = await h.traceText(page);
       h.expect(trace.endsWith('\nWaiting for key\nWait ended\nForward 30'), `trace ${JSON.stringify(trace)}`);
       await page.context().close();
     },
@@ -1028,9 +1028,9 @@ const OtherCases = [
       }));
       const answered = Date.now() - started;
       h.expect(frames === 20 && answered < 2000, `20 animation frames took ${answered} ms`);
-      const before = await page.evaluate(() => window.kospelPlayground.traceReceived);
+      const before = await h.traceSteps(page);
       await page.waitForTimeout(300);
-      const after = await page.evaluate(() => window.kospelPlayground.traceReceived);
+      const after = await h.traceSteps(page);
       h.expect(after > before && before > 0, `the trace grows while running: ${before} then ${after}`);
       h.expect(await nonBackgroundPixels(page) > 0, 'the picture is shown while running');
       h.expectEqual(await page.evaluate(() => document.body.dataset.state), 'running', 'state');
@@ -1158,6 +1158,379 @@ const OtherCases = [
   },
 ];
 
+// What the page shows of its run where it stands: the step, a digest of the
+// picture and of the turtle drawn above it, the trace, the marked place, the
+// variables' rows and the calls, as a learner sees them.
+async function shown(page) {
+  const state = await page.evaluate(() => {
+    const digest = (id) => {
+      const canvas = document.getElementById(id);
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let h = 2166136261;
+      for (let i = 0; i < data.length; i += 1) h = Math.imul(h ^ data[i], 16777619);
+      return h >>> 0;
+    };
+    const rows = Array.from(document.querySelectorAll('#variables tbody tr'))
+      .map((row) => Array.from(row.cells).map((c) => c.textContent).join(' ').trim());
+    const calls = Array.from(document.querySelectorAll('#calls li')).map((li) => li.textContent);
+    return {
+      step: window.kospelPlayground.traceSteps, picture: digest('screen'), turtle: digest('turtle'),
+      mark: window.kospelPlayground.mark('running'), rows, calls,
+      turtleWords: document.getElementById('turtle-state').textContent,
+    };
+  });
+  state.trace = await h.traceText(page);
+  return state;
+}
+
+// Waits until the page shows the run paused at a step other than from, with
+// what the worker told of it drawn.
+async function settledAfter(page, from) {
+  await page.waitForFunction((n) => {
+    const p = window.kospelPlayground;
+    return p.traceSteps !== n && p.view && p.view.step === p.traceSteps && document.body.dataset.state === 'paused';
+  }, from);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+async function stepOnce(page) {
+  const from = await h.traceSteps(page);
+  await page.getByRole('button', { name: 'Step', exact: true }).click();
+  await settledAfter(page, from);
+}
+
+// Moves the timeline to a step and waits until the page shows it.
+async function moveTimeline(page, step) {
+  await page.getByRole('slider', { name: 'Timeline' }).fill(String(step));
+  await page.waitForFunction((n) => {
+    const p = window.kospelPlayground;
+    return p.traceSteps === n && p.view && p.view.step === n && ['paused', 'done'].includes(document.body.dataset.state);
+  }, step);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+function expectSameShown(actual, expected, what) {
+  for (const key of ['step', 'picture', 'turtle', 'mark', 'turtleWords', 'trace']) {
+    h.expectEqual(actual[key], expected[key], `${what}: ${key}`);
+  }
+  h.expectEqual(JSON.stringify(actual.rows), JSON.stringify(expected.rows), `${what}: the variables`);
+  h.expectEqual(JSON.stringify(actual.calls), JSON.stringify(expected.calls), `${what}: the calls`);
+}
+
+// The variables' rows as the panel shows them: name, value and what the last step did.
+async function variableRows(page) {
+  return page.getByRole('table', { name: 'Variables' }).evaluate((table) =>
+    Array.from(table.tBodies[0].rows).map((row) => Array.from(row.cells).map((c) => c.textContent).join(' ').trim()));
+}
+
+async function callItems(page) {
+  return page.getByRole('list', { name: 'Subroutine calls' }).evaluate((list) =>
+    Array.from(list.children).map((li) => li.textContent));
+}
+
+// The turtle canvas's opacity at a point.
+async function turtleAlpha(page, x, y) {
+  return page.evaluate(([px, py]) => document.getElementById('turtle').getContext('2d').getImageData(px, py, 1, 1).data[3],
+    [x, y]);
+}
+
+const DebuggerCases = [
+  {
+    name: 'the turtle: drawn at its place and heading when paused and on the timeline, in words too, never in a saved PNG',
+    async run({ browser, native }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, 'FORWARD 60 TURN 90 FORWARD 80 TURN 45');
+      await page.getByRole('button', { name: 'Step', exact: true }).click();
+      await h.waitForState(page, 'paused');
+      await page.waitForFunction(() => window.kospelPlayground.view !== null);
+      await stepOnce(page);
+      // At (320, 300), heading 0: pointing down the screen.
+      h.expect(await turtleAlpha(page, 320, 312) > 0 && await turtleAlpha(page, 320, 290) === 0, 'the turtle after FORWARD 60');
+      await stepOnce(page);
+      await stepOnce(page);
+      // At (400, 300), heading 90: pointing right.
+      h.expect(await turtleAlpha(page, 412, 300) > 0 && await turtleAlpha(page, 320, 312) === 0, 'the turtle after FORWARD 80');
+      h.expect((await page.locator('#turtle-state').textContent()).startsWith('Turtle at x 400, y 300, heading 90, pen down'),
+        'the turtle in words');
+      const [download] = await Promise.all([page.waitForEvent('download'),
+        page.getByRole('button', { name: 'Save PNG' }).click()]);
+      h.expectSamePicture(h.decodePng(fs.readFileSync(await download.path())),
+        native.picture('FORWARD 60 TURN 90 FORWARD 80').rgb, 'the saved PNG of a paused run');
+      await moveTimeline(page, 1);
+      h.expect(await turtleAlpha(page, 320, 312) > 0 && await turtleAlpha(page, 412, 300) === 0, 'the turtle gone back');
+      // Hidden when asked.
+      await page.getByRole('checkbox', { name: 'turtle' }).uncheck();
+      h.expectEqual(await turtleAlpha(page, 320, 312), 0, 'no turtle when unchecked');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'variables and calls: every variable and the open calls at each pause, step, WAIT and the end; ' +
+      'what the last step did stands out',
+    async run({ browser }) {
+      const source = ': SQUARE\n  ASSIGN I 0\n  { I < 2 ? FORWARD 50 TURN 90 ADD I 1 }\n;\n' +
+        'ASSIGN SIDE 5\nSQUARE\nWAIT\nADD SIDE 3';
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      await page.getByRole('button', { name: 'Step', exact: true }).click();
+      await h.waitForState(page, 'paused');
+      await page.waitForFunction(() => window.kospelPlayground.view !== null);
+      h.expectEqual(JSON.stringify(await variableRows(page)), JSON.stringify(['No variables yet']), 'before the first step');
+      h.expectEqual(JSON.stringify(await callItems(page)), JSON.stringify(['No subroutine running']), 'calls before');
+      const expected = [
+        [['SIDE 5 new'], ['No subroutine running']],
+        [['SIDE 5'], ['SQUARE, called on line 6']],
+        [['SIDE 5', 'I 0 new'], ['SQUARE, called on line 6']],
+        [['SIDE 5', 'I 0'], ['SQUARE, called on line 6']],   // the loop's header
+        [['SIDE 5', 'I 0'], ['SQUARE, called on line 6']],   // FORWARD
+        [['SIDE 5', 'I 0'], ['SQUARE, called on line 6']],   // TURN
+        [['SIDE 5', 'I 1 changed'], ['SQUARE, called on line 6']],
+      ];
+      for (const [i, [rows, calls]] of expected.entries()) {
+        await stepOnce(page);
+        h.expectEqual(JSON.stringify(await variableRows(page)), JSON.stringify(rows), `the variables after step ${i + 1}`);
+        h.expectEqual(JSON.stringify(await callItems(page)), JSON.stringify(calls), `the calls after step ${i + 1}`);
+      }
+      const changed = await page.getByRole('table', { name: 'Variables' }).locator('tr.changed').allTextContents();
+      h.expectEqual(JSON.stringify(changed), JSON.stringify(['I1changed']), 'the row that stands out');
+      // At the WAIT, out of the subroutine; at the end, the last step's change.
+      await page.getByRole('button', { name: 'Resume' }).click();
+      await h.waitForState(page, 'waiting');
+      await page.waitForFunction(() => window.kospelPlayground.view.calls.length === 0);
+      h.expectEqual(JSON.stringify(await variableRows(page)), JSON.stringify(['SIDE 5', 'I 2']), 'the variables at the WAIT');
+      h.expectEqual(JSON.stringify(await callItems(page)), JSON.stringify(['No subroutine running']), 'the calls at the WAIT');
+      await page.locator('#screen').press('x');
+      await h.waitForState(page, 'done');
+      await page.waitForFunction(() => window.kospelPlayground.view.ended);
+      h.expectEqual(JSON.stringify(await variableRows(page)), JSON.stringify(['SIDE 8 changed', 'I 2']), 'at the end');
+      h.expect((await page.locator('#turtle-state').textContent()).startsWith('Turtle at x 370, y 290, heading 180, pen down'),
+        `the turtle in words: ${await page.locator('#turtle-state').textContent()}`);
+      await page.context().close();
+    },
+  },
+  {
+    name: 'back in time: the timeline and Back show a finished run at any step as it was then ' +
+      '(picture, turtle, variables, calls, trace, marked place); Step goes on from there',
+    async run({ browser, native }) {
+      // RAND's numbers are the run's own: the steps gone back to show them again.
+      const source = ': LEG RAND R 90 TURN R FORWARD 40 ;\nASSIGN R 0 ASSIGN I 0\n{ I < 3 ?\n  LEG\n  ADD I 1\n}\nCIRCLE 30';
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      const seen = [];
+      await page.getByRole('button', { name: 'Step', exact: true }).click();
+      await h.waitForState(page, 'paused');
+      await page.waitForFunction(() => window.kospelPlayground.view !== null);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      seen.push(await shown(page));
+      while (true) {
+        const from = await h.traceSteps(page);
+        await page.getByRole('button', { name: 'Step', exact: true }).click();
+        await page.waitForFunction((n) => {
+          const p = window.kospelPlayground;
+          const state = document.body.dataset.state;
+          return state === 'done' || (p.traceSteps !== n && p.view && p.view.step === p.traceSteps && state === 'paused');
+        }, from);
+        if (await page.evaluate(() => document.body.dataset.state) === 'done') {
+          await page.waitForFunction(() => window.kospelPlayground.view.ended);
+          break;
+        }
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        seen.push(await shown(page));
+      }
+      h.expect(seen.length > 20, `steps seen: ${seen.length}`);
+      const timeline = page.getByRole('slider', { name: 'Timeline' });
+      h.expect(await timeline.isEnabled(), 'the timeline of a finished run');
+      const end = Number(await timeline.getAttribute('max'));
+      h.expectEqual(await timeline.getAttribute('aria-valuetext'), `step ${end} of ${end}`, 'the timeline in words');
+      const finished = await h.traceText(page);
+      // Any step, in any order, is as it was when the run was there; the
+      // last is the end, where nothing is marked any more.
+      const last = seen.length - 1;
+      for (const i of [3, last, 0, 12, 7, last - 1]) {
+        await moveTimeline(page, seen[i].step);
+        const there = await shown(page);
+        if (i === last) {
+          h.expectEqual(there.mark, '', 'the mark at the end');
+          there.mark = seen[i].mark;
+        }
+        expectSameShown(there, seen[i], `the timeline at step ${seen[i].step}`);
+        h.expectEqual(await page.evaluate(() => document.body.dataset.state), i === last ? 'done' : 'paused',
+          'the state there');
+      }
+      // Back: the step before that made an event, again and again.
+      await moveTimeline(page, seen[seen.length - 1].step);
+      for (let i = seen.length - 2; i >= seen.length - 6; i--) {
+        const from = await h.traceSteps(page);
+        await page.getByRole('button', { name: 'Back' }).click();
+        await settledAfter(page, from);
+        expectSameShown(await shown(page), seen[i], `Back to step ${seen[i].step}`);
+      }
+      // Step goes on from a step gone back to, as the run went then.
+      const at = seen.length - 6;
+      await stepOnce(page);
+      expectSameShown(await shown(page), seen[at + 1], 'a Step after going back');
+      // On to the end again: the same end.
+      await page.getByRole('button', { name: 'Resume' }).click();
+      await h.waitForState(page, 'done');
+      h.expectEqual(await h.traceText(page), finished, 'the trace at the end, reached again');
+      h.expectEqual(await page.locator('#status').textContent(), await page.evaluate(() =>
+        `Finished: the program ran to its end in ${(window.kospelPlayground.result.elapsedMs / 1000).toFixed(2)} s.`),
+      'the end in words');
+      // RAND aside, the trace is kospeltr's.
+      const counted = native.trace(source.replace('RAND R 90', 'ASSIGN R 45'));
+      h.expectEqual(finished.replace(/\nSet 'R' to rand num +\d+ using limit 90/g, "\nAssigned 'R' 45")
+        .replace(/\nTurn \d+/g, '\nTurn 45').split('\n').length, counted.stdout.split('\n').length, 'the trace\'s lines');
+      h.expectEqual(page.pageErrors.join('\n'), '', 'errors on the page');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'back in time: an endless run stopped stays on its timeline; the trace at a step is kospeltr\'s up to there',
+    async run({ browser, native }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, EndlessLoop);
+      await page.getByRole('button', { name: 'Run', exact: true }).click();
+      await page.waitForTimeout(400);
+      await page.getByRole('button', { name: 'Stop' }).click();
+      await h.waitForState(page, 'stopped');
+      const timeline = page.getByRole('slider', { name: 'Timeline' });
+      await page.waitForFunction(() => !document.getElementById('timeline').disabled);
+      const end = Number(await timeline.getAttribute('max'));
+      h.expect(end > 100000, `steps reached before Stop: ${end}`);
+      const drawnAtEnd = await nonBackgroundPixels(page);
+      await moveTimeline(page, 9);
+      // Each step of the loop makes one line: kospeltr's first ten, stopped
+      // after a while, are those of nine steps.
+      const endless = spawnSync(path.join(native.binDir, 'kospeltr'), [native.programFile(EndlessLoop)],
+        { timeout: 500, maxBuffer: 1 << 26 });
+      const nine = endless.stdout.toString('utf8').split('\n').slice(0, 11).join('\n');
+      h.expectEqual(await h.traceText(page), nine, 'the trace after nine steps');
+      h.expectSamePicture(await h.canvasRgb(page), native.picture('FORWARD 5 TURN 7 FORWARD 5 TURN 7').rgb,
+        'the picture after nine steps');
+      h.expect(drawnAtEnd > await nonBackgroundPixels(page), 'the picture when stopped had more');
+      await moveTimeline(page, end);
+      h.expectEqual(await nonBackgroundPixels(page), drawnAtEnd, 'the picture at the step stopped at');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'breakpoints: a click in the gutter or F9 pauses the run before the line, each time it comes to it; ' +
+      'To cursor runs to the cursor\'s line',
+    async run({ browser, native }) {
+      const source = 'ASSIGN I 0\n{ I < 3 ?\n  FORWARD 10\n  ADD I 1\n}\nTURN 90';
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      // The gutter beside line 3.
+      const line3 = await page.locator('.cm-line').nth(2).boundingBox();
+      const gutter = await page.locator('.cm-breakpoint-gutter').boundingBox();
+      await page.mouse.click(gutter.x + gutter.width / 2, line3.y + line3.height / 2);
+      h.expectEqual(await page.getByTitle(/^Breakpoint/).count(), 1, 'a breakpoint shown');
+      const status = page.locator('#status');
+      await page.getByRole('button', { name: 'Run', exact: true }).click();
+      await h.waitForState(page, 'paused');
+      h.expect((await status.textContent()).startsWith('Paused at the breakpoint before line 3'), await status.textContent());
+      h.expect((await h.traceText(page)).endsWith('\nAssigned \'I\' 0\nStart of while loop'), 'stopped before FORWARD');
+      // Once a turn of the loop.
+      await page.getByRole('button', { name: 'Resume' }).click();
+      await h.waitForTrace(page, (t) => t.endsWith('giving 1\nEnd of while loop\nStart of while loop'));
+      await h.waitForState(page, 'paused');
+      // Taken away: the run goes to its end, as kospeltr's.
+      await page.getByTitle(/^Breakpoint/).click();
+      h.expectEqual(await page.getByTitle(/^Breakpoint/).count(), 0, 'the breakpoint taken away');
+      await page.getByRole('button', { name: 'Resume' }).click();
+      await h.waitForState(page, 'done');
+      h.expectEqual(await h.traceText(page), native.trace(source).stdout, 'the trace');
+      // F9 on the cursor's line.
+      await page.locator('.cm-line').nth(5).click();
+      await page.keyboard.press('F9');
+      h.expectEqual(await page.getByTitle(/^Breakpoint/).count(), 1, 'a breakpoint by F9');
+      await page.getByRole('button', { name: 'Run', exact: true }).click();
+      await h.waitForState(page, 'paused');
+      h.expect((await status.textContent()).startsWith('Paused at the breakpoint before line 6'), await status.textContent());
+      h.expect((await h.traceText(page)).endsWith('giving 3\nEnd of while loop\nStart of while loop'), 'before TURN');
+      await page.getByRole('button', { name: 'Stop' }).click();
+      await page.locator('.cm-line').nth(5).click();
+      await page.keyboard.press('F9');
+      h.expectEqual(await page.getByTitle(/^Breakpoint/).count(), 0, 'taken away by F9');
+      // To cursor: a new run to the cursor's line, then on to it again.
+      await page.locator('.cm-line').nth(3).click();
+      await page.getByRole('button', { name: 'To cursor' }).click();
+      await h.waitForState(page, 'paused');
+      h.expect((await status.textContent()).startsWith('Paused at the cursor, before line 4'), await status.textContent());
+      h.expect((await h.traceText(page)).endsWith('\nStart of while loop\nForward 10'), 'stopped before ADD');
+      await page.getByRole('button', { name: 'To cursor' }).click();
+      await h.waitForTrace(page, (t) => t.endsWith('giving 1\nEnd of while loop\nStart of while loop\nForward 10'));
+      await h.waitForState(page, 'paused');
+      await page.getByRole('button', { name: 'Resume' }).click();
+      await h.waitForState(page, 'done');
+      h.expectEqual(await h.traceText(page), native.trace(source).stdout, 'the trace after To cursor');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'Save SVG and Save GIF save the run on the screen: its own RAND numbers, the step shown; progress, Cancel, a limit',
+    async run({ browser, native }) {
+      const page = await h.openPage(browser);
+      const save = async (kind) => {
+        const [download] = await Promise.all([page.waitForEvent('download'),
+          page.getByRole('button', { name: 'Save ' + kind.toUpperCase() }).click()]);
+        return fs.readFileSync(await download.path());
+      };
+      const nativeFile = (source, kind) => {
+        const file = native.programFile(source);
+        const out = file.replace(/\.kos$/, '.' + kind);
+        const r = spawnSync(path.join(native.binDir, 'kospel' + kind), [file, out], { timeout: 20000 });
+        h.expectEqual(r.status, 0, `kospel${kind}'s exit status`);
+        return fs.readFileSync(out);
+      };
+      // RAND's numbers of the run shown: the same program with them written in draws the same.
+      const source = 'ASSIGN X 0 ASSIGN Y 0\nRAND X 600 RAND Y 400\nGOTO X Y FG 12 CIRCLE 30 WAIT\nRAND X 600 GOTO X 20';
+      await h.setProgram(page, source);
+      await page.getByRole('button', { name: 'Run', exact: true }).click();
+      await h.waitForState(page, 'waiting');
+      await page.locator('#screen').press('x');
+      await h.waitForState(page, 'done');
+      const numbers = (await h.traceText(page)).match(/rand num +(-?\d+)/g).map((m) => m.split(/ +/).pop());
+      h.expectEqual(numbers.length, 3, 'the numbers RAND gave');
+      const written = `ASSIGN X 0 ASSIGN Y 0\nASSIGN X ${numbers[0]} ASSIGN Y ${numbers[1]}\nGOTO X Y FG 12 CIRCLE 30 WAIT\n` +
+        `ASSIGN X ${numbers[2]} GOTO X 20`;
+      for (const kind of ['svg', 'gif']) {
+        h.expect((await save(kind)).equals(nativeFile(written, kind)), `the ${kind} of the run shown`);
+      }
+      // The step shown: paused after three commands, and on the timeline after one.
+      const straight = 'FORWARD 50 TURN 90 FORWARD 50 TURN 90 FORWARD 50 CIRCLE 20';
+      await h.setProgram(page, straight);
+      await page.getByRole('button', { name: 'Step', exact: true }).click();
+      await h.waitForState(page, 'paused');
+      for (let i = 0; i < 3; i++) await stepOnce(page);
+      h.expect((await save('svg')).equals(nativeFile('FORWARD 50 TURN 90 FORWARD 50', 'svg')), 'the svg of step 3');
+      await moveTimeline(page, 1);
+      h.expect((await save('gif')).equals(nativeFile('FORWARD 50', 'gif')), 'the gif of step 1');
+      // A program not run: to its end, or told when it has not ended within the limit.
+      await page.getByRole('button', { name: 'Stop' }).click();
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.selectOption('#examples', { label: 'first' });
+      await h.setProgram(page, 'ASSIGN X 0 { 1 = 1 ? ADD X 1 }');
+      await page.getByRole('button', { name: 'Save GIF' }).click();
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('No GIF'), null,
+        { timeout: 60000 });
+      h.expectEqual(await page.locator('#status').textContent(), 'No GIF: the program had not ended after 10,000,000 ' +
+        'steps. Run it, then Pause or Stop it where the picture is to be saved, and save it then.', 'the limit');
+      // How far it has come, and Cancel.
+      await h.setProgram(page, EndlessLoop);
+      await page.getByRole('button', { name: 'Save SVG' }).click();
+      await page.waitForFunction(() => /^Saving the SVG: [\d,]+ steps so far/.test(document.getElementById('saving-words').textContent));
+      h.expect(await page.getByRole('button', { name: 'Save SVG' }).isDisabled(), 'Save SVG while saving');
+      await page.getByRole('button', { name: 'Cancel' }).click();
+      h.expectEqual(await page.locator('#status').textContent(), 'Saving the SVG was cancelled.', 'cancelled');
+      h.expect(await page.locator('#saving').isHidden(), 'the progress hidden');
+      h.expect(await page.getByRole('button', { name: 'Save SVG' }).isEnabled(), 'Save SVG after Cancel');
+      h.expectEqual(page.pageErrors.join('\n'), '', 'errors on the page');
+      await page.context().close();
+    },
+  },
+];
+
 async function main() {
   const binDir = process.argv[2];
   if (!binDir) {
@@ -1172,6 +1545,7 @@ async function main() {
     ...ErrorCases.map((c) => errorCase(...c)),
     ...HelpCases.map((c) => helpCase(...c)),
     ...OtherCases,
+    ...DebuggerCases,
   ].filter((c) => c.name.includes(only));
   let summary;
   try {

@@ -172,11 +172,11 @@ async function runToEnd(page, timeout = 15000) {
 }
 
 async function pageResult(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
     const p = window.kospelPlayground;
     const r = p.result;
     return {
-      trace: p.trace,
+      trace: await p.traceText(),
       stderr: p.stderr,
       status: r && r.status,
       message: r && r.message,
@@ -188,6 +188,29 @@ async function pageResult(page) {
       statusLine: document.getElementById('status').textContent,
     };
   });
+}
+
+// The trace up to the step the page shows, which the page has its worker
+// replay when asked.
+async function traceText(page) {
+  return page.evaluate(() => window.kospelPlayground.traceText());
+}
+
+// Waits until the trace satisfies test(trace), asking for it again and again.
+async function waitForTrace(page, test, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const trace = await traceText(page);
+    if (test(trace)) return trace;
+    if (Date.now() > until) throw new Error(`the trace never came to what was waited for: ${JSON.stringify(trace.slice(-200))}`);
+    await page.waitForTimeout(20);
+  }
+}
+
+// How far the page's run has gone: the step it shows, up to which its trace
+// can be had.
+async function traceSteps(page) {
+  return page.evaluate(() => window.kospelPlayground.traceSteps);
 }
 
 // The screen canvas as RGB bytes.
@@ -230,4 +253,5 @@ async function runCases(cases, context) {
 module.exports = {
   Width, Height, WebDir, FileUrl, Native, decodePng, expectSamePicture, expectEqual, expect,
   launchBrowser, openPage, setProgram, programText, waitForState, runToEnd, pageResult, canvasRgb, runCases,
+  traceText, waitForTrace, traceSteps,
 };

@@ -1,6 +1,10 @@
-// Takes the README's pictures of the playground: an example run to its end
-// at three window sizes, a phone's, a small laptop's and a desktop's, each
-// as web/screenshot-WIDTH.png.
+// Takes the README's pictures of the playground: an example run to its end,
+// then gone back on its timeline to a step inside one of its subroutine's
+// calls that changed a variable, so that the variables and calls (and what
+// the last step changed), the timeline and the marked place show; at three window sizes, a phone's (the whole page, which scrolls
+// there), a small laptop's and a desktop's,
+// in the light and the dark theme, each as web/screenshot-WIDTH.png (and
+// web/screenshot-WIDTH-dark.png).
 // Usage: node screenshots.js   (after web/build.sh)
 'use strict';
 
@@ -11,16 +15,34 @@ const Sizes = [[390, 844], [1024, 768], [1920, 1080]];
 
 async function main() {
   const browser = await h.launchBrowser();
-  for (const [width, height] of Sizes) {
-    const page = await h.openPage(browser, h.FileUrl,
-      { contextOptions: { viewport: { width, height }, deviceScaleFactor: 1 } });
-    await page.selectOption('#examples', { label: 'flower' });
-    await h.runToEnd(page);
-    await page.evaluate(() => window.scrollTo(0, 0));
-    const file = path.join(h.WebDir, `screenshot-${width}.png`);
-    await page.screenshot({ path: file });
-    console.log(`wrote ${file}`);
-    await page.context().close();
+  for (const colorScheme of ['light', 'dark']) {
+    for (const [width, height] of Sizes) {
+      const page = await h.openPage(browser, h.FileUrl,
+        { contextOptions: { viewport: { width, height }, deviceScaleFactor: 1, colorScheme } });
+      await page.selectOption('#examples', { label: 'first' });
+      await h.runToEnd(page);
+      const horizon = await page.evaluate(() => window.kospelPlayground.horizon);
+      const target = Math.round(horizon * 0.7);
+      await page.getByRole('slider', { name: 'Timeline' }).fill(String(target));
+      await page.waitForFunction((n) => window.kospelPlayground.view && window.kospelPlayground.view.step === n, target);
+      // On to a step inside a call of the square that changed a variable.
+      const there = () => page.evaluate(() => {
+        const v = window.kospelPlayground.view;
+        return v.calls.length > 0 && v.variables.some((variable) => variable.changed);
+      });
+      for (let i = 0; i < 40 && !(await there()); i++) {
+        const from = await page.evaluate(() => window.kospelPlayground.traceSteps);
+        await page.getByRole('button', { name: 'Step', exact: true }).click();
+        await page.waitForFunction((n) => window.kospelPlayground.view.step !== n, from);
+      }
+      await page.waitForTimeout(300);
+      await page.evaluate(() => window.scrollTo(0, 0));
+      const file = path.join(h.WebDir, `screenshot-${width}${colorScheme === 'dark' ? '-dark' : ''}.png`);
+      // A phone's page scrolls: all of it, so that the panel under the picture shows.
+      await page.screenshot({ path: file, fullPage: width < 900 });
+      console.log(`wrote ${file}`);
+      await page.context().close();
+    }
   }
   await browser.close();
 }

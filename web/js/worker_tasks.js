@@ -1,0 +1,112 @@
+// The worker's tasks besides the run the page shows, in the same script as
+// worker_main.js (whose helpers they use): the check of a program as it is
+// typed, the picture files of Save SVG and Save GIF, and the warm-up of a
+// worker kept ready for a run.
+'use strict';
+
+// A picture file is made of at most so many steps, and tells the page how
+// far it has come about this often.
+const PictureSteps = 10000000;
+const PictureChunk = 200000;
+const PictureProgressMs = 100;
+
+// Loads and prescans a program without running it: its error, or the
+// warnings of what it would run to a quiet end.
+function check(source, id) {
+  const module = loadedModule;
+  const at = copyIn(module, source);
+  const status = module._kospel_check(at, source.length);
+  module._free(at);
+  self.postMessage({
+    type: 'checked', id, status,
+    message: status === 0 ? '' : module.UTF8ToString(module._kospel_message()),
+    range: errorRange(module, status),
+    warnings: status === 0 ? textWarnings(module) : [],
+  });
+}
+
+// The openers that the text just checked never closes (warnings_export.cpp).
+function textWarnings(module) {
+  const warnings = [];
+  const count = module._kospel_scan_warnings();
+  for (let i = 0; i < count; i++) {
+    warnings.push({
+      range: originRange(module._kospel_warning_start(i), module._kospel_warning_end(i)),
+      message: module.UTF8ToString(module._kospel_warning_message(i)),
+    });
+  }
+  return warnings;
+}
+
+// Save SVG and Save GIF (picture_export.cpp): the program replayed with the
+// seed of the run shown up to its step (until; to the end of a run shown
+// finished), or run to its end, into a picture file of the module's file
+// system, whose bytes go back. At most PictureSteps steps: beyond them the
+// page is told, not given a file. The page ends it early by terminating
+// this worker.
+async function picture(message) {
+  const module = await moduleReady;
+  const kind = message.kind;
+  const reply = (fields) => self.postMessage(Object.assign({ type: 'picture', kind }, fields));
+  const failedMessage = () => module.UTF8ToString(module._kospel_picture_message());
+  if (message.until !== null && message.until > PictureSteps) {
+    reply({ status: 'too-far', steps: PictureSteps });
+    return;
+  }
+  const at = copyIn(module, message.source);
+  const failed = module._kospel_picture_start(at, message.source.length, kind === 'gif' ? 1 : 0, message.seed);
+  module._free(at);
+  if (failed) {
+    reply({ status: 1, message: failedMessage() });
+    return;
+  }
+  // To the end: one step beyond the limit tells a run that goes on past it.
+  const toEnd = message.until === null;
+  const until = toEnd ? PictureSteps + 1 : message.until;
+  let told = performance.now();
+  let stop;
+  for (;;) {
+    stop = module._kospel_picture_advance(until, PictureChunk);
+    if (stop !== 2) break;
+    if (performance.now() - told >= PictureProgressMs) {
+      told = performance.now();
+      self.postMessage({ type: 'picture-progress', kind, steps: module._kospel_picture_steps(), until });
+    }
+  }
+  if (toEnd && stop === 5) {
+    reply({ status: 'limit', steps: PictureSteps });
+    return;
+  }
+  const status = module._kospel_picture_finish();
+  const path = kind === 'gif' ? '/tmp/kospel.gif' : '/tmp/kospel.svg';
+  const bytes = status === 0 ? module.FS.readFile(path) : null;
+  if (bytes) module.FS.unlink(path);
+  reply({ status, bytes, message: status === 0 ? '' : failedMessage() });
+}
+
+// A worker made ready for a run warms the interpreter up until the run
+// comes: the browser compiles the module's code quickly at first, and well
+// only once it has run a while, so a run of a little of everything makes
+// the first real run go as fast as the ones after it. It goes a slice at a
+// time, and gives way to the run as soon as it is asked for.
+const WarmUpProgram = ': SQ ASSIGN I 0 { I < 4 ? FORWARD 30 TURN 90 ADD I 1 } ; ASSIGN J 0 ASSIGN R 0\n' +
+  '{ J < 15000 ? SQ CIRCLE 20 ARC 30 90 ELLIPSE 20 10 RAND R 360 TURN R ( J > 5 ? ADD J 1 ! ADD J 2 )\n' +
+  '  MUL R 2 DIV R 3 MOD R 7 SUB R 1 GETX R GETY R GETANG R GOTO 100 100 PENUP FORWARD 5 PENDN FG 3 POINT 10 }';
+let warming = true;
+function warmUp(module) {
+  if (!warming || active) return;
+  const source = new TextEncoder().encode(WarmUpProgram);
+  const at = copyIn(module, source);
+  module._kospel_start(at, source.length, 1);
+  module._free(at);
+  const slice = () => {
+    if (!warming || active) return;
+    if (module._kospel_advance(StepsAtATime, 0, 0) === Stopped.stepsSpent) {
+      soon(slice);
+    } else {
+      module._kospel_end();
+      warming = false;
+    }
+  };
+  slice();
+}
