@@ -1476,8 +1476,10 @@ const DebuggerCases = [
           page.getByRole('button', { name: 'Save ' + kind.toUpperCase() }).click()]);
         return fs.readFileSync(await download.path());
       };
+      // The page's program is kospel.kos, the SVG's title: so is the native one.
       const nativeFile = (source, kind) => {
-        const file = native.programFile(source);
+        const file = path.join(fs.mkdtempSync(path.join(native.workDir, 'named-')), 'kospel.kos');
+        fs.writeFileSync(file, source);
         const out = file.replace(/\.kos$/, '.' + kind);
         const r = spawnSync(path.join(native.binDir, 'kospel' + kind), [file, out], { timeout: 20000 });
         h.expectEqual(r.status, 0, `kospel${kind}'s exit status`);
