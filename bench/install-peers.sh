@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs, as root, the programs the benchmarks compare kospel with: UCBLogo,
-# Python's turtle module (Tk) and Lua 5.4, from Debian's packages. Neither
-# building, running nor testing kospel needs them.
+# Python's turtle module (Tk) and Lua 5.4, from Debian's packages, and GNU
+# time, with which bench/trace reads the peak memory. Neither building,
+# running nor testing kospel needs them, so scripts/setup.sh leaves them out.
 #
 #     bench/install-peers.sh
 set -eu
-packages="ucblogo python3-tk lua5.4"
+packages="ucblogo python3-tk lua5.4 time"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Installs, as root, the Debian packages that building and testing need.
-# Safe to run again; it installs only what is missing.
+# Installs, as root, the Debian packages that building, running and testing
+# need, and no more: the programs the benchmarks compare kospel with come
+# from bench/install-peers.sh. Safe to run again; it installs only what is
+# missing.
 #
 #     scripts/install-deps.sh [--log FILE]
 #
@@ -17,13 +19,12 @@ elif [ $# -ne 0 ]; then
 fi
 
 PACKAGES="
-  cmake g++ make pkg-config python3 git bc time dpkg-dev file
+  cmake g++ make pkg-config python3 git dpkg-dev file
   libgtest-dev
   libsdl2-dev libpng-dev libgif-dev librsvg2-bin
-  xvfb xauth xdotool imagemagick x11-apps
+  xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev clang-format clang-tidy
   emscripten chromium
-  ucblogo python3-tk
   pybind11-dev python3-dev python3-numpy python3-ipykernel python3-nbclient python3-nbformat
   python3-venv python3-pip python3-setuptools python3-wheel python3-pytest
 "

@@ -215,18 +215,26 @@ class Result:
     def svg(self):
         """The drawing as an SVG: the bytes kospelsvg writes. After an error,
         or a run stopped before its end, the drawing up to there."""
-        return _kospel.picture(self._source, "svg", self.seed, self._max_events, self._replayed_keys(), 10, 20, False)
+        return _kospel.picture(self._source, "svg", self.seed, self._max_events, self._replayed_keys(), 0, -1, False)
 
-    def gif(self, step=10, delay=20, loop=False):
+    def gif(self, step=None, delay=None, loop=False):
         """The drawing as it happens, as an animated GIF: the bytes kospelgif
-        writes with ``--step step --delay delay`` (and ``--loop``). After an
-        error, or a run stopped before its end, the drawing up to there."""
-        step = _whole_number(step, "step")
-        delay = _whole_number(delay, "delay")
-        if not 1 <= step <= 655350:
-            raise ValueError(f"step is from 1 to 655350 drawing events, not {step}")
-        if not 0 <= delay <= 655350:
-            raise ValueError(f"delay is from 0 to 655350 milliseconds, not {delay}")
+        writes with ``--step step --delay delay`` (and ``--loop``); without
+        step or delay, chosen by the drawing's length as kospelgif chooses
+        it. After an error, or a run stopped before its end, the drawing up
+        to there."""
+        if step is None:
+            step = 0
+        else:
+            step = _whole_number(step, "step")
+            if not 1 <= step <= 655350:
+                raise ValueError(f"step is from 1 to 655350 drawing events, not {step}")
+        if delay is None:
+            delay = -1
+        else:
+            delay = _whole_number(delay, "delay")
+            if not 0 <= delay <= 655350:
+                raise ValueError(f"delay is from 0 to 655350 milliseconds, not {delay}")
         return _kospel.picture(
             self._source, "gif", self.seed, self._max_events, self._replayed_keys(), step, delay, bool(loop)
         )

@@ -17,6 +17,7 @@
 #include "draw/display.h"
 #include "draw/draw_output.h"
 #include "draw/gif_output.h"
+#include "draw/gif_pace.h"
 #include "draw/screen.h"
 #include "draw/svg_output.h"
 #include "driven_run.h"
@@ -129,20 +130,39 @@ py::bytes trace_of(const py::bytes& source, int seed, int64_t max_events, int64_
     return py::bytes(buffer.text());
 }
 
+// The drawing events of the run shown, for an animation's pace: a run of its
+// own, driven as the picture's will be.
+uint64_t drawing_events(const Text& text, const DriveSettings& settings, int64_t keys) {
+    const auto key_source = replayed_keys(keys);
+    DrawingCount count;
+    DrivenOutput output({&count}, settings);
+    const auto run = make_run(output);
+    Driver driver(*run, output, text.bytes, text.size, settings, *key_source);
+    driver.run_through();
+    return count.events();
+}
+
 // kind: "svg" or "gif". A run that ended before its end (an error, a limit)
-// is finished all the same: its picture is the drawing up to there.
+// is finished all the same: its picture is the drawing up to there. A step
+// of 0 or a delay below 0 is chosen by the drawing's length, as kospelgif
+// chooses it; the SVG is titled kospel.kos, as the page's is.
 py::bytes picture_of(const py::bytes& source, const std::string& kind, int seed, int64_t max_events, int64_t keys,
                      int step, int delay_ms, bool loop) {
     const Text text = text_of(source);
     const DriveSettings settings = settings_of(seed, max_events);
-    const auto key_source = replayed_keys(keys);
     const PictureFolder folder;
     const auto screen = std::make_unique<Screen>();
     std::unique_ptr<Output> picture;
-    if (kind == "svg") picture = std::make_unique<SvgOutput>(folder.path(), nullptr);
-    else if (kind == "gif")
-        picture = std::make_unique<GifOutput>(*screen, folder.path(), nullptr, GifSettings{step, delay_ms, loop});
-    else throw std::invalid_argument("a picture is \"svg\" or \"gif\"");
+    if (kind == "svg") {
+        picture = std::make_unique<SvgOutput>(folder.path(), nullptr, "kospel.kos");
+    } else if (kind == "gif") {
+        GifSettings gif{step, delay_ms, loop};
+        if (needs_pace(gif)) gif = paced_settings(gif, drawing_events(text, settings, keys));
+        picture = std::make_unique<GifOutput>(*screen, folder.path(), nullptr, gif);
+    } else {
+        throw std::invalid_argument("a picture is \"svg\" or \"gif\"");
+    }
+    const auto key_source = replayed_keys(keys);
     DrivenOutput output({picture.get()}, settings);
     const auto run = make_run(output);
     Driver driver(*run, output, text.bytes, text.size, settings, *key_source);

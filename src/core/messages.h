@@ -42,7 +42,9 @@ namespace kospel {
     MESSAGE(PowerOutOfRange, "POWN result out of range")                                        \
     MESSAGE(RootOutOfRange, "ROOTN result out of range")                                        \
     MESSAGE(TraceWriteFailed, "Error writing the trace to standard output")                     \
-    MESSAGE(ImageWriteFailed, "Cannot write image '%s': %s")
+    MESSAGE(ImageWriteFailed, "Cannot write image '%s': %s")                                    \
+    MESSAGE(SvgTooLarge, "Too much drawing for an SVG picture (more than 16 MB)")               \
+    MESSAGE(AnimationTooLong, "Too much drawing for an animation (more than 10000000 drawing events)")
 
 namespace Messages {
 #define KOSPEL_MESSAGE_CONSTANT(name, text) inline constexpr const char* name = text;

@@ -50,59 +50,95 @@ bool AtomicFile::open(const char* path, const char** reason, const char* protect
     struct stat link {};
     if (!in_place_ && lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && realpath(path, target_) != nullptr)
         path = target_;
-    if (in_place_) {
-        // Written whole in the folder for temporary files, then copied into
-        // the device or pipe at the end: a picture is written out of order.
-        const char* folder = std::getenv("TMPDIR");
-        if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
-        const int length = std::snprintf(temporary_, sizeof temporary_, "%s/kospel-picture%s", folder, TemporarySuffix);
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary_) {
-            *reason = std::strerror(ENAMETOOLONG);
-            temporary_[0] = '\0';
-            return false;
-        }
-    } else {
-        // ".NAME.XXXXXX" in the path's folder, so that the rename stays on
-        // one file system and the unfinished file is hidden from listings.
-        const char* slash = std::strrchr(path, '/');
-        const std::size_t folder = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
-        const std::size_t length = std::strlen(path);
-        if (length + 1 + std::strlen(TemporarySuffix) + 1 > sizeof temporary_) {
-            *reason = std::strerror(ENAMETOOLONG);
-            return false;
-        }
-        std::memcpy(temporary_, path, folder);
-        temporary_[folder] = '.';
-        std::memcpy(temporary_ + folder + 1, path + folder, length - folder);
-        std::strcpy(temporary_ + length + 1, TemporarySuffix);
-    }
-    {
-        const int descriptor = mkstemp(temporary_);
-        if (descriptor < 0) {
-            *reason = std::strerror(errno);
-            temporary_[0] = '\0';
-            return false;
-        }
-        // mkstemp makes the file readable by its owner only; a picture gets
-        // the permissions any new file gets, but always stays the owner's to
-        // read and write (a mask can take that away too: the browser's file
-        // system starts with 0777, and then the file could not be finished).
-        const mode_t mask = umask(0);
-        umask(mask);
-        // A file replaced keeps the permissions its user gave it.
-        const bool replaces = exists && S_ISREG(status.st_mode);
-        fchmod(descriptor, replaces ? (status.st_mode & 07777) | 0600 : (0666 & ~mask) | 0600);
-        file_ = fdopen(descriptor, "w+b");
-        if (file_ == nullptr) {
-            *reason = std::strerror(errno);
-            ::close(descriptor);
-            unlink(temporary_);
-            temporary_[0] = '\0';
-            return false;
-        }
-    }
+    if (!(in_place_ ? make_aside(reason) : make_beside(path, reason))) return false;
+
+    // mkstemp makes the file readable by its owner only; a picture gets
+    // the permissions any new file gets, but always stays the owner's to
+    // read and write (a mask can take that away too: the browser's file
+    // system starts with 0777, and then the file could not be finished).
+    const mode_t mask = umask(0);
+    umask(mask);
+    // A file replaced keeps the permissions its user gave it.
+    const bool replaces = exists && S_ISREG(status.st_mode);
+    fchmod(fileno(file_), replaces ? (status.st_mode & 07777) | 0600 : (0666 & ~mask) | 0600);
     std::setvbuf(file_, write_buffer_, _IOFBF, sizeof write_buffer_);
     return true;
+}
+
+bool AtomicFile::make_beside(const char* path, const char** reason) {
+    // ".NAME.XXXXXX" in the path's folder, so that the rename stays on one
+    // file system and the unfinished file is hidden from listings. A name
+    // too long to take the dot and the suffix within the folder's limit on
+    // names is cut, at the start of a character.
+    const char* slash = std::strrchr(path, '/');
+    const std::size_t folder = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+    const char* name = path + folder;
+    const std::size_t length = std::strlen(name);
+    if (folder + 1 + length + std::strlen(TemporarySuffix) + 1 > sizeof temporary_) {
+        *reason = std::strerror(ENAMETOOLONG);
+        return false;
+    }
+    std::memcpy(temporary_, path, folder);
+    temporary_[folder] = '\0';
+    const long limit = pathconf(folder == 0 ? "." : temporary_, _PC_NAME_MAX);
+    const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{255};
+    const std::size_t room =
+        longest > 1 + std::strlen(TemporarySuffix) ? longest - 1 - std::strlen(TemporarySuffix) : 0;
+    std::size_t kept = std::min(length, room);
+    while (kept > 0 && kept < length && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+    temporary_[folder] = '.';
+    std::memcpy(temporary_ + folder + 1, name, kept);
+    std::strcpy(temporary_ + folder + 1 + kept, TemporarySuffix);
+
+    const int descriptor = mkstemp(temporary_);
+    if (descriptor < 0) {
+        *reason = std::strerror(errno);
+        temporary_[0] = '\0';
+        return false;
+    }
+    if (watch_ != nullptr) watch_->made(temporary_);
+    file_ = fdopen(descriptor, "w+b");
+    if (file_ == nullptr) {
+        *reason = std::strerror(errno);
+        ::close(descriptor);
+        remove_temporary();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::make_aside(const char** reason) {
+    // Written whole in the folder for temporary files, then copied into the
+    // device or pipe at the end: a picture is written out of order. The
+    // file leaves the folder at once and lives on through its descriptor.
+    const char* variable = std::getenv("TMPDIR");
+    const bool from_variable = variable != nullptr && variable[0] != '\0';
+    const char* folder = from_variable ? variable : "/tmp";
+    const int length = std::snprintf(temporary_, sizeof temporary_, "%s/kospel-picture%s", folder, TemporarySuffix);
+    int descriptor = -1;
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary_) errno = ENAMETOOLONG;
+    else descriptor = mkstemp(temporary_);
+    if (descriptor >= 0) {
+        unlink(temporary_);
+        temporary_[0] = '\0';
+        file_ = fdopen(descriptor, "w+b");
+        if (file_ != nullptr) return true;
+        ::close(descriptor);
+    }
+    // The folder is at fault, not the path: the reason says which.
+    const int error = errno;
+    temporary_[0] = '\0';
+    std::snprintf(reason_, sizeof reason_, "cannot make a temporary file in '%s'%s: %s", folder,
+                  from_variable ? " (TMPDIR)" : "", std::strerror(error));
+    *reason = reason_;
+    return false;
+}
+
+void AtomicFile::remove_temporary() {
+    if (temporary_[0] == '\0') return;
+    unlink(temporary_);
+    if (watch_ != nullptr) watch_->gone();
+    temporary_[0] = '\0';
 }
 
 void AtomicFile::fail(int error) {
@@ -140,9 +176,14 @@ bool AtomicFile::commit(const char** reason) {
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) fail(errno);
-    if (!in_place_ && error_ == 0 && std::rename(temporary_, target_[0] != '\0' ? target_ : path_) != 0) fail(errno);
-    if (in_place_ || error_ != 0) unlink(temporary_);
-    temporary_[0] = '\0';
+    if (!in_place_ && error_ == 0 && std::rename(temporary_, target_[0] != '\0' ? target_ : path_) == 0) {
+        // Renamed into place: the name is no longer the temporary file's.
+        if (watch_ != nullptr) watch_->gone();
+        temporary_[0] = '\0';
+    } else if (!in_place_ && error_ == 0) {
+        fail(errno);
+    }
+    remove_temporary();
     if (error_ == 0) return true;
     *reason = std::strerror(error_);
     return false;
@@ -174,10 +215,7 @@ void AtomicFile::discard() {
         std::fclose(file_);
         file_ = nullptr;
     }
-    if (temporary_[0] != '\0') {
-        unlink(temporary_);
-        temporary_[0] = '\0';
-    }
+    remove_temporary();
 }
 
 void AtomicFile::stop_run(const char* path, const char* reason) {

@@ -9,6 +9,19 @@
 
 namespace kospel {
 
+// Told of the temporary file while it has a name in a folder, for a signal
+// handler that removes it when the process is ended before the picture is
+// finished: made once the file exists, with its name, which stays readable
+// and unchanged until gone; gone once it is renamed into place or removed.
+class TemporaryFileWatch {
+public:
+    virtual void made(const char* name) = 0;
+    virtual void gone() = 0;
+
+protected:
+    ~TemporaryFileWatch() = default;
+};
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -20,8 +33,10 @@ public:
     // with the reason in *reason, when not even the temporary file can be
     // made. A path that names something other than a regular file (a device
     // such as /dev/full, a pipe, /dev/stdout) cannot be replaced by a rename:
-    // its picture is made in the folder for temporary files and copied into
-    // it at the end. A file that is replaced keeps its permissions, and one
+    // its picture is made in a file of the folder for temporary files (TMPDIR,
+    // or /tmp), removed from the folder as soon as it is made, so that
+    // nothing is left there however the process ends, and copied into the
+    // path at the end. A file that is replaced keeps its permissions, and one
     // that may not be written is not replaced either. The file at
     // protected_path (the program's own), by whatever name path gives it,
     // is refused with ProtectedFileReason.
@@ -47,11 +62,18 @@ public:
     // Drops the file; the path keeps whatever it held. Safe at any time.
     void discard();
 
+    // Who is told of the temporary file from the next open on; nullptr for
+    // no one. The watch is kept, not copied.
+    void watch(TemporaryFileWatch* watch) { watch_ = watch; }
+
     // Formats "Cannot write image '<path>': <reason>" and stops the run
     // with it.
     [[noreturn]] void stop_run(const char* path, const char* reason);
 
 private:
+    bool make_beside(const char* path, const char** reason);
+    bool make_aside(const char** reason);
+    void remove_temporary();
     void fail(int error);
     void copy_out();
 
@@ -63,7 +85,9 @@ private:
     const char* path_ = nullptr;
     char temporary_[4352] = {};  // room for a path as long as the system allows and a suffix
     char target_[4352] = {};     // the file a link at the path leads to, or empty
+    char reason_[4480] = {};     // a reason that names the folder for temporary files
     char message_[8704] = {};    // a failure's message: the path and the reason beside it
+    TemporaryFileWatch* watch_ = nullptr;
     // The file's buffer, large to keep the writes few, and what a picture
     // written in place is copied through.
     char write_buffer_[1 << 16];

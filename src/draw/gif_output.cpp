@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/fatal_error.h"
+#include "core/messages.h"
 #include "draw/draw_output.h"
 #include "draw/palette.h"
 
@@ -25,10 +26,6 @@ constexpr int ColourBits = 5;
 constexpr int MapSize = 1 << ColourBits;
 constexpr int Unchanged = ScreenColours;
 
-// What a WAIT holds, in hundredths of a second; the last frame holds as long
-// before a looping animation starts again.
-constexpr int HoldDelay = 100;
-
 // Beyond this the doubled step would overflow; a run never gets there.
 constexpr int MaxStep = 1 << 28;
 
@@ -36,6 +33,8 @@ int write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
     static_cast<GifOutput*>(gif->UserData)->file().write(bytes, static_cast<std::size_t>(length));
     return length;  // a failed write is kept by the file and reported at its end
 }
+
+}  // namespace
 
 bool draws(const Event& event) {
     switch (event.kind) {
@@ -49,6 +48,8 @@ bool draws(const Event& event) {
     default: return false;
     }
 }
+
+namespace {
 
 void fill_map(GifColorType colours[MapSize], const uint32_t palette[ScreenColours]) {
     for (int i = 0; i < MapSize; ++i) {
@@ -73,8 +74,10 @@ bool row_difference(const uint8_t* a, const uint8_t* b, int& first, int& last) {
 
 bool GifOutput::open_display() {
     DrawOutput::start_screen(screen_);
-    step_ = std::clamp(settings_.step, 1, MaxStep);
+    step_ = settings_.step > 0 ? std::min(settings_.step, MaxStep) : 10;
+    delay_ = settings_.delay_ms >= 0 ? (settings_.delay_ms + 5) / 10 : 2;
     events_ = 0;
+    drawn_ = 0;
     stage_frames_ = 0;
     frames_ = 0;
     failure_ = nullptr;
@@ -135,9 +138,10 @@ void GifOutput::take(const Event& event) {
     }
     DrawOutput::paint_screen(screen_, event);
     if (!draws(event)) return;
+    if (++drawn_ > MaxAnimationEvents) fatal_error_in_output(Messages::AnimationTooLong);
     if (++events_ < step_) return;
     make_frame(Frame::Step);
-    if (++stage_frames_ == StageFrames) {
+    if (settings_.doubling && ++stage_frames_ == StageFrames) {
         stage_frames_ = 0;
         step_ = std::min(step_ * 2, MaxStep);
     }
@@ -149,8 +153,8 @@ void GifOutput::make_frame(Frame kind) {
     if (kind != Frame::Last && frames_ >= MaxFrames) return;
 
     // The rectangle to send: all of it for the first frame or new colours;
-    // else where the pixels differ; for a held frame with nothing new, one
-    // pixel sent again as it is, which carries the hold.
+    // else where the pixels differ; for a held frame, or the last, with
+    // nothing new, one pixel sent again as it is, which carries the hold.
     bool same_palette = true;
     for (int i = 0; i < ScreenColours; ++i)
         same_palette = same_palette && screen_.palette_entry(i) == shown_palette_[i];
@@ -177,7 +181,7 @@ void GifOutput::make_frame(Frame kind) {
             }
         }
         if (top < 0) {
-            if (kind != Frame::Hold) return;
+            if (kind == Frame::Step) return;
             left = right = top = bottom = 0;
         }
     }
@@ -188,7 +192,7 @@ void GifOutput::make_frame(Frame kind) {
     // change are left out (transparent), which the compression makes
     // almost free. Every frame carries the palette it is shown in: giflib
     // loses the map of a frame that has one when the next frame has none.
-    const int delay = kind == Frame::Step ? (settings_.delay_ms + 5) / 10 : HoldDelay;
+    const int delay = kind == Frame::Step ? delay_ : kind == Frame::Hold ? HoldDelay : FinalHold;
     const GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, partial ? Unchanged : NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);

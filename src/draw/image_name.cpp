@@ -12,4 +12,10 @@ std::string image_name_for(const std::string& source, const char* extension) {
     return source.substr(0, dot) + extension;
 }
 
+std::string picture_path(const char* source, const char* image, const char* extension) {
+    if (image != nullptr) return image;
+    if (source != nullptr) return image_name_for(source, extension);
+    return std::string("kospel") + extension;
+}
+
 }  // namespace kospel

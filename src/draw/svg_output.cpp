@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fatal_error.h"
+#include "core/messages.h"
 #include "draw/paint.h"
 #include "draw/palette.h"
 #include "draw/screen.h"
+#include "draw/svg_curve.h"
 
 namespace kospel {
 
@@ -25,50 +28,51 @@ constexpr const char* Header =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"640\" height=\"480\" "
     "viewBox=\"0 0 640 480\">\n";
 
-// The screen's edges, measured from the centre of its first pixel: a line
-// is cut there, where the screen's last pixels on it end.
-constexpr double FirstEdge = -0.5;
-constexpr double RightEdge = ScreenWidth - 0.5;
-constexpr double BottomEdge = ScreenHeight - 0.5;
-
-constexpr double Turn = 6.283185307179586;
-
 // Lines a path takes before another begins. Browsers draw a path of crisp
 // edges in time that grows faster than its length: Chromium took 18 s over
 // one path of 100,000 lines, and under a second over paths of 1,000.
 constexpr int MaxPathLines = 1000;
 
-// A screen coordinate in hundredths of a pixel, at the pixel's centre.
-int64_t centre(int v) { return int64_t{v} * 100 + 50; }
-int64_t centre(double v) { return std::llround((v + 0.5) * 100); }
-
-// Appends a number given in hundredths, with no more digits than it needs.
-char* put_number(char* out, int64_t hundredths) {
-    if (hundredths < 0) {
-        *out++ = '-';
-        hundredths = -hundredths;
+// Writes a name as the text of an element: the characters XML gives a
+// meaning escaped, and what XML may not hold (control characters, bytes that
+// are no UTF-8, U+FFFE and U+FFFF) as U+FFFD, the replacement character, so
+// that the picture stays well formed whatever its program is called.
+void write_xml_text(AtomicFile& file, const char* text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; bytes[i] != 0;) {
+        const unsigned char c = bytes[i];
+        if (c == '&' || c == '<' || c == '>') {
+            file.write_text(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+            ++i;
+            continue;
+        }
+        if (c >= 0x20 && c < 0x80) {
+            file.write(bytes + i++, 1);
+            continue;
+        }
+        // The length of a valid sequence starting here, or 0; the range of
+        // its second byte leaves out overlong forms, surrogates and what
+        // lies beyond U+10FFFF.
+        std::size_t length = 0;
+        if (c >= 0xC2 && c <= 0xDF) length = 2;
+        if (c >= 0xE0 && c <= 0xEF) length = 3;
+        if (c >= 0xF0 && c <= 0xF4) length = 4;
+        const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = bytes[i + k];
+            if (k == 1 ? next < low || next > high : (next & 0xC0) != 0x80) length = 0;
+            if (length == 0) break;
+        }
+        const bool not_a_character = length == 3 && c == 0xEF && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE;
+        if (length == 0 || not_a_character) {
+            file.write_text("\xEF\xBF\xBD");
+            i += not_a_character ? 3 : 1;
+        } else {
+            file.write(bytes + i, length);
+            i += length;
+        }
     }
-    char digits[24];
-    int n = 0;
-    int64_t whole = hundredths / 100;
-    do {
-        digits[n++] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    while (n > 0) *out++ = digits[--n];
-    const int fraction = static_cast<int>(hundredths % 100);
-    if (fraction != 0) {
-        *out++ = '.';
-        *out++ = static_cast<char>('0' + fraction / 10);
-        if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
-    }
-    return out;
-}
-
-// Appends a text without its terminating zero: the line is written by length.
-char* put_text(char* out, const char* text) {
-    while (*text != '\0') *out++ = *text++;
-    return out;
 }
 
 void put_hex(char out[6], uint32_t colour_value) {
@@ -79,31 +83,24 @@ void put_hex(char out[6], uint32_t colour_value) {
 // The drawing colour as FG leaves it: 0 to 15, anything else 15.
 int drawing_colour(int index) { return index >= 0 && index < ScreenColours ? index : ScreenColours - 1; }
 
-// The sweep of an arc as the screen decides it: counter-clockwise on the
-// screen from the start vector to the end vector, both included.
-struct Sweep {
-    int64_t sx, sy, ex, ey;
-    bool reflex;
-
-    bool contains(int64_t px, int64_t py) const {
-        const bool after_start = sy * px - sx * py >= 0;
-        const bool before_end = py * ex - px * ey >= 0;
-        return reflex ? after_start || before_end : after_start && before_end;
-    }
-};
-
 }  // namespace
 
 bool SvgOutput::open_display() {
     background_ = StartBackground;
     colour_ = drawing_colour(StartDrawingColour);
     path_open_ = false;
+    erase_open_ = false;
     open_failure_ = nullptr;
     if (!file_.open(path_, &open_failure_, source_)) return true;  // reported when the run ends, as kospelpng does
 
     // The styles, one class a colour; the two places of colour 0 are
     // written again at the end.
     file_.write_text(Header);
+    if (title_ != nullptr) {
+        file_.write_text("<title>");
+        write_xml_text(file_, title_);
+        file_.write_text("</title>\n");
+    }
     file_.write_text("<style type=\"text/css\">");
     char hex[7];
     for (int i = 0; i < ScreenColours; ++i) {
@@ -138,6 +135,7 @@ struct SvgOutput::Canvas {
     void clear() {
         // What was drawn before is gone from the screen, so from the file.
         svg.path_open_ = false;
+        svg.erase_open_ = false;
         svg.file_.seek(svg.drawing_start_);
         svg.file_.cut();
     }
@@ -169,6 +167,10 @@ void SvgOutput::end_path() {
 
 void SvgOutput::start_element(const char* element) {
     end_path();
+    if ((colour_ == 0) != erase_open_) {
+        file_.write_text(erase_open_ ? "</g>\n" : "<g class=\"erase\">\n");
+        erase_open_ = !erase_open_;
+    }
     char text[48];
     std::snprintf(text, sizeof text, "<%s class=\"c%d\"", element, colour_);
     file_.write_text(text);
@@ -227,7 +229,7 @@ void SvgOutput::line(int x0, int y0, int x1, int y1) {
     out = put_number(out, to_x);
     *out++ = ' ';
     out = put_number(out, to_y);
-    file_.write(text, static_cast<std::size_t>(out - text));
+    put(text, static_cast<std::size_t>(out - text));
     ++path_lines_;
     path_end_x_ = to_x;
     path_end_y_ = to_y;
@@ -277,104 +279,26 @@ void SvgOutput::figure(int left, int top, int right, int bottom, const ArcVector
         if (span <= 0) span += Turn;
         low = high - span;
     }
-    char text[1024];
-    char* const out = curve(text, static_cast<double>(cx), static_cast<double>(cy), da, db, low, high, arc == nullptr);
-    file_.write(text, static_cast<std::size_t>(out - text));
+    const EllipseStretch curve{cx, cy, a, b, low, high, arc == nullptr, arc != nullptr ? &sweep : nullptr};
+    char text[CurveRoom];
+    CurveForm form = CurveForm::Nothing;
+    const char* const end = curve_text(text, curve, &form);
+    if (form == CurveForm::Nothing) return;
+    start_element(form == CurveForm::Ellipse ? "ellipse" : "path");
+    if (form == CurveForm::Path) file_.write_text(" d=\"");
+    put(text, static_cast<std::size_t>(end - text));
+    file_.write_text(form == CurveForm::Path ? "\"/>\n" : "/>\n");
 }
 
-char* SvgOutput::curve(char* out, double cx, double cy, double a, double b, double low, double high, bool whole) {
-    // Where the curve crosses the screen's edges cuts it into stretches that
-    // lie wholly on or off the screen; those on it are drawn, so the picture
-    // holds nothing beyond its edges, even where a clip is not honoured.
-    constexpr int MaxCuts = 16;  // two a crossing of each of the four edges, and room for rounding
-    double cuts[MaxCuts + 1];
-    int n = 0;
-    auto cut = [&](double t) {
-        t = std::fmod(t, Turn);
-        while (t > low) t -= Turn;
-        for (t += Turn; t < high; t += Turn)
-            if (t > low && n < MaxCuts) cuts[n++] = t;
-    };
-    for (const double x : {FirstEdge, RightEdge}) {
-        const double c = (x - cx) / a;
-        if (c > -1 && c < 1) {
-            cut(std::acos(c) + Turn);
-            cut(Turn - std::acos(c));
-        }
-    }
-    for (const double y : {FirstEdge, BottomEdge}) {
-        const double c = (y - cy) / b;
-        if (c > -1 && c < 1) {
-            cut(std::asin(c) + Turn);
-            cut(Turn / 2 - std::asin(c));
-        }
-    }
-    auto on_screen = [&](double t) {
-        const double x = cx + a * std::cos(t), y = cy + b * std::sin(t);
-        return x >= FirstEdge && x <= RightEdge && y >= FirstEdge && y <= BottomEdge;
-    };
-    if (n == 0 && whole) {
-        if (!on_screen(0)) return out;
-        start_element("ellipse");
-        out = put_text(out, " cx=\"");
-        out = put_number(out, centre(cx));
-        out = put_text(out, "\" cy=\"");
-        out = put_number(out, centre(cy));
-        out = put_text(out, "\" rx=\"");
-        out = put_number(out, std::llround(a * 100));
-        out = put_text(out, "\" ry=\"");
-        out = put_number(out, std::llround(b * 100));
-        return put_text(out, "\"/>\n");
-    }
-    for (int i = 1; i < n; ++i)
-        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
-    cuts[n++] = high;
-    char* const begin = out;
-    double from = low;
-    bool drawing = false;
-    double stretch_start = low;
-    for (int i = 0; i < n; ++i) {
-        const bool shown = on_screen((from + cuts[i]) / 2);
-        if (shown && !drawing) stretch_start = from;
-        if (drawing && !shown) out = stretch(out, begin, cx, cy, a, b, stretch_start, from);
-        drawing = shown;
-        from = cuts[i];
-    }
-    if (drawing) out = stretch(out, begin, cx, cy, a, b, stretch_start, high);
-    return out == begin ? out : put_text(out, "\"/>\n");
-}
-
-// One stretch of the curve from t = low to high, as a subpath of two arcs,
-// neither more than half a turn, so that no arc has to choose between its
-// two ways round and one that comes back to its start is drawn too.
-char* SvgOutput::stretch(char* out, const char* begin, double cx, double cy, double a, double b, double low,
-                         double high) {
-    if (out == begin) {
-        start_element("path");
-        out = put_text(out, " d=\"");
-    } else {
-        *out++ = ' ';
-    }
-    *out++ = 'M';
-    for (int i = 0; i <= 2; ++i) {
-        const double t = low + (high - low) * i / 2;
-        if (i > 0) {
-            out = put_text(out, " A");
-            out = put_number(out, std::llround(a * 100));
-            *out++ = ' ';
-            out = put_number(out, std::llround(b * 100));
-            out = put_text(out, " 0 0 1");
-        }
-        *out++ = ' ';
-        out = put_number(out, centre(cx + a * std::cos(t)));
-        *out++ = ' ';
-        out = put_number(out, centre(cy + b * std::sin(t)));
-    }
-    return out;
+void SvgOutput::put(const char* text, std::size_t length) {
+    file_.write(text, length);
+    if (file_.position() > MaxSvgBytes) fatal_error_in_output(Messages::SvgTooLarge);
 }
 
 void SvgOutput::finish() {
     end_path();
+    if (erase_open_) file_.write_text("</g>\n");
+    erase_open_ = false;
     if (open_failure_ != nullptr) file_.stop_run(path_, open_failure_);
     file_.write_text("</g>\n</svg>\n");
     const long end = file_.position();

@@ -39,14 +39,15 @@ constexpr ProgramHelp Help{"kospel", "[FILE]",
                            "until a key is pressed in it."};
 
 int run(int argc, char** argv) {
+    CommandLine line;
     int status = 0;
-    if (answered_option(argc, argv, Help, &status)) return status;
+    if (!line.read(argc, argv, Help, &status)) return status;
     std::snprintf(NoAnswer, sizeof NoAnswer, "\n%s\n%s", Messages::NoDisplay, NoDisplayHint);
-    SdlDisplay display(file_name_of(argc >= 2 ? argv[1] : "kospel.dat"), NoAnswer);
+    SdlDisplay display(file_name_of(line.operand(0, "kospel.dat")), NoAnswer);
     const auto screen = std::make_unique<Screen>();
     DrawOutput output(*screen, display);
     const auto run = make_run(output);
-    start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());
+    start_run(*run, line.source());
     drive_display(*run, display, *screen, StepsBetweenTurns);
     status = report_end(end_run(*run));
     if (status != 0 && display.found_none()) write_error_line(NoDisplayHint);

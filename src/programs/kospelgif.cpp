@@ -3,38 +3,46 @@
 // [IMAGE]` runs the program without waiting for keys and writes IMAGE, or the
 // source's name with its extension replaced by .gif, or kospel.gif when no
 // source is named (kospel.dat is then read).
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "draw/gif_output.h"
+#include "draw/gif_pace.h"
 #include "draw/image_name.h"
 #include "draw/screen.h"
 #include "frame/run_sequence.h"
+#include "platform/clock.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/standard_descriptors.h"
+#include "programs/command_line.h"
 
 namespace kospel {
 namespace {
 
-GifSettings Settings;
+// Made before the output, which tells it of its file, and so ended after it.
+RemovedOnInterrupt Cleanup;
 
-constexpr const char* Usage = "Usage: kospelgif [--step N] [--delay MS] [--loop] [SOURCE [IMAGE]]\n";
+enum Option { Step, Delay, Loop };
 
-constexpr const char* Help =
-    "Runs a kospel program without a window and writes an animated GIF of the\n"
-    "drawing as it happens to IMAGE, or to SOURCE with its extension replaced by\n"
-    ".gif (kospel.dat and kospel.gif without a SOURCE). The last frame is the\n"
-    "final screen, as kospelpng draws it.\n"
-    "\n"
-    "  --step N    a frame every N drawing events at first (default 10; the step\n"
-    "              doubles after every 150 frames, so long runs stay short)\n"
-    "  --delay MS  how long each such frame shows (default 20); a WAIT ends a\n"
-    "              frame and holds it for a second\n"
-    "  --loop      play again and again instead of once\n"
-    "  --help      show this and end\n"
-    "  --version   show the version and end\n";
+constexpr ProgramOption Options[] = {
+    {"step", "N",
+     "a frame every N drawing events at first (the step doubles\n"
+     "after every 150 frames, so long runs stay short)"},
+    {"delay", "MS",
+     "how long each such frame shows; a WAIT ends a frame and\n"
+     "holds it for a second"},
+    {"loop", nullptr, "play again and again instead of once"},
+};
+
+constexpr ProgramHelp Help{"kospelgif", "[OPTION]... [FILE [IMAGE]]",
+                           "Runs a kospel turtle-graphics program without a window and writes an animated\n"
+                           "GIF of the drawing as it happens: IMAGE, or FILE with .gif for its extension.\n"
+                           "The last frame is the final screen, as kospelpng draws it, held at least two\n"
+                           "seconds. Without --step and --delay, a drawing of up to 60 events shows one\n"
+                           "a frame for 100 ms, a longer one takes about 6 s (man kospelgif: the rule).",
+                           Options, 3};
 
 // A whole number from low to high, or -1.
 int parse_number(const char* text, int low, int high) {
@@ -45,56 +53,56 @@ int parse_number(const char* text, int low, int high) {
     return static_cast<int>(value);
 }
 
-int run(int argc, char** argv) {
-    // The options come first and are taken out; the run sees the program's
-    // name followed by SOURCE and IMAGE, as the other programs do.
-    int first = 1;
-    while (first < argc && std::strncmp(argv[first], "--", 2) == 0) {
-        const char* option = argv[first];
-        if (std::strcmp(option, "--") == 0) {
-            ++first;
-            break;
+// The settings the options give; false after telling a refused value.
+bool read_settings(const CommandLine& line, GifSettings* settings, int* status) {
+    for (const GivenOption& option : line.options()) {
+        if (option.index == Loop) {
+            settings->loop = true;
+        } else if (option.index == Step) {
+            settings->step = parse_number(option.value, 1, 655350);
+            if (settings->step < 0) *status = usage_error(Help, "--step needs a number of drawing events from 1");
+        } else {
+            settings->delay_ms = parse_number(option.value, 0, 655350);
+            if (settings->delay_ms < 0) *status = usage_error(Help, "--delay needs milliseconds from 0 to 655350");
         }
-        if (std::strcmp(option, "--help") == 0) {
-            std::fputs(Usage, stdout);
-            std::fputs(Help, stdout);
-            return 0;
-        }
-        if (std::strcmp(option, "--version") == 0) {
-            std::puts("kospelgif " KOSPEL_VERSION);
-            return 0;
-        }
-        if (std::strcmp(option, "--loop") == 0) {
-            Settings.loop = true;
-            ++first;
-            continue;
-        }
-        const bool step = std::strcmp(option, "--step") == 0;
-        if (!step && std::strcmp(option, "--delay") != 0) {
-            std::fprintf(stderr, "kospelgif: unknown option '%s'\n%sTry 'kospelgif --help' for more.\n", option, Usage);
-            return 2;
-        }
-        const int value = first + 1 < argc ? parse_number(argv[first + 1], step ? 1 : 0, 655350) : -1;
-        if (value < 0) {
-            std::fprintf(stderr, "kospelgif: %s needs %s\n%sTry 'kospelgif --help' for more.\n", option,
-                         step ? "a number of drawing events from 1" : "milliseconds from 0 to 655350", Usage);
-            return 2;
-        }
-        if (step) Settings.step = value;
-        else Settings.delay_ms = value;
-        first += 2;
+        if (*status != 0) return false;
     }
-    argv[first - 1] = argv[0];
-    argc -= first - 1;
-    argv += first - 1;
+    return true;
+}
 
-    const std::string image = argc >= 3 ? argv[2] : argc == 2 ? image_name_for(argv[1], ".gif") : "kospel.gif";
+// The run at the pace the drawing's length chooses: a first run counts it,
+// with the seed of the second, which runs the text the first loaded (so a
+// file is read once, even from a pipe).
+int run_paced(const CommandLine& line, GifOutput& output, const GifSettings& settings) {
+    const RunOptions options{.fixed_seed = true, .seed = static_cast<uint16_t>(clock_seconds() & 0xFFFF)};
+    DrawingCount count;
+    const auto counting = make_run(count);
+    start_run(*counting, line.source(), options);
+    const RunEnd counted = run_to_end(*counting);
+    if (!count.loaded()) return report_end(counted);
+    output.set_settings(paced_settings(settings, count.events()));
+    const LoadedView loaded = loaded_text(*counting);
+    const auto run = make_run(output);
+    start_run(
+        *run,
+        memory_source(reinterpret_cast<const unsigned char*>(loaded.text), static_cast<std::size_t>(loaded.length)),
+        options);
+    return report_end(run_to_end(*run));
+}
+
+int run(int argc, char** argv) {
+    CommandLine line;
+    int status = 0;
+    GifSettings settings;
+    if (!line.read(argc, argv, Help, &status) || !read_settings(line, &settings, &status)) return status;
+    const std::string image = picture_path(line.operand(0), line.operand(1), ".gif");
     // The screen and the frame kept beside it are large: made once, before the run.
     const auto screen = std::make_unique<Screen>();
-    const auto output =
-        std::make_unique<GifOutput>(*screen, image.c_str(), argc >= 2 ? argv[1] : "kospel.dat", Settings);
+    const auto output = std::make_unique<GifOutput>(*screen, image.c_str(), line.operand(0, "kospel.dat"), settings);
+    output->file().watch(&Cleanup);
+    if (needs_pace(settings)) return run_paced(line, *output, settings);
     const auto run = make_run(*output);
-    start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());
+    start_run(*run, line.source());
     return report_end(run_to_end(*run));
 }
 

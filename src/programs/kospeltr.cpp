@@ -19,8 +19,9 @@ constexpr ProgramHelp Help{"kospeltr", "[FILE]",
                            "of every step to standard output."};
 
 int run(int argc, char** argv) {
+    CommandLine line;
     int status = 0;
-    if (answered_option(argc, argv, Help, &status)) return status;
+    if (!line.read(argc, argv, Help, &status)) return status;
     StdoutSink sink(STDOUT_FILENO);
     // On a terminal every line is shown as it comes; elsewhere lines go out
     // a buffer at a time.
@@ -28,7 +29,7 @@ int run(int argc, char** argv) {
         std::make_unique<TraceOutput>(sink, sink.is_terminal() ? Delivery::EachLine : Delivery::Buffered);
     StdinKeyboard keyboard;
     const auto run = make_run(*output);
-    start_run(*run, argc >= 2 ? file_source(argv[1]) : default_source());
+    start_run(*run, line.source());
     while (resume(*run, AllSteps) == Stop::Waiting) {
         // The waiting line must be seen before the wait, wherever it goes.
         flush_run(*run);

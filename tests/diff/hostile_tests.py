@@ -12,6 +12,7 @@ import resource
 import select
 import shutil
 import signal
+import stat
 import subprocess
 import tempfile
 import time
@@ -271,6 +272,11 @@ def test_the_machine_failures_are_not_the_learners(bin_dir):
         if os.geteuid() != 0:
             print("skipped the limit of processes: not root")
             return
+        # nobody must reach the checker and the reference: not so in a
+        # checkout under a home folder that only its owner may enter.
+        if not all(reachable_by_anyone(path) for path in (os.path.join(bin_dir, "kospeldiff"), SQUARE)):
+            print("skipped the limit of processes: nobody cannot reach the checkout")
+            return
         os.chmod(folder, 0o755)
 
         def few_processes():
@@ -281,6 +287,22 @@ def test_the_machine_failures_are_not_the_learners(bin_dir):
         records = json_lines(done.stdout.decode())
         if done.returncode != 0 or [r["result"] for r in records] != ["pass"] * 40:
             raise Failure(f"with 3 processes: exit {done.returncode}, {done.stderr!r}")
+
+
+def reachable_by_anyone(path):
+    """Whether a user of no group of the file's may read it, through every
+    folder above it."""
+    path = os.path.abspath(path)
+    if not os.stat(path).st_mode & stat.S_IROTH:
+        return False
+    folder = os.path.dirname(path)
+    while True:
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return True
+        folder = parent
 
 
 BUSY = b"""[ Busy for a while: two hundred thousand turns of a loop. ]
@@ -325,8 +347,13 @@ def test_folders_as_a_teacher_finds_them(bin_dir):
                      "kospeldiff: skipped ./answer.kos.txt: its name ends in .txt after .kos"]:
             if line not in err:
                 raise Failure(f"{line!r} is not told: {err!r}")
-        # Root reads every file: the check then runs as nobody.
+        # Root reads every file: the check then runs as nobody, who must
+        # reach the checker and the reference.
         demote = (lambda: os.setuid(65534)) if os.geteuid() == 0 else None
+        if demote is not None and not all(reachable_by_anyone(path)
+                                          for path in (os.path.join(bin_dir, "kospeldiff"), SQUARE)):
+            print("skipped the unreadable file and folder: nobody cannot reach the checkout")
+            return
         os.chmod(folder, 0o755)
         locked = copy(folder, "locked.kos")
         os.chmod(locked, 0)

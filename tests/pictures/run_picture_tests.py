@@ -13,9 +13,11 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -57,6 +59,15 @@ PROGRAMS = [
      "FG 0 PENUP GOTO 50 250 PENDN GOTO 590 250 CIRCLE 100 FG 12 FORWARD 40 BG 6 FG 0 ARC 120 200 BG 13"),
     ("CLS mid-program",
      "FG 12 CIRCLE 100 FORWARD 80 BG 3 CLS FG 10 TURN 45 FORWARD 50 ELLIPSE 30 60 CLS FG 14 FORWARD 30"),
+    # Where the screen's outline goes on along an edge beyond the point where
+    # the curve itself leaves the screen, the picture goes on as far.
+    ("thin figures cut at the edges",
+     "FG 14 PENUP GOTO 630 -10 ELLIPSE 17 359 FG 12 GOTO 7 322 ELLIPSE 8 500 FG 10 GOTO 393 472 ELLIPSE 359 8"),
+    ("more thin figures cut at the edges",
+     "FG 14 PENUP GOTO 628 340 ELLIPSE 12 500 FG 12 GOTO 312 477 ELLIPSE 40 3 FG 11 GOTO 200 -5 ELLIPSE 150 9"),
+    ("arcs ending at an edge, a circle round t = 0",
+     "FG 11 PENUP GOTO 612 60 POINT 66 ARC 30 51 FG 13 GOTO 4 240 ARC 5 300 FG 10 GOTO 60 59 CIRCLE 60 "
+     "FG 12 GOTO 320 479 CIRCLE 1 FG 9 GOTO 163 -1 CIRCLE 1"),
 ]
 
 
@@ -196,6 +207,62 @@ def test_svg_form(bin_dir, folder):
         raise Failure(f"after CLS: {text[-300:]!r}")
 
 
+def test_svg_for_people_who_edit_or_cut_it(bin_dir, folder):
+    # The picture is well-formed XML titled with the program's file name,
+    # whatever that holds.
+    import xml.etree.ElementTree as ElementTree
+    svg_ns = "{http://www.w3.org/2000/svg}"
+    program = ("FORWARD 50 FG 0 FORWARD 20 TURN 90 FORWARD 20 FG 12 CIRCLE 30 FORWARD 10 FG 0 CIRCLE 10 "
+               "ARC 40 90 FG 15 FORWARD 5 FG 0 FORWARD 5")
+    for name, title in [("p.kos", "p.kos"), ("a&b<c>.kos", "a&b<c>.kos"),
+                        (b"bad\x01\xff\xc3\xa9\xef\xbf\xbe\xed\xa0\x80.kos", "bad\ufffd\ufffd\u00e9\ufffd\ufffd\ufffd\ufffd.kos")]:
+        path = os.path.join(os.fsencode(folder), name if isinstance(name, bytes) else name.encode())
+        with open(path, "wb") as f:
+            f.write(program.encode())
+        done = subprocess.run([os.path.join(bin_dir, "kospelsvg").encode(), path, b"p.svg"], cwd=folder,
+                              capture_output=True, timeout=60)
+        expect(done, 0)
+        try:
+            root = ElementTree.parse(os.path.join(folder, "p.svg")).getroot()
+        except ElementTree.ParseError as error:
+            raise Failure(f"the SVG of {name!r} is not well formed: {error}")
+        if root[0].tag != svg_ns + "title" or root[0].text != title:
+            raise Failure(f"the SVG of {name!r} is titled {root[0].text!r}, expected {title!r}")
+        os.remove(path)
+
+    # What is drawn in colour 0 erases: it stands in groups of its own, in
+    # its place among the rest, and nothing else does.
+    drawing = root.find(svg_ns + "g")
+    order = []
+    for child in drawing:
+        if child.tag == svg_ns + "g":
+            if child.get("class") != "erase" or not len(child) or any(e.get("class") != "c0" for e in child):
+                raise Failure(f"a group {child.attrib} holding {[e.attrib for e in child]}")
+            order += ["erase " + e.tag[len(svg_ns):] for e in child]
+        elif child.get("class") == "c0":
+            raise Failure(f"{child.attrib} in colour 0 outside an erasing group")
+        else:
+            order.append(child.get("class") + " " + child.tag[len(svg_ns):])
+    if order != ["c15 path", "erase path", "c12 ellipse", "c12 path", "erase ellipse", "erase path", "c15 path",
+                 "erase path"]:
+        raise Failure(f"elements {order}")
+
+    # A figure cut at an edge has no leftovers: a circle through the point
+    # where its curve starts again is one stretch, and no stretch is a dot.
+    for program, stretches in [("PENUP GOTO 60 59 CIRCLE 60", 1), ("PENUP GOTO 612 60 POINT 66 ARC 30 51", 1),
+                               ("PENUP GOTO 320 479 CIRCLE 1", 1), ("PENUP GOTO 60 60 CIRCLE 61", 2)]:
+        source = write(folder, "p.kos", program)
+        expect(run(bin_dir, "kospelsvg", [source, "p.svg"], folder), 0)
+        text = open(os.path.join(folder, "p.svg")).read()
+        paths = re.findall(r' d="([^"]*)"', text[text.index("<g "):])
+        subpaths = [part for d in paths for part in re.split(r"(?=M)", d) if part.strip()]
+        short = [part for part in subpaths if max(abs(p - q) for (p, _), (q, _) in zip(path_points(part),
+                                                                                    path_points(part)[1:])) < 0.5
+                 and max(abs(p - q) for (_, p), (_, q) in zip(path_points(part), path_points(part)[1:])) < 0.5]
+        if len(subpaths) != stretches or short:
+            raise Failure(f"{program}: {len(subpaths)} stretches, expected {stretches}; dots {short}")
+
+
 def path_points(d):
     """The end points of a path's moves, lines and arcs."""
     tokens = re.findall(r"[MA]|-?[0-9.]+", d)
@@ -262,8 +329,8 @@ def test_gif_frames_and_delays(bin_dir, folder):
     got = [(f.delay, f.width, f.height) for f in gif.frames]
     # The run's own CLS and 2 lines; 2 more and the WAIT; the empty WAIT;
     # 3 lines (pen-up moves do not draw); a line, BG and a line, the whole
-    # screen in the new colours; the last line, held at the end.
-    want = [(7, 640, 480), (100, 1, 20), (100, 1, 1), (7, 31, 1), (7, 640, 480), (100, 10, 1)]
+    # screen in the new colours; the last line, held two seconds at the end.
+    want = [(7, 640, 480), (100, 1, 20), (100, 1, 1), (7, 31, 1), (7, 640, 480), (200, 10, 1)]
     if got != want:
         raise Failure(f"frames {got}, expected {want}")
     png, _ = reference(bin_dir, folder, source)
@@ -280,7 +347,9 @@ def test_gif_frames_and_delays(bin_dir, folder):
     expect(run(bin_dir, "kospelgif", ["--step", "1", source, "bg.gif"], folder), 0)
     gif = read_gif(os.path.join(folder, "bg.gif"))
     sizes = [(f.width, f.height) for f in gif.frames]
-    if sizes != [(640, 480), (1, 11), (640, 480), (1, 10), (640, 480), (1, 10), (1, 10)]:
+    # The last line ends a frame, so the finished picture's hold is a frame
+    # of its own, one pixel sent again.
+    if sizes != [(640, 480), (1, 11), (640, 480), (1, 10), (640, 480), (1, 10), (1, 10), (1, 1)]:
         raise Failure(f"frames {sizes} after BG and back")
     for frame, colour in [(1, (0, 0, 170)), (2, (0, 170, 0)), (3, (0, 170, 0)), (4, (0, 0, 170))]:
         if gif.frames[frame].canvas[:3] != bytes(colour):
@@ -312,12 +381,130 @@ def test_gif_frames_stay_bounded(bin_dir, folder):
     # are left out, so there may be fewer.
     if not 150 <= frames <= 1720:
         raise Failure(f"{frames} frames for 400,000 lines")
-    # Endless WAITs stop adding frames at 4000 (and the last one).
+    # Endless WAITs stop adding frames at 4000; the last one, which holds
+    # the finished picture, comes after them.
     source = write(folder, "waits.kos", "ASSIGN I 0 { I < 6000 ? WAIT ADD I 1 }")
     expect(run(bin_dir, "kospelgif", [source, "waits.gif"], folder), 0)
-    frames = len(read_gif(os.path.join(folder, "waits.gif"), decode=False).frames)
-    if frames != 4000:
-        raise Failure(f"{frames} frames for 6000 WAITs")
+    frames = read_gif(os.path.join(folder, "waits.gif"), decode=False).frames
+    if len(frames) != 4001 or frames[-1].delay != 200:
+        raise Failure(f"{len(frames)} frames for 6000 WAITs, the last held {frames[-1].delay}")
+
+
+def paced(events):
+    """The step and delay (in hundredths) the manual's rule gives a drawing
+    of so many events, when neither is given."""
+    step = -(-events // 300)
+    frames = -(-events // step)
+    total = min(events * 10, 600)
+    return step, min(max((total + frames // 2) // frames, 2), 10)
+
+
+def test_gif_pace_follows_the_drawing(bin_dir, folder):
+    # Without --step and --delay the drawing's length sets the pace: a short
+    # one a frame an event at a tenth of a second, a long one about six
+    # seconds in at most 300 frames; the finished picture always holds two
+    # seconds, also when the last event ends a frame and with --loop.
+    house = ("FORWARD 100 TURN 90 FORWARD 100 TURN 90 FORWARD 100 TURN 90 FORWARD 100 TURN 30 "
+             "FORWARD 100 TURN 120 FORWARD 100")
+    examples = os.path.join(os.path.dirname(os.path.dirname(HERE)), "examples")
+    cases = [("a house", house, 7, []), ("a house, looping", house, 7, ["--loop"]),
+             ("the spiral", open(os.path.join(examples, "spiral.kos")).read(), None, []),
+             ("20,000 lines", "ASSIGN I 0 { I < 20000 ? FG I FORWARD 97 TURN 97 ADD I 1 }", 20001, []),
+             ("a line, a WAIT, a line", "FORWARD 10 WAIT FORWARD 10", 3, [])]
+    for name, program, events, options in cases:
+        source = write(folder, "p.kos", program)
+        expect(run(bin_dir, "kospelgif", options + [source, "p.gif"], folder), 0)
+        gif = read_gif(os.path.join(folder, "p.gif"))
+        png, _ = reference(bin_dir, folder, source)
+        if gif.frames[-1].canvas != png or gif.frames[-1].delay != 200:
+            raise Failure(f"{name}: the last frame {'shows' if gif.frames[-1].canvas == png else 'is not'} the "
+                          f"picture, held {gif.frames[-1].delay}")
+        if (gif.loops == 0) != (options == ["--loop"]):
+            raise Failure(f"{name}: loops {gif.loops}")
+        # A frame every step events; what is left after the last of them
+        # comes with the final hold.
+        steps = [f.delay for f in gif.frames[:-1] if f.delay not in (100, 200)]
+        if events is None:
+            events = len(steps)  # the spiral: an event a frame, as checked below
+        step, delay = paced(events)
+        if set(steps) != {delay} or len(steps) != events // step:
+            raise Failure(f"{name}: {len(steps)} frames of {sorted(set(steps))}, expected "
+                          f"{events // step} of {delay} for {events} events")
+    # The spiral is long enough to be shared out, short enough for a frame
+    # a line: 273 events (the CLS, the lines) in about five and a half seconds.
+    source = write(folder, "p.kos", open(os.path.join(examples, "spiral.kos")).read())
+    expect(run(bin_dir, "kospelgif", [source, "p.gif"], folder), 0)
+    delays = [f.delay for f in read_gif(os.path.join(folder, "p.gif"), decode=False).frames]
+    if not 400 <= sum(delays[:-1]) <= 600 or len(delays) < 200:
+        raise Failure(f"the spiral in {len(delays)} frames, {sum(delays[:-1]) / 100} s before its hold")
+
+    # Given one of the two, the rule chooses the other: 961 events (every
+    # line new pixels), at 100 ms a frame every 17 events for six seconds;
+    # a frame every 100 events shown for as long as six seconds allows, and
+    # every 4 (then 8, once 150 frames are made) the same.
+    source = write(folder, "p.kos", "ASSIGN Y 0 { Y < 480 ? PENUP GOTO 0 Y PENDN GOTO 300 Y GOTO 639 Y ADD Y 1 }")
+    for options, frames_wanted, delay in [(["--delay", "100"], 961 // 17, 10), (["--step", "100"], 9, 10),
+                                          (["--step", "4"], 150 + 361 // 8, 3)]:
+        expect(run(bin_dir, "kospelgif", options + [source, "p.gif"], folder), 0)
+        frames = read_gif(os.path.join(folder, "p.gif"), decode=False).frames
+        if len(frames) != frames_wanted + 1 or {f.delay for f in frames[:-1]} != {delay}:
+            raise Failure(f"{options}: {len(frames)} frames of {sorted({f.delay for f in frames})}")
+
+    # RAND sets the length: the counting run has the seed of the drawing
+    # one, so the pace fits the drawing made.
+    source = write(folder, "r.kos", "ASSIGN N 0 RAND N 380 ADD N 100 ASSIGN I 0 { I < N ? PENUP GOTO 0 I PENDN GOTO 639 I "
+                                    "ADD I 1 }")
+    for _ in range(3):
+        expect(run(bin_dir, "kospelgif", [source, "r.gif"], folder), 0)
+        gif = read_gif(os.path.join(folder, "r.gif"), every_canvas=False)
+        drawn = sum(1 for i in range(0, len(gif.frames[-1].canvas), 3) if gif.frames[-1].canvas[i:i + 3] == b"\xff" * 3)
+        events = drawn // 640 + 1
+        step, delay = paced(events)
+        steps = [f.delay for f in gif.frames[:-1]]
+        if set(steps) != {delay} or len(steps) != events // step:
+            raise Failure(f"a drawing of {drawn} pixels in {len(steps)} frames of {sorted(set(steps))}")
+
+    # The program is read once, so a pipe serves as well as a file.
+    source = write(folder, "p.kos", house)
+    with open(source, "rb") as program:
+        done = subprocess.run([os.path.join(bin_dir, "kospelgif"), "/dev/stdin", "piped.gif"], cwd=folder,
+                              stdin=program, capture_output=True, timeout=60)
+    expect(done, 0)
+    if read_gif(os.path.join(folder, "piped.gif"), every_canvas=False).frames[-1].canvas != png_of(bin_dir, folder,
+                                                                                                   source):
+        raise Failure("read from a pipe, the animation does not end on the picture")
+
+
+def png_of(bin_dir, folder, source):
+    return reference(bin_dir, folder, source)[0]
+
+
+def test_svg_and_gif_are_bounded(bin_dir, folder):
+    # An endless drawing stops at the documented bound with its message and
+    # leaves no file; a drawing within it is written.
+    source = write(folder, "endless.kos", "ASSIGN I 0 { 1 < 2 ? FORWARD 1 TURN 1 }")
+    for program, options, message in [
+            ("kospelsvg", [], b"\nToo much drawing for an SVG picture (more than 16 MB)"),
+            ("kospelgif", [], b"\nToo much drawing for an animation (more than 10000000 drawing events)"),
+            ("kospelgif", ["--step", "5", "--delay", "20"],
+             b"\nToo much drawing for an animation (more than 10000000 drawing events)")]:
+        try:
+            done = subprocess.run([os.path.join(bin_dir, program)] + options + [source, "out.x"], cwd=folder,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{program} {options} did not stop an endless drawing")
+        expect(done, 1, message)
+        if os.listdir(folder) != ["endless.kos"]:
+            raise Failure(f"{program} {options} left {os.listdir(folder)}")
+    # The SVG's bound is on what stands in the file: a CLS starts again.
+    source = write(folder, "cls.kos", "ASSIGN I 0 { I < 40 ? ASSIGN J 0 { J < 20000 ? FORWARD 9 TURN 91 "
+                                      "ADD J 1 } CLS ADD I 1 } FORWARD 10")
+    expect(run(bin_dir, "kospelsvg", [source, "cls.svg"], folder), 0)
+    source = write(folder, "big.kos", "ASSIGN I 0 { I < 30 ? ASSIGN J 0 { J < 10000 ? FORWARD 9 TURN 91 ADD J 1 } "
+                                      "ADD I 1 }")
+    expect(run(bin_dir, "kospelsvg", [source, "big.svg"], folder), 0)
+    if not 2e6 < os.path.getsize(os.path.join(folder, "big.svg")) <= 16e6:
+        raise Failure(f"300,000 lines in {os.path.getsize(os.path.join(folder, 'big.svg'))} bytes")
 
 
 def test_example_animations(bin_dir, folder):
@@ -406,10 +593,71 @@ def test_names_errors_and_old_files(bin_dir, folder):
                 os.remove(path)
 
 
+def hidden(folder):
+    return [name for name in os.listdir(folder) if name.startswith(".")]
+
+
+def test_temporary_files_never_stay(bin_dir, folder):
+    # Ended by a signal while the picture is unfinished, a writer removes its
+    # temporary file and ends with the signal's status.
+    source = write(folder, "busy.kos", "ASSIGN I 0 FORWARD 10 { 1 < 2 ? ADD I 1 }")
+    for program, options in [("kospelsvg", []), ("kospelgif", ["--step", "1", "--delay", "20"])]:
+        for signal_number in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]:
+            running = subprocess.Popen([os.path.join(bin_dir, program)] + options + [source, "out.x"], cwd=folder,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            deadline = time.monotonic() + 10
+            while not hidden(folder) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            started = hidden(folder)
+            running.send_signal(signal_number)
+            _, errors = running.communicate(timeout=10)
+            if not started or running.returncode != -signal_number or hidden(folder) or errors or \
+                    os.path.exists(os.path.join(folder, "out.x")):
+                raise Failure(f"{program} {signal_number.name}: temporary file {started}, status "
+                              f"{running.returncode}, left {hidden(folder)}, {errors!r}")
+
+    # Into a pipe closed early, nothing stays in the folder for temporary
+    # files; a folder that cannot take the picture is the one named.
+    temporary = os.path.join(folder, "tmp")
+    os.mkdir(temporary)
+    big = write(folder, "big.kos", "ASSIGN I 0 { I < 20000 ? FG I FORWARD 97 TURN 97 ADD I 1 }")
+    environment = dict(os.environ, TMPDIR=temporary)
+    for program in ["kospelsvg", "kospelgif"]:
+        running = subprocess.Popen([os.path.join(bin_dir, program), big, "/dev/stdout"], cwd=folder,
+                                   env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        start = running.stdout.read(10)
+        running.stdout.close()
+        running.wait(timeout=60)
+        if len(start) != 10 or os.listdir(temporary):
+            raise Failure(f"{program} into a closed pipe: {start!r}, left {os.listdir(temporary)}")
+    missing = os.path.join(folder, "none")
+    for program in ["kospelpng", "kospelsvg", "kospelgif"]:
+        done = subprocess.run([os.path.join(bin_dir, program), big, "/dev/stdout"], cwd=folder,
+                              env=dict(os.environ, TMPDIR=missing), capture_output=True, timeout=60)
+        expect(done, 1, f"\nCannot write image '/dev/stdout': cannot make a temporary file in '{missing}' "
+                        f"(TMPDIR): No such file or directory".encode())
+
+    # Image names up to the system's limit of 255 bytes, though the
+    # temporary name adds to them.
+    for program, extension in [("kospelpng", ".png"), ("kospelsvg", ".svg"), ("kospelgif", ".gif")]:
+        for length in [247, 248, 251, 255]:
+            image = "i" * (length - len(extension)) + extension
+            expect(run(bin_dir, program, [big, image], folder), 0)
+            if not os.path.exists(os.path.join(folder, image)) or hidden(folder):
+                raise Failure(f"{program} with an image name of {length} bytes: left {hidden(folder)}")
+            os.remove(os.path.join(folder, image))
+        image = "i" * 252 + ".gif" + extension
+        expect(run(bin_dir, program, [big, image], folder), 1,
+               f"\nCannot write image '{image}': File name too long".encode())
+
+
 TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overlap, test_svg_form,
+         test_svg_for_people_who_edit_or_cut_it,
          test_svg_holds_nothing_beyond_the_screen, test_gif_last_frame_is_the_png,
-         test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_example_animations,
-         test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files]
+         test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_gif_pace_follows_the_drawing,
+         test_svg_and_gif_are_bounded, test_example_animations,
+         test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files, test_temporary_files_never_stay]
 
 
 def main():

@@ -37,7 +37,8 @@ class Programs:
         image = self.scratch / ("picture." + program[len("kospel"):])
         if image.exists():
             image.unlink()
-        done = self.run(program, *options, self.source(text), image)
+        # Named as the package's pictures name their program, in the SVG's title.
+        done = self.run(program, *options, self.source(text, "kospel.kos"), image)
         assert done.returncode == 0, done.stderr
         return image.read_bytes()
 

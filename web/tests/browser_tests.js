@@ -1087,10 +1087,13 @@ const OtherCases = [
       const source = fs.readFileSync(path.join(RepositoryExamples, 'spiral.kos'), 'utf8') + ' BG 2 WAIT ARC 50 200';
       const page = await h.openPage(browser);
       await h.setProgram(page, source);
+      // The page's program is kospel.kos, the SVG's title.
+      const folder = fs.mkdtempSync(path.join(native.workDir, 'named-'));
+      const file = path.join(folder, 'kospel.kos');
+      fs.writeFileSync(file, source);
       for (const kind of ['svg', 'gif']) {
         const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-' + kind)]);
         h.expectEqual(download.suggestedFilename(), 'kospel.' + kind, 'file name');
-        const file = native.programFile(source);
         const expected = file.replace(/\.kos$/, '.' + kind);
         const r = spawnSync(path.join(native.binDir, 'kospel' + kind), [file, expected], { timeout: 20000 });
         h.expectEqual(r.status, 0, `kospel${kind}'s exit status`);
@@ -1474,8 +1477,10 @@ const DebuggerCases = [
           page.getByRole('button', { name: 'Save ' + kind.toUpperCase() }).click()]);
         return fs.readFileSync(await download.path());
       };
+      // The page's program is kospel.kos, the SVG's title: so is the native one.
       const nativeFile = (source, kind) => {
-        const file = native.programFile(source);
+        const file = path.join(fs.mkdtempSync(path.join(native.workDir, 'named-')), 'kospel.kos');
+        fs.writeFileSync(file, source);
         const out = file.replace(/\.kos$/, '.' + kind);
         const r = spawnSync(path.join(native.binDir, 'kospel' + kind), [file, out], { timeout: 20000 });
         h.expectEqual(r.status, 0, `kospel${kind}'s exit status`);
