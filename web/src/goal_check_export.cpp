@@ -4,6 +4,7 @@
 // differences asked for afterwards. The worker's script calls them.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
