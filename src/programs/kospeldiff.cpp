@@ -208,6 +208,7 @@ int run(int argc, char** argv) {
     // busy machine or a stopped job slows a run, but never fails it.
     judging.wall_guard = 5 * judging.timeout + 5;
     std::vector<std::string> operands;
+    operands.reserve(static_cast<std::size_t>(line.operand_count()));
     for (int i = 0; i < line.operand_count(); ++i) operands.emplace_back(line.operand(i));
     if (operands.size() < 2) usage_error(operands.empty() ? "no programs named" : "no actual program named");
     const std::string reference = operands[0];
