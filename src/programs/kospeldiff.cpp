@@ -3,7 +3,6 @@
 // each whether it draws the same scenes (within a tolerance), optionally
 // whether it writes the same trace or is written as asked, and how it ended.
 // The work is in diff/; here is the command line.
-#include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,52 +26,76 @@
 #include "diff/result_stream.h"
 #include "platform/descriptor_writer.h"
 #include "platform/standard_descriptors.h"
-
-#ifndef KOSPEL_VERSION
-#define KOSPEL_VERSION "unknown"
-#endif
+#include "programs/command_line.h"
 
 namespace kospel {
 namespace {
 
-constexpr const char* Usage = "Usage: kospeldiff [OPTION]... EXPECTED ACTUAL...\n";
+enum Option {
+    Tolerance,
+    MaxGroup,
+    MaxUnmatched,
+    Require,
+    Forbid,
+    Trace,
+    HideReference,
+    Diff,
+    Report,
+    Csv,
+    Gradescope,
+    Points,
+    Seed,
+    Timeout,
+    MaxSteps,
+    Jobs,
+    Json,
+    OptionCount,
+};
 
-constexpr const char* Help =
-    "Runs the reference program EXPECTED and each ACTUAL program without a window\n"
-    "(WAIT goes on at once) and compares what they show at each WAIT and at the\n"
-    "end, colour by colour: ink is matched by ink of the same colour within the\n"
-    "tolerance, so lines may be drawn in any order and direction. An ACTUAL that\n"
-    "is a folder stands for its .kos files and its learners' subfolders. One line\n"
-    "a program: pass, or fail and why; then a line that sums up.\n"
-    "\n"
-    "  --tolerance T      pixels ink may lie off its match (default 1)\n"
-    "  --max-group N      pixels the largest group of unmatched ones may have and\n"
-    "                     still pass (default 4)\n"
-    "  --max-unmatched P  percent of drawn pixels left unmatched that still passes\n"
-    "                     (default 100)\n"
-    "  --require WHAT     the program must use WHAT: subroutine, loop,\n"
-    "                     conditional or a command's name (may be repeated)\n"
-    "  --forbid WHAT      the program must not use WHAT\n"
-    "  --trace            also compare the traces; report the first differing step\n"
-    "  --hide-reference   show nothing of the reference in anything written\n"
-    "  --diff IMAGE       write a PNG of the differences of a program that fails;\n"
-    "                     with several programs, IMAGE with each one's name added\n"
-    "  --report DIR       write DIR/index.html: every program's picture, its\n"
-    "                     differences and its reason, failures first\n"
-    "  --csv FILE         write learner, file, result, score and reason as CSV\n"
-    "  --gradescope FILE  write the Gradescope autograder's results.json\n"
-    "  --points P         what a program is worth there (default 1)\n"
-    "  --seed N           seed RAND with N, 0 to 65535, in every run (default 1)\n"
-    "  --timeout S        seconds of processor time a run may take (default 10)\n"
-    "  --max-steps K      steps a run may take, 0 for no limit (default 2000000)\n"
-    "  --jobs N           programs checked at once (default: one a processor)\n"
-    "  --json             one JSON object a line instead (fields: man kospeldiff)\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Exit status: 0 when every program passes, 1 when any fails, 2 for a usage\n"
-    "error, a reference that cannot be read or run, or results that could not\n"
-    "be written.\n";
+// ORDER Option: the table's rows are the options of the enum, in its order.
+constexpr ProgramOption Options[OptionCount] = {
+    {"tolerance", "T", "pixels ink may lie off its match (default 1)"},
+    {"max-group", "N",
+     "pixels the largest group of unmatched ones may have and\n"
+     "still pass (default 4)"},
+    {"max-unmatched", "P",
+     "percent of drawn pixels left unmatched that still passes\n"
+     "(default 100)"},
+    {"require", "WHAT",
+     "the program must use WHAT: subroutine, loop,\n"
+     "conditional or a command's name (may be repeated)"},
+    {"forbid", "WHAT", "the program must not use WHAT"},
+    {"trace", nullptr, "also compare the traces; report the first differing step"},
+    {"hide-reference", nullptr, "show nothing of the reference in anything written"},
+    {"diff", "IMAGE",
+     "write a PNG of the differences of a program that fails;\n"
+     "with several programs, IMAGE with each one's name added"},
+    {"report", "DIR",
+     "write DIR/index.html: every program's picture, its\n"
+     "differences and its reason, failures first"},
+    {"csv", "FILE", "write learner, file, result, score and reason as CSV"},
+    {"gradescope", "FILE", "write the Gradescope autograder's results.json"},
+    {"points", "P", "what a program is worth there (default 1)"},
+    {"seed", "N", "seed RAND with N, 0 to 65535, in every run (default 1)"},
+    {"timeout", "S", "seconds of processor time a run may take (default 10)"},
+    {"max-steps", "K", "steps a run may take, 0 for no limit (default 2000000)"},
+    {"jobs", "N", "programs checked at once (default: one a processor)"},
+    {"json", nullptr, "one JSON object a line instead (fields: man kospeldiff)"},
+};
+
+constexpr ProgramHelp Help{"kospeldiff",
+                           "[OPTION]... EXPECTED ACTUAL...",
+                           "Runs the reference program EXPECTED and each ACTUAL program without a window\n"
+                           "(WAIT goes on at once) and compares what they show at each WAIT and at the\n"
+                           "end, colour by colour: ink is matched by ink of the same colour within the\n"
+                           "tolerance, so lines may be drawn in any order and direction. An ACTUAL that\n"
+                           "is a folder stands for its .kos files and its learners' subfolders. One line\n"
+                           "a program: pass, or fail and why; then a line that sums up.",
+                           Options,
+                           OptionCount,
+                           "Exit status: 0 when every program passes, 1 when any fails, 2 for a usage\n"
+                           "error, a reference that cannot be read or run, or results that could not\n"
+                           "be written.\n"};
 
 static_assert(CommandCount <= CommandBits, "a bit for each command's rule");
 
@@ -80,11 +103,7 @@ static_assert(CommandCount <= CommandBits, "a bit for each command's rule");
 // of 1024 open files.
 constexpr int MaxJobs = 256;
 
-[[noreturn]] void usage_error(const std::string& message) {
-    tell(message);
-    std::fprintf(stderr, "%sTry 'kospeldiff --help' for more.\n", Usage);
-    std::exit(CannotCheck);
-}
+[[noreturn]] void usage_error(const std::string& message) { std::exit(kospel::usage_error(Help, message)); }
 
 long long whole_number(const std::string& option, const std::string& text, long long low, long long high) {
     errno = 0;
@@ -125,59 +144,6 @@ void add_rules(const char* option, const std::string& words, Uses& into) {
     }
 }
 
-bool write_out(const std::string& text) { return write_all(STDOUT_FILENO, text.data(), text.size()); }
-
-enum OptionCode {
-    Tolerance = 1000,
-    MaxGroup,
-    MaxUnmatched,
-    Require,
-    Forbid,
-    Trace,
-    HideReference,
-    Diff,
-    Report,
-    Csv,
-    Gradescope,
-    Points,
-    Seed,
-    Timeout,
-    MaxSteps,
-    Jobs,
-    Json,
-    HelpOption,
-    VersionOption,
-};
-
-const option Options[] = {
-    {"tolerance", required_argument, nullptr, Tolerance},
-    {"max-group", required_argument, nullptr, MaxGroup},
-    {"max-unmatched", required_argument, nullptr, MaxUnmatched},
-    {"require", required_argument, nullptr, Require},
-    {"forbid", required_argument, nullptr, Forbid},
-    {"trace", no_argument, nullptr, Trace},
-    {"hide-reference", no_argument, nullptr, HideReference},
-    {"diff", required_argument, nullptr, Diff},
-    {"report", required_argument, nullptr, Report},
-    {"csv", required_argument, nullptr, Csv},
-    {"gradescope", required_argument, nullptr, Gradescope},
-    {"points", required_argument, nullptr, Points},
-    {"seed", required_argument, nullptr, Seed},
-    {"timeout", required_argument, nullptr, Timeout},
-    {"max-steps", required_argument, nullptr, MaxSteps},
-    {"jobs", required_argument, nullptr, Jobs},
-    {"json", no_argument, nullptr, Json},
-    {"help", no_argument, nullptr, HelpOption},
-    {"version", no_argument, nullptr, VersionOption},
-    {nullptr, 0, nullptr, 0},
-};
-
-const char* option_name(int code) {
-    for (const option& o : Options)
-        if (o.val == code) return o.name;
-    return "?";
-}
-
 int run(int argc, char** argv) {
     CheckerSettings settings{};
     Judging& judging = settings.judging;
@@ -188,12 +154,13 @@ int run(int argc, char** argv) {
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     settings.jobs = processors > 0 ? static_cast<int>(std::min<long>(processors, MaxJobs)) : 1;
 
-    opterr = 0;
-    int code = 0;
-    while ((code = getopt_long(argc, argv, ":", Options, nullptr)) != -1) {
-        const std::string name = std::string("--") + (code == '?' || code == ':' ? "" : option_name(code));
-        const std::string value = optarg != nullptr ? optarg : "";
-        switch (code) {
+    CommandLine line;
+    int status = 0;
+    if (!line.read(argc, argv, Help, &status)) return status;
+    for (const GivenOption& given : line.options()) {
+        const std::string name = std::string("--") + Options[given.index].name;
+        const std::string value = given.value != nullptr ? given.value : "";
+        switch (given.index) {
         case Tolerance: settings.tolerance = static_cast<int>(whole_number(name, value, 0, MaxTolerance)); break;
         case MaxGroup: judging.max_group = whole_number(name, value, 0, PixelCount); break;
         case MaxUnmatched: judging.max_unmatched = decimal_number(name, value, 0, 100); break;
@@ -226,25 +193,13 @@ int run(int argc, char** argv) {
         case MaxSteps: judging.max_steps = static_cast<uint64_t>(whole_number(name, value, 0, 1LL << 62)); break;
         case Jobs: settings.jobs = static_cast<int>(whole_number(name, value, 1, MaxJobs)); break;
         case Json: settings.json = true; break;
-        case HelpOption: return write_out(std::string(Usage) + Help) ? 0 : CannotCheck;
-        case VersionOption: return write_out("kospeldiff " KOSPEL_VERSION "\n") ? 0 : CannotCheck;
-        case ':': usage_error(std::string(argv[optind - 1]) + " needs a value");
-        default: {
-            // getopt_long leaves the option it did not know at optind - 1,
-            // or, for a long option given a value it takes none, the same.
-            const std::string given = argv[optind - 1];
-            const std::size_t equals = given.find('=');
-            if (given.rfind("--", 0) == 0 && equals != std::string::npos) {
-                for (const option& o : Options)
-                    if (given.compare(2, equals - 2, o.name) == 0 && o.has_arg == no_argument)
-                        usage_error(given.substr(0, equals) + " takes no value");
-            }
-            usage_error("unknown option " + given);
-        }
+        default: break;
         }
     }
     judging.wall_guard = wall_guard_for(judging.timeout);
-    std::vector<std::string> operands(argv + optind, argv + argc);
+    std::vector<std::string> operands;
+    operands.reserve(static_cast<std::size_t>(line.operand_count()));
+    for (int i = 0; i < line.operand_count(); ++i) operands.emplace_back(line.operand(i));
     if (operands.size() < 2) usage_error(operands.empty() ? "no programs named" : "no actual program named");
     const std::string reference = operands[0];
     if (is_folder(reference)) usage_error("the reference " + reference + " is a folder");

@@ -24,6 +24,7 @@ USAGE = {
     "kospelpng": "[FILE [IMAGE]]",
     "kospelsvg": "[FILE [IMAGE]]",
     "kospelgif": "[OPTION]... [FILE [IMAGE]]",
+    "kospeldiff": "[OPTION]... EXPECTED ACTUAL...",
 }
 
 # What each picture program writes, by its file's start.
