@@ -1,11 +1,13 @@
 # The browser's build, configured with emscripten's toolchain (emcmake): the
 # interpreter with the page's output compiled to WebAssembly, wrapped with the
 # worker's script into web/dist/kospel-worker.js; the example programs into
-# web/dist/kospel-examples.js; the editor (CodeMirror from web/node_modules,
-# which web/build.sh installs with npm ci) bundled by esbuild into
-# web/dist/kospel-editor.js; the manual's help for the editor into
-# web/dist/kospel-manual.js, and the manual itself as web/dist/manual.html,
-# which the page's help links to: the files the page loads.
+# web/dist/kospel-examples.js, and the first-steps lessons with their goal
+# programs (web/lessons/) into web/dist/kospel-lessons.js; the editor
+# (CodeMirror from web/node_modules, which web/build.sh installs with npm ci)
+# bundled by esbuild into web/dist/kospel-editor.js; the manual's help for
+# the editor and the Help panel into web/dist/kospel-manual.js, and the
+# manual itself as web/dist/manual.html, which the page's help links to: the
+# files the page loads.
 
 find_program(KOSPEL_NODE node REQUIRED)
 find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin NO_DEFAULT_PATH REQUIRED)
@@ -14,10 +16,13 @@ find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_m
 # number of steps at a time and gets its frames and trace between them, so
 # nothing in the module waits. Save SVG and Save GIF use the drawing layer's
 # SVG and GIF outputs, the GIF's bytes made by the page's own encoder behind
-# giflib's calls, since the browser has no giflib.
+# giflib's calls, since the browser has no giflib. A lesson's check is
+# kospeldiff's comparison, its library linked in.
 add_executable(kospel_module
   web/src/debugger_export.cpp
   web/src/gif/gif_encoder.cpp
+  web/src/goal_check.cpp
+  web/src/goal_check_export.cpp
   web/src/page_bridge.cpp
   web/src/page_session.cpp
   web/src/picture_export.cpp
@@ -26,7 +31,7 @@ add_executable(kospel_module
   web/src/warnings_export.cpp
 )
 target_include_directories(kospel_module PRIVATE web/src)
-target_link_libraries(kospel_module PRIVATE kospel_frame kospel_trace kospel_draw)
+target_link_libraries(kospel_module PRIVATE kospel_compare kospel_frame kospel_trace kospel_draw)
 set(KOSPEL_MODULE_EXPORTS
   _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
   _kospel_previous_event _kospel_present _kospel_end _kospel_check
@@ -39,6 +44,8 @@ list(APPEND KOSPEL_MODULE_EXPORTS _kospel_variable_count _kospel_variable_name _
   _kospel_trace _kospel_trace_text _kospel_trace_from_start _kospel_trace_forget
   _kospel_clear_breakpoints _kospel_set_breakpoint)
 list(APPEND KOSPEL_MODULE_EXPORTS _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
+list(APPEND KOSPEL_MODULE_EXPORTS _kospel_goal _kospel_goal_problem _kospel_goal_pixels _kospel_goal_palette
+  _kospel_compare _kospel_compare_reasons _kospel_compare_score _kospel_compare_differences _kospel_differences_height)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
 target_link_options(kospel_module PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createKospelModule -sENVIRONMENT=web,worker,node
@@ -70,6 +77,13 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_examples.js ${CMAKE_CURRENT_SOURCE_DIR}/examples
           ${KOSPEL_WEB_DIST}/kospel-examples.js
   DEPENDS ${KOSPEL_EXAMPLES} ${KOSPEL_WEB}/tools/bundle_examples.js VERBATIM)
+file(GLOB KOSPEL_LESSONS CONFIGURE_DEPENDS ${KOSPEL_WEB}/lessons/*.kos)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-lessons.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_lessons.js ${KOSPEL_WEB}/lessons ${KOSPEL_TABLES_JSON}
+          ${KOSPEL_WEB_DIST}/kospel-lessons.js
+  DEPENDS ${KOSPEL_LESSONS} ${KOSPEL_WEB}/lessons/lessons.json ${KOSPEL_TABLES_JSON}
+          ${KOSPEL_WEB}/tools/bundle_lessons.js VERBATIM)
 set(KOSPEL_EDITOR_SOURCES ${KOSPEL_WEB}/js/editor.js ${KOSPEL_WEB}/js/program_scan.js ${KOSPEL_WEB}/package-lock.json)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-editor.js
   COMMAND ${KOSPEL_ESBUILD} ${KOSPEL_WEB}/js/editor.js --bundle --format=iife --minify --target=es2020
@@ -87,4 +101,4 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/manual.html
   DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_WEB}/package-lock.json VERBATIM)
 add_custom_target(kospel_page ALL
   DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js
-          ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)
+          ${KOSPEL_WEB_DIST}/kospel-lessons.js ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)

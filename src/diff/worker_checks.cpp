@@ -12,10 +12,10 @@
 #include "diff/check_run.h"
 #include "diff/difference_image.h"
 #include "diff/program_file.h"
+#include "diff/program_scenes.h"
 #include "diff/requirements.h"
 #include "diff/trace_compare.h"
 #include "frame/run_sequence.h"
-#include "frame/source_place.h"
 #include "platform/stdout_sink.h"
 
 namespace kospel {
@@ -40,23 +40,7 @@ CheckedRun run_into(CheckContext& c, const std::vector<unsigned char>& bytes, co
     const Judging& j = c.settings.judging;
     CheckedRun run = check_run(bytes.data(), bytes.size(), c.screen, c.recorder, hooks, c.settings.seed,
                                RunLimits{j.max_steps, j.timeout});
-    verdict.status = run.end.status;
-    verdict.step_limit = run.step_limit;
-    verdict.time_limit = run.time_limit;
-    verdict.steps = run.steps;
-    if (run.end.status != 0) copy_text(verdict.message, sizeof verdict.message, run.message);
-    if (run.offset >= 0) {
-        const SourcePlace place = source_place_of(bytes.data(), bytes.size(), run.offset);
-        verdict.has_place = true;
-        verdict.line = place.line;
-        verdict.column = place.column;
-    }
-    if (run.trace_offset >= 0) {
-        const SourcePlace place = source_place_of(bytes.data(), bytes.size(), run.trace_offset);
-        verdict.trace_has_place = true;
-        verdict.trace_program_line = place.line;
-        verdict.trace_program_column = place.column;
-    }
+    note_ending(run, bytes.data(), bytes.size(), verdict);
     return run;
 }
 
@@ -122,79 +106,6 @@ private:
     int waits_ = 0;
     bool written_ = true;
 };
-
-// A program's scenes, compared with the reference's as they come.
-class ProgramScenes : public SceneWatcher {
-public:
-    ProgramScenes(CheckContext& c, Verdict& verdict) : c_(c), verdict_(verdict) {}
-
-    void wait_scene(const Screen& screen, const PaintRecorder& recorder) override {
-        // Without a WAIT in the reference only the end counts: a program's
-        // WAITs are then its own affair.
-        if (verdict_.expected_scenes <= 1) return;
-        const int scene = waits_++;
-        if (scene >= c_.stored - 1) return;
-        recorder.take(screen, c_.scene());
-        compare(scene, scene + 1, true);
-    }
-
-    // The scene where the run ended, whichever way.
-    void last_scene(bool finished) {
-        c_.recorder.take(c_.screen, c_.scene());
-        const int final_slot = c_.stored - 1;
-        last_reference_ = finished ? final_slot : std::min(waits_, final_slot);
-        compare(last_reference_, waits_ + 1, false);
-    }
-
-    int waits() const { return waits_; }
-    double share_sum() const { return share_sum_; }
-    bool drew() const { return drew_; }
-    // The reference's scene and the program's that the verdict describes.
-    const Scene& reference_scene() const {
-        return c_.scenes[verdict_.scene_fails && saved_ ? saved_reference_ : last_reference_];
-    }
-    const Scene& program_scene() const { return verdict_.scene_fails && saved_ ? c_.saved() : c_.scene(); }
-
-private:
-    void compare(int reference, int number, bool at_wait) {
-        const SceneComparison p = c_.comparer.compare(c_.scenes[reference], c_.scene(), c_.settings.tolerance);
-        verdict_.expected_drawn += p.expected_drawn;
-        verdict_.actual_drawn += p.actual_drawn;
-        verdict_.missing += p.missing;
-        verdict_.extra += p.extra;
-        verdict_.largest_group = std::max(verdict_.largest_group, p.largest_group);
-        drew_ = drew_ || p.actual_drawn > 0;
-        share_sum_ += scene_share(p);
-        if (verdict_.scene_fails) return;
-        verdict_.picture = p;
-        verdict_.scene = number;
-        if (!scene_fails(p, c_.settings.judging)) return;
-        verdict_.scene_fails = true;
-        if (at_wait) {
-            std::memcpy(&c_.saved(), &c_.scene(), sizeof(Scene));
-            saved_ = true;
-            saved_reference_ = reference;
-        }
-    }
-
-    CheckContext& c_;
-    Verdict& verdict_;
-    int waits_ = 0;
-    double share_sum_ = 0;
-    bool drew_ = false;
-    bool saved_ = false;
-    int saved_reference_ = 0;
-    int last_reference_ = 0;
-};
-
-// Short, to fit beside the legend's three colours.
-std::string scene_label(const Verdict& v) {
-    if (v.time_limit || v.step_limit) return "unfinished";
-    if (v.status != 0) return "an error";
-    if (v.expected_scenes == 1 && v.actual_scenes == 1) return "";
-    if (v.scene < v.actual_scenes) return "at wait " + std::to_string(v.scene);
-    return "at the end";
-}
 
 std::string report_path(const std::string& folder, const char* kind, const std::string& name) {
     return folder + "/" + kind + "/" + name + ".png";
@@ -269,18 +180,14 @@ void check_program(CheckContext& c, const Program& program, const std::string& i
     if (!read_into(program.path, bytes, verdict)) return;
     const Judging& j = c.settings.judging;
     TraceComparer comparer(c.trace, c.trace_length);
-    ProgramScenes scenes(c, verdict);
+    ProgramScenes scenes(
+        SceneJudging{&c.comparer, &c.scene(), &c.saved(), c.scenes, c.stored, c.settings.tolerance, &j}, verdict);
     CheckHooks hooks;
     hooks.trace = j.trace ? &comparer : nullptr;
     hooks.comparer = j.trace ? &comparer : nullptr;
     hooks.watcher = &scenes;
     const CheckedRun run = run_into(c, bytes, hooks, verdict);
-    verdict.uses = uses_of(run.loaded.data(), static_cast<int>(run.loaded.size()), j.commands);
-    scenes.last_scene(run.end.status == 0);
-    verdict.compared = true;
-    verdict.actual_scenes = scenes.waits() + 1;
-    verdict.draws_nothing = !scenes.drew();
-    verdict.picture_share = scenes.share_sum() / std::max(verdict.expected_scenes, verdict.actual_scenes);
+    note_scenes(scenes, run, c.screen, c.recorder, j.commands, verdict);
     if (j.trace && run.end.status == 0) comparer.finish(verdict.trace);
     write_pictures(c, scenes, program, image, verdict);
 }

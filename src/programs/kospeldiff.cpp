@@ -21,6 +21,7 @@
 #include "diff/check_run.h"
 #include "diff/checker.h"
 #include "diff/intake.h"
+#include "diff/judging_defaults.h"
 #include "diff/requirements.h"
 #include "diff/result_stream.h"
 #include "platform/descriptor_writer.h"
@@ -102,10 +103,6 @@ static_assert(CommandCount <= CommandBits, "a bit for each command's rule");
 // of 1024 open files.
 constexpr int MaxJobs = 256;
 
-// Steps no exercise takes and every endless loop soon does: a fraction of a
-// second of running.
-constexpr uint64_t DefaultMaxSteps = 2000000;
-
 [[noreturn]] void usage_error(const std::string& message) { std::exit(kospel::usage_error(Help, message)); }
 
 long long whole_number(const std::string& option, const std::string& text, long long low, long long high) {
@@ -150,14 +147,9 @@ void add_rules(const char* option, const std::string& words, Uses& into) {
 int run(int argc, char** argv) {
     CheckerSettings settings{};
     Judging& judging = settings.judging;
-    judging.max_group = 4;
-    judging.max_unmatched = 100;
-    judging.trace = false;
-    judging.timeout = 10;
-    judging.max_steps = DefaultMaxSteps;
-    judging.commands = CommandTable;
-    settings.tolerance = 1;
-    settings.seed = 1;
+    judging = default_judging(CommandTable);
+    settings.tolerance = DefaultTolerance;
+    settings.seed = DefaultSeed;
     settings.points = 1;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     settings.jobs = processors > 0 ? static_cast<int>(std::min<long>(processors, MaxJobs)) : 1;
@@ -204,9 +196,7 @@ int run(int argc, char** argv) {
         default: break;
         }
     }
-    // A generous guard of the clock behind the limit of processor time: a
-    // busy machine or a stopped job slows a run, but never fails it.
-    judging.wall_guard = 5 * judging.timeout + 5;
+    judging.wall_guard = wall_guard_for(judging.timeout);
     std::vector<std::string> operands;
     operands.reserve(static_cast<std::size_t>(line.operand_count()));
     for (int i = 0; i < line.operand_count(); ++i) operands.emplace_back(line.operand(i));

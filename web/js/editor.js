@@ -378,6 +378,19 @@ function create(parent, options) {
       })).filter((p) => p.to > p.from)));
     },
     focus() { view.focus(); },
+    // Puts a word in at the cursor, in place of the selection, as one edit:
+    // apart from the words beside it by a blank, the cursor behind it.
+    insertWord(word) {
+      const { from, to } = view.state.selection.main;
+      const previous = view.state.sliceDoc(from - 1, from);
+      const next = view.state.sliceDoc(to, to + 1);
+      const before = previous === '' || /\s/.test(previous) ? '' : ' ';
+      const after = next !== '' && /\s/.test(next) ? '' : ' ';
+      const text = before + word + after;
+      view.dispatch({ changes: { from, to, insert: text }, selection: { anchor: from + text.length },
+        scrollIntoView: true, userEvent: 'input' });
+      view.focus();
+    },
     // The lines (from 1) with a breakpoint; one set or taken away.
     breakpoints() { return breakpointLines(view.state); },
     toggleBreakpoint(line) {

@@ -1,7 +1,7 @@
 // The page: the editor, the controls, the screen, the trace, the variables
 // and calls, the timeline and the result of a run, wired to the Runner; the
 // program comes and goes through program_sources.js.
-/* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource */
+/* global KospelTables, KospelManual, KospelEditor, KospelWorkerSource, KospelLessons */
 'use strict';
 
 (function (Kospel) {
@@ -106,9 +106,12 @@
 
   // The help of the command at the cursor, under the editor: hovering is
   // not the only way to it.
+  // Help opens at the command at the cursor.
+  let cursorCommand = '';
   function showCursorHelp(parts) {
     const line = $('cursor-help');
     line.textContent = '';
+    cursorCommand = parts ? parts[0].split(' ')[0] : '';
     if (!parts) return;
     const head = document.createElement('strong');
     head.textContent = parts[0];
@@ -165,6 +168,7 @@
   // before it.
   let traceShown = null;
   let traceScheduled = false;
+  let traceDrawn = { view: null, at: 0 };  // the view whose trace the panel shows, and when it was drawn
   function renderTrace(view) {
     traceShown = view;
     if (traceScheduled) return;
@@ -174,6 +178,7 @@
       const v = traceShown;
       $('trace').textContent = v ? v.trace : '';
       $('trace').scrollTop = $('trace').scrollHeight;
+      traceDrawn = { view: v, at: performance.now() };
       if (run.result && v && v.ended) run.result.traceShownMs = performance.now() - run.started;
       $('trace-note').textContent = v && !v.traceWhole
         ? `the last lines up to step ${v.step.toLocaleString('en-US')}; Save trace has all of it` : '';
@@ -316,6 +321,11 @@
         run.program.charRange(result.range), result.message, KospelTables, KospelManual);
       const errorRange = explained ? explained.range : null;
       run.result = Object.assign({}, result, { errorRange, elapsedMs: elapsed, sameLoadedText: result.originsAgree });
+      // The end's view comes just before its result, and its trace may have
+      // been drawn already, in a frame between the two.
+      if (traceDrawn.view && traceDrawn.view === traceShown && traceShown.ended && !traceScheduled) {
+        run.result.traceShownMs = traceDrawn.at - run.started;
+      }
       if (result.status !== 0) run.stderr += '\n' + result.message;
       renderStderr();
       describePicture('The picture after the run: ');
@@ -551,7 +561,61 @@
       event.preventDefault();
     }
   });
-  Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
+  const fitPage = Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
+
+  // Help and the lessons: a panel under the picture, one at a time, opened
+  // from under the program.
+  const help = new Kospel.CommandHelp({ find: $('help-find'), count: $('help-count'), list: $('help-list') }, {
+    manual: KospelManual,
+    manualAddress: ManualAddress,
+    insert: (word) => {
+      if (inRun()) return false;
+      editor.insertWord(word);
+      return true;
+    },
+  });
+  const tour = new Kospel.LessonTour({
+    list: $('lesson-list'), title: $('lesson-title'), count: $('lesson-count'),
+    goalPicture: $('lesson-goal-picture'), goal: $('lesson-goal'), explanation: $('lesson-explanation'),
+    start: $('lesson-start'), hint: $('lesson-hint'), check: $('lesson-check'), verdict: $('lesson-verdict'),
+    differences: $('lesson-differences'), previous: $('lesson-previous'), next: $('lesson-next'),
+  }, {
+    lessons: typeof KospelLessons !== 'undefined' ? KospelLessons : [],
+    runner,
+    storage: Kospel.storageOf('localStorage'),
+    program: () => editor.text,
+    useProgram: (text, lesson) => {
+      if (text !== editor.text && sources.mayReplace(`the starting program of the lesson "${lesson.title}"`)) {
+        sources.open(text, lesson.id + '.kos');
+      }
+    },
+  });
+  const Guides = { help: [$('help'), $('open-help')], lessons: [$('lessons'), $('open-lessons')] };
+  // A page built without its lessons offers none.
+  $('open-lessons').hidden = tour.lessons.length === 0;
+  let tourShown = false;
+  function showGuide(name) {
+    for (const [key, [panel, opener]] of Object.entries(Guides)) {
+      panel.hidden = key !== name;
+      opener.setAttribute('aria-expanded', String(key === name));
+    }
+    fitPage();
+    if (name === null) return;
+    if (name === 'lessons' && !tourShown) {
+      tourShown = true;
+      tour.show(tour.index);
+    }
+    Guides[name][0].scrollIntoView({ block: 'nearest' });
+    (name === 'help' ? $('help-find') : $('lesson-title')).focus({ preventScroll: true });
+    if (name === 'help') help.markCommand(cursorCommand);
+  }
+  for (const [key, [panel, opener]] of Object.entries(Guides)) {
+    opener.addEventListener('click', () => showGuide(panel.hidden ? key : null));
+    $('close-' + key).addEventListener('click', () => {
+      showGuide(null);
+      opener.focus();
+    });
+  }
 
   view.clear();
   showSpeed();

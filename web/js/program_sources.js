@@ -10,6 +10,7 @@
   const DefaultFileName = 'program.kos';
   const SaveAfterMs = 300;
 
+  // The browser's storage of that name, or null where it is refused.
   const storageOf = (name) => {
     try {
       return window[name];
@@ -17,6 +18,7 @@
       return null;
     }
   };
+  Kospel.storageOf = storageOf;
 
   // Offers a file for download.
   Kospel.download = (blob, name) => {

@@ -3,7 +3,8 @@
 // one is always kept ready for the next), which stays after the run ends, to
 // show the run again at any step and to give its trace, until the next run
 // or the next program. A worker of its own checks the program as it is
-// typed, without running it; another makes each picture file.
+// typed, without running it; another makes each picture file; another draws
+// a lesson's goal and checks a program against it.
 /* global KospelWorkerSource */
 'use strict';
 
@@ -16,6 +17,10 @@
     }
     return new Worker(workerUrl);
   }
+
+  // A lesson's check runs two programs within kospeldiff's limit of 10 s
+  // each; a worker that has not answered in far longer is ended.
+  const LessonAnswerMs = 60000;
 
   // A Stop the worker does not answer in this long (it cannot be, as it
   // answers between slices of a few milliseconds) ends the worker itself.
@@ -135,6 +140,7 @@
       this.checker = null;
       this.checkId = 0;
       this.onChecked = null;
+      this.lessons = null;
     }
 
     makeSpare() {
@@ -238,6 +244,48 @@
       this.checkId += 1;
       this.onChecked = onChecked;
       this.checker.postMessage({ type: 'check', source: bytes, id: this.checkId });
+    }
+
+    // A lesson's goal picture, or the check of a program against the goal
+    // ('goal' with { goal }, 'compare' with { goal, answer, require }), in a
+    // worker of its own, one question after another; the promise gets the
+    // answer, or { failed } when the worker fails or takes far longer than
+    // the check's own limits allow (it is then ended, and the next question
+    // gets a fresh one).
+    lesson(type, fields) {
+      if (this.broken) return Promise.resolve({ failed: this.broken });
+      if (!this.lessons) {
+        const worker = makeWorker();
+        const lessons = { worker, asked: new Map(), nextId: 1 };
+        const fail = (text) => {
+          worker.terminate();
+          if (this.lessons === lessons) this.lessons = null;
+          for (const [, question] of lessons.asked) {
+            clearTimeout(question.timer);
+            question.resolve({ failed: text });
+          }
+          lessons.asked.clear();
+        };
+        worker.onmessage = (event) => {
+          const m = event.data;
+          if (m.type === 'failed') fail(m.text);
+          const question = lessons.asked.get(m.id);
+          if (!question || (m.type !== 'goal' && m.type !== 'compared')) return;
+          lessons.asked.delete(m.id);
+          clearTimeout(question.timer);
+          question.resolve(m);
+        };
+        worker.onerror = (event) => fail(event.message || 'the worker failed');
+        lessons.fail = fail;
+        this.lessons = lessons;
+      }
+      const lessons = this.lessons;
+      const id = lessons.nextId++;
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => lessons.fail('the check did not answer'), LessonAnswerMs);
+        lessons.asked.set(id, { resolve, timer });
+        lessons.worker.postMessage(Object.assign({ type, id }, fields));
+      });
     }
 
     // Makes an SVG or GIF file ('svg', 'gif') of the program's run with

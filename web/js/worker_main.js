@@ -415,6 +415,12 @@ self.onmessage = async (event) => {
   case 'picture':
     picture(message).catch(failure);
     break;
+  case 'goal':
+    goalPicture(message);
+    break;
+  case 'compare':
+    compareWithGoal(message);
+    break;
   case 'speed':
     delay = message.delay;
     if (!paused) hurry();

@@ -1,7 +1,8 @@
 // The worker's tasks besides the run the page shows, in the same script as
 // worker_main.js (whose helpers they use): the check of a program as it is
-// typed, the picture files of Save SVG and Save GIF, and the warm-up of a
-// worker kept ready for a run.
+// typed, the picture files of Save SVG and Save GIF, the warm-up of a worker
+// kept ready for a run, and a lesson's goal and the check of a program
+// against it.
 'use strict';
 
 // A picture file is made of at most so many steps, and tells the page how
@@ -109,4 +110,64 @@ function warmUp(module) {
     }
   };
   slice();
+}
+
+// The screen's size, which the language fixes; a picture of differences is
+// as wide, with its legend below.
+const ScreenWidth = 640;
+const ScreenHeight = 480;
+
+// A lesson's goal program run (goal_check_export.cpp), unless it is the goal
+// already, and its picture at its end: a colour index a pixel and the 16
+// colours. A goal that does not run to its end says why.
+function goal(message) {
+  const module = loadedModule;
+  const at = copyIn(module, message.goal);
+  const status = module._kospel_goal(at, message.goal.length);
+  module._free(at);
+  if (status !== 0) return { status, problem: module.UTF8ToString(module._kospel_goal_problem()) };
+  const pixels = module.HEAPU8.slice(module._kospel_goal_pixels(), module._kospel_goal_pixels() + ScreenWidth * ScreenHeight);
+  const palette = module.HEAPU8.slice(module._kospel_goal_palette(), module._kospel_goal_palette() + 48);
+  return { status, pixels, palette, width: ScreenWidth, height: ScreenHeight };
+}
+
+function goalPicture(message) {
+  const answer = goal(message);
+  self.postMessage(Object.assign({ type: 'goal', id: message.id }, answer),
+    answer.pixels ? [answer.pixels.buffer, answer.palette.buffer] : []);
+}
+
+// A learner's program checked against the goal by kospeldiff's rules, with
+// the rules required (its --require words): the result (0 pass, 1 fail, 2
+// error, 3 timeout), the reasons, the score and, when it did not pass, the
+// picture of differences, RGB.
+function compareWithGoal(message) {
+  const module = loadedModule;
+  const reply = (fields) => self.postMessage(Object.assign({ type: 'compared', id: message.id }, fields),
+    fields.differences ? [fields.differences.buffer] : []);
+  const set = goal(message);
+  if (set.status !== 0) {
+    reply({ result: -1, problem: set.problem });
+    return;
+  }
+  const at = copyIn(module, message.answer);
+  const rules = new TextEncoder().encode(message.require.join(',') + '\0');
+  const rulesAt = copyIn(module, rules);
+  const result = module._kospel_compare(at, message.answer.length, rulesAt);
+  module._free(at);
+  module._free(rulesAt);
+  if (result < 0) {
+    reply({ result, problem: 'the lesson asks for ' + message.require.join(', ') + ', which the check does not know' });
+    return;
+  }
+  const height = module._kospel_differences_height();
+  const from = module._kospel_compare_differences();
+  reply({
+    result,
+    reasons: module.UTF8ToString(module._kospel_compare_reasons()),
+    score: module._kospel_compare_score(),
+    differences: from === 0 ? null : module.HEAPU8.slice(from, from + ScreenWidth * height * 3),
+    width: ScreenWidth,
+    height,
+  });
 }

@@ -4,8 +4,9 @@
 // last lines too) and in the native kospeltr and kospelpng, in interleaved
 // rounds, printing the medians; every run's exit status is checked. Then how
 // long the page takes to show a step of the million-step run moved to on the
-// timeline, or gone back to with Back; and the time the editor takes for a
-// key typed into a program of 2,000 lines.
+// timeline, or gone back to with Back; a lesson's check beside kospeldiff's;
+// and the time the editor takes for a key typed into a program of 2,000
+// lines.
 // Usage: node bench.js BIN_DIR [ROUNDS]   (after web/build.sh)
 'use strict';
 
@@ -29,11 +30,11 @@ function median(values) {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-function nativeMs(binDir, program, file, extra) {
+function nativeMs(binDir, program, file, extra, status = 0) {
   const started = process.hrtime.bigint();
   const r = spawnSync(path.join(binDir, program), [file, ...extra], { stdio: ['ignore', 'ignore', 'ignore'] });
   const ms = Number(process.hrtime.bigint() - started) / 1e6;
-  if (r.status !== 0) throw new Error(`${program} ended with status ${r.status}`);
+  if (r.status !== status) throw new Error(`${program} ended with status ${r.status}`);
   return ms;
 }
 
@@ -116,6 +117,42 @@ async function timelineMs(page) {
   }
 }
 
+// A lesson's check, from the click on Check to the verdict shown, beside
+// kospeldiff on the same goal and answer: a right answer, and one that never
+// ends and is stopped at the step limit.
+async function lessonCheckMs(page, native, rounds) {
+  const goal = fs.readFileSync(path.join(h.WebDir, 'lessons', '2-square.kos'), 'utf8');
+  // Each with kospeldiff's exit status: 0 for a pass, 1 for a fail.
+  const answers = [
+    ['a right answer', 'ASSIGN I 0 { I < 4 ? FORWARD 100 TURN 90 ADD I 1 }', 0],
+    ['an endless loop, stopped after 2,000,000 steps', 'ASSIGN I 0 { I < 4 ? FORWARD 100 TURN 90 }', 1],
+  ];
+  await page.getByRole('button', { name: 'Lessons', exact: true }).click();
+  await page.getByRole('combobox', { name: 'Lesson', exact: true }).selectOption({ index: 1 });
+  for (const [name, answer, status] of answers) {
+    const times = { page: [], kospeldiff: [] };
+    const goalFile = native.programFile(goal);
+    const answerFile = native.programFile(answer);
+    await h.setProgram(page, answer);
+    for (let i = 0; i < rounds; i++) {
+      times.kospeldiff.push(nativeMs(native.binDir, 'kospeldiff', goalFile, ['--require', 'loop', answerFile], status));
+      times.page.push(await page.evaluate(() => new Promise((resolve) => {
+        const verdict = document.getElementById('lesson-verdict');
+        const started = performance.now();
+        const observer = new MutationObserver(() => {
+          if (verdict.dataset.result === '') return;
+          observer.disconnect();
+          requestAnimationFrame(() => resolve(performance.now() - started));
+        });
+        observer.observe(verdict, { attributes: true, childList: true });
+        document.getElementById('lesson-check').click();
+      })));
+    }
+    console.log(`a lesson's check, ${name}: medians of ${rounds}: page ${median(times.page).toFixed(0)} ms, ` +
+      `kospeldiff ${median(times.kospeldiff).toFixed(0)} ms`);
+  }
+}
+
 async function main() {
   const binDir = path.resolve(process.argv[2] || '.');
   const rounds = Number(process.argv[3] || 5);
@@ -147,6 +184,7 @@ async function main() {
       `page / kospelpng ${(m('page') / m('kospelpng')).toFixed(2)}`);
     if (source === Million) await timelineMs(page);
   }
+  if (!only) await lessonCheckMs(page, native, rounds);
   for (const lines of [500, 2000]) {
     const { work, frame } = await typingMs(page, lines, 60);
     const p90 = (t) => [...t].sort((a, b) => a - b)[Math.floor(t.length * 0.9)];

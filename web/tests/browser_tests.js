@@ -10,6 +10,7 @@ const fs = require('fs');
 const path = require('path');
 const { spawn, spawnSync } = require('child_process');
 const h = require('./harness');
+const { GuideCases } = require('./guide_tests');
 
 const RepositoryExamples = path.resolve(h.WebDir, '..', 'examples');
 
@@ -1548,6 +1549,7 @@ async function main() {
     ...HelpCases.map((c) => helpCase(...c)),
     ...OtherCases,
     ...DebuggerCases,
+    ...GuideCases,
   ].filter((c) => c.name.includes(only));
   let summary;
   try {

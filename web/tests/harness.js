@@ -51,16 +51,39 @@ class Native {
     return result;
   }
 
+  // kospeldiff's verdict on the answer against the reference, with its
+  // options: the result (pass or fail), the reasons (after "fail: ") and,
+  // asked with withPicture, its picture of differences as RGB (with its
+  // height: the legend is below the picture).
+  diff(reference, answer, options = [], withPicture = false) {
+    const referenceFile = this.programFile(reference);
+    const answerFile = this.programFile(answer);
+    const image = answerFile.replace(/\.kos$/, '-diff.png');
+    const args = [...options, ...(withPicture ? ['--diff', image] : []), referenceFile, answerFile];
+    const r = spawnSync(path.join(this.binDir, 'kospeldiff'), args, { timeout: 60000 });
+    const line = r.stdout.toString('utf8').split('\n')[0];
+    const said = line.startsWith(answerFile + ': ') ? line.slice(answerFile.length + 2) : line;
+    const result = {
+      status: r.status, stderr: r.stderr.toString('utf8'),
+      result: said === 'pass' ? 'pass' : said.startsWith('fail: ') ? 'fail' : said,
+      reasons: said.startsWith('fail: ') ? said.slice('fail: '.length) : '',
+      picture: null,
+    };
+    if (withPicture && fs.existsSync(image)) {
+      const png = PNG.sync.read(fs.readFileSync(image));
+      result.picture = { width: png.width, height: png.height, rgb: rgbOf(png) };
+    }
+    return result;
+  }
+
   cleanUp() {
     fs.rmSync(this.workDir, { recursive: true, force: true });
   }
 }
 
-function decodePng(bytes) {
-  const png = PNG.sync.read(bytes);
-  if (png.width !== Width || png.height !== Height) throw new Error(`image is ${png.width}x${png.height}`);
-  const rgb = new Uint8Array(Width * Height * 3);
-  for (let i = 0, o = 0; i < Width * Height; i++, o += 3) {
+function rgbOf(png) {
+  const rgb = new Uint8Array(png.width * png.height * 3);
+  for (let i = 0, o = 0; i < png.width * png.height; i++, o += 3) {
     rgb[o] = png.data[4 * i];
     rgb[o + 1] = png.data[4 * i + 1];
     rgb[o + 2] = png.data[4 * i + 2];
@@ -68,9 +91,15 @@ function decodePng(bytes) {
   return rgb;
 }
 
-function encodePng(rgb) {
-  const png = new PNG({ width: Width, height: Height });
-  for (let i = 0; i < Width * Height; i++) {
+function decodePng(bytes) {
+  const png = PNG.sync.read(bytes);
+  if (png.width !== Width || png.height !== Height) throw new Error(`image is ${png.width}x${png.height}`);
+  return rgbOf(png);
+}
+
+function encodePng(rgb, width = Width, height = Height) {
+  const png = new PNG({ width, height });
+  for (let i = 0; i < width * height; i++) {
     png.data[4 * i] = rgb[3 * i];
     png.data[4 * i + 1] = rgb[3 * i + 1];
     png.data[4 * i + 2] = rgb[3 * i + 2];
@@ -81,11 +110,12 @@ function encodePng(rgb) {
 
 // Fails unless the two pictures are the same; on a failure writes both and
 // a picture of the differing pixels, and names the first of them.
-function expectSamePicture(actual, expected, name) {
+function expectSamePicture(actual, expected, name, width = Width, height = Height) {
+  if (actual.length !== expected.length) throw new Error(`the pictures have ${actual.length} and ${expected.length} bytes`);
   let differing = 0;
   let first = -1;
-  const diff = new Uint8Array(Width * Height * 3);
-  for (let i = 0; i < Width * Height; i++) {
+  const diff = new Uint8Array(width * height * 3);
+  for (let i = 0; i < width * height; i++) {
     const o = 3 * i;
     const same = actual[o] === expected[o] && actual[o + 1] === expected[o + 1] && actual[o + 2] === expected[o + 2];
     if (!same) {
@@ -99,14 +129,14 @@ function expectSamePicture(actual, expected, name) {
   if (differing === 0) return;
   fs.mkdirSync(OutDir, { recursive: true });
   const base = path.join(OutDir, name.replace(/[^A-Za-z0-9]+/g, '_'));
-  fs.writeFileSync(`${base}-actual.png`, encodePng(actual));
-  fs.writeFileSync(`${base}-expected.png`, encodePng(expected));
-  fs.writeFileSync(`${base}-diff.png`, encodePng(diff));
-  const x = first % Width;
-  const y = Math.floor(first / Width);
+  fs.writeFileSync(`${base}-actual.png`, encodePng(actual, width, height));
+  fs.writeFileSync(`${base}-expected.png`, encodePng(expected, width, height));
+  fs.writeFileSync(`${base}-diff.png`, encodePng(diff, width, height));
+  const x = first % width;
+  const y = Math.floor(first / width);
   const at = 3 * first;
   throw new Error(`${differing} pixels differ, the first at (${x}, ${y}): page ` +
-    `${actual.slice(at, at + 3).join(',')}, kospelpng ${expected.slice(at, at + 3).join(',')}; see ${base}-*.png`);
+    `${actual.slice(at, at + 3).join(',')}, the native program ${expected.slice(at, at + 3).join(',')}; see ${base}-*.png`);
 }
 
 function expectEqual(actual, expected, what) {

@@ -4,7 +4,8 @@
 // the last step changed), the timeline and the marked place show; at three window sizes, a phone's (the whole page, which scrolls
 // there), a small laptop's and a desktop's,
 // in the light and the dark theme, each as web/screenshot-WIDTH.png (and
-// web/screenshot-WIDTH-dark.png).
+// web/screenshot-WIDTH-dark.png); and a lesson checked, at the desktop's
+// size, as web/screenshot-lesson-1920.png (and its -dark).
 // Usage: node screenshots.js   (after web/build.sh)
 'use strict';
 
@@ -43,6 +44,26 @@ async function main() {
       console.log(`wrote ${file}`);
       await page.context().close();
     }
+  }
+  // A lesson checked: the colours' lesson with its starting program, which
+  // is not the goal yet, its reasons and its picture of differences.
+  for (const colorScheme of ['light', 'dark']) {
+    const page = await h.openPage(browser, h.FileUrl,
+      { contextOptions: { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1, colorScheme } });
+    await page.getByRole('button', { name: 'Lessons', exact: true }).click();
+    await page.getByRole('combobox', { name: 'Lesson', exact: true }).selectOption({ index: 2 });
+    await page.waitForFunction(() => document.getElementById('lesson-goal-picture').dataset.drawn === '3-colours');
+    page.once('dialog', (dialog) => dialog.accept());
+    await page.getByRole('button', { name: 'Use the starting program' }).click();
+    await h.runToEnd(page);
+    await page.getByRole('button', { name: 'Check my program' }).click();
+    await page.waitForFunction(() => document.getElementById('lesson-verdict').dataset.result !== '');
+    await page.locator('#lesson-verdict').evaluate((e) => e.scrollIntoView({ block: 'start' }));
+    await page.waitForTimeout(300);
+    const file = path.join(h.WebDir, `screenshot-lesson-1920${colorScheme === 'dark' ? '-dark' : ''}.png`);
+    await page.screenshot({ path: file });
+    console.log(`wrote ${file}`);
+    await page.context().close();
   }
   await browser.close();
 }
