@@ -32,9 +32,16 @@ void set_from_turtle(Run& run, int variable, Value value) {
 // ADD, SUB, MUL, DIV, MOD, POWN, ROOTN: the variable becomes what combine
 // makes of it and the operand.
 template <class Fields>
+[[gnu::noinline]] void give_combined(Run& run, int variable, Value operand, Value result) {
+    make_and_give(run, Fields{.variable = variable_name(run, variable), .operand = operand, .value = result});
+}
+
+// The event's fields are worked out only for an output that takes them: in a
+// counting loop this is most of what a command does besides its sum.
+template <class Fields>
 void combine(Run& run, int variable, Value operand, Value result) {
     variable_value(run, variable) = result;
-    emit(run, Fields{.variable = variable_name(run, variable), .operand = operand, .value = result});
+    if (takes(run, Fields::kind)) give_combined<Fields>(run, variable, operand, result);
 }
 
 Value power(Run& run, Value base, Value exponent) {

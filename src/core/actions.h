@@ -37,7 +37,7 @@ inline void run_return(Run& run) {
 // A '{' has been read: its condition comes next.
 inline void start_loop_header(Run& run) {
     emit(run, LoopHeaderEvent{});
-    if (run.loop_count != UINT32_MAX) ++run.loop_count;
+    ++run.loop_count;
 }
 
 // A '}' has been read: the search for its header comes next.

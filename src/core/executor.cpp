@@ -115,6 +115,7 @@ template <bool Budgeted>
     int position = run.reading.position;
     uint64_t tokens = run.tokens_left;
     Flow flow = Flow::Go;
+    bool in_commands = false;  // in the commands' loop, which sets command_index late
     // The steps left are counted here too: a failing step is not taken, the
     // ones before it are.
     try {
@@ -126,15 +127,22 @@ template <bool Budgeted>
                     // Commands one after another, each read from where the one
                     // before left the reading.
                     const Step* command = &step;
+                    in_commands = true;
+                    // command_index is the row of the last command run, and
+                    // no handler reads it: it is set once the commands stop
+                    // (for a failing one, where the error is caught).
                     for (;;) {
                         run.reading = command->reading;
-                        run.command_index = command->command.row;
                         run_command(run, command->command);
                         position = command->reading.position;
-                        command = &run.steps[position];
-                        if (command->kind != StepKind::Command || steps == 1 ||
-                            !pay<Budgeted>(tokens, command->command.tokens))
+                        const Step* next = &run.steps[position];
+                        if (next->kind != StepKind::Command || steps == 1 ||
+                            !pay<Budgeted>(tokens, next->command.tokens)) {
+                            run.command_index = command->command.row;
+                            in_commands = false;
                             break;
+                        }
+                        command = next;
                         --steps;
                     }
                     continue;
@@ -167,6 +175,8 @@ template <bool Budgeted>
             if (!run_other_step<Budgeted>(run, step, position, tokens, flow)) break;
         }
     } catch (const FatalError&) {
+        // A command that failed in the commands' loop stands at position.
+        if (in_commands) run.command_index = run.steps[position].command.row;
         run.steps_taken += given - steps;
         throw;
     }

@@ -96,9 +96,9 @@ struct Run {
     int16_t subroutine_count;         // entries recorded by the prescan
     int16_t call_depth;               // calls active; next free CallStack slot
     int16_t CallStack[MaxCallDepth];  // return positions, just behind each call's name
-    // Loop headers evaluated; stops at its maximum instead of wrapping, so a
+    // Loop headers evaluated; wide enough never to come round to 0, so a
     // long-running loop never looks like a "}" with no loop before it.
-    uint32_t loop_count;
+    uint64_t loop_count;
     TurtleState turtle;     // the pen
     Value drawing_colour;   // last FG remainder; 15 at the start
     uint16_t seed;          // RAND's seed, taken at the load

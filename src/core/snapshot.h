@@ -22,7 +22,7 @@ struct RunSnapshot {
     uint64_t tokens_left;    // the token budget left
     int16_t variable_count;  // variables created so far
     int16_t call_depth;      // calls open
-    uint32_t loop_count;     // loop headers evaluated, as the run counts them
+    uint64_t loop_count;     // loop headers evaluated, as the run counts them
     TurtleState turtle;      // the pen
     Value drawing_colour;    // the last FG remainder
     uint32_t random_state;   // RAND's generator
