@@ -28,7 +28,7 @@
 #include "frame/source_place.h"
 #include "frame/text_warnings.h"
 #include "picture_files.h"
-#include "trace/text_sink.h"
+#include "trace/string_sink.h"
 #include "trace/trace_output.h"
 
 namespace py = pybind11;
@@ -76,19 +76,6 @@ std::unique_ptr<KeySource> replayed_keys(int64_t keys) {
     return std::make_unique<CountedKeys>(static_cast<uint64_t>(keys));
 }
 
-// The trace, in memory.
-class TextBuffer final : public TextSink {
-public:
-    bool write(const char* text, std::size_t length) override {
-        text_.append(text, length);
-        return true;
-    }
-    std::string& text() { return text_; }
-
-private:
-    std::string text_;
-};
-
 // What kospel.run keeps of a run: how it ended and its final screen.
 struct RunRecord {
     Outcome outcome;
@@ -120,14 +107,14 @@ py::bytes trace_of(const py::bytes& source, int seed, int64_t max_events, int64_
     const Text text = text_of(source);
     const DriveSettings settings = settings_of(seed, max_events);
     const auto key_source = replayed_keys(keys);
-    TextBuffer buffer;
+    StringSink buffer;
     const auto trace = std::make_unique<TraceOutput>(buffer, Delivery::Buffered);
     DrivenOutput output({trace.get()}, settings);
     const auto run = make_run(output);
     Driver driver(*run, output, text.bytes, text.size, settings, *key_source);
     driver.run_through();
     driver.finish_outputs();
-    return py::bytes(buffer.text());
+    return py::bytes(buffer.text);
 }
 
 // The drawing events of the run shown, for an animation's pace: a run of its

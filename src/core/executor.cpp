@@ -221,6 +221,10 @@ Stop resume(Run& run, uint64_t steps) {
     return stop;
 }
 
+void run_to_step(Run& run, uint64_t step) {
+    while (run.steps_taken < step && !run.ended) resume(run, step - run.steps_taken);
+}
+
 void set_token_budget(Run& run, uint64_t tokens) {
     run.tokens_left = tokens == 0 || tokens >= Unbudgeted ? UINT64_MAX : tokens;
 }

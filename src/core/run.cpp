@@ -8,11 +8,8 @@
 
 namespace kospel {
 
-Run::Run(Output& run_output, const CommandEntry* command_rows)
-    : output(&run_output),
-      output_kinds(run_output.kinds()),
-      output_places(run_output.takes_places()),
-      commands(command_rows) {
+Run::Run(Output& run_output, const CommandEntry* command_rows) : commands(command_rows) {
+    set_output(*this, run_output);
     index_commands(*this);
     reset_run(*this);
 }
@@ -71,10 +68,14 @@ void take_loaded_text(Run& run, int length) {
     run.text.SourceBuffer[length] = '\0';
     run.text.last_index = static_cast<int16_t>(length - 1);
     run.reading = Reading{0, 0, 0};
+    forget_decoded_steps(run);
+}
+
+void forget_decoded_steps(Run& run) {
     // Reads start only at indices of the text and the one just behind it,
     // so only those steps need clearing: a short program does not touch the
     // whole table.
-    const std::size_t used = std::min(static_cast<std::size_t>(length) + 1, SourceCapacity + 1);
+    const auto used = std::min(static_cast<std::size_t>(run.text.last_index + 2), SourceCapacity + 1);
     for (std::size_t i = 0; i < used; ++i) run.steps[i].kind = StepKind::Unknown;
 }
 

@@ -162,6 +162,10 @@ inline void emit(Run& run, const Fields& fields) {
 // decoded from a text before.
 void take_loaded_text(Run& run, int length);
 
+// Every place of the loaded text is read token by token the next time it
+// runs, as after the load.
+void forget_decoded_steps(Run& run);
+
 // Runs the program on from where it stopped for at most steps steps (one a
 // command, a call, a return, a loop's brace or a conditional's token), until
 // it ends, fails, or stops at a WAIT. After Finished or Failed it does
@@ -172,6 +176,11 @@ Stop resume(Run& run, uint64_t steps);
 
 // Steps enough for any run: resume until the run stops by itself.
 constexpr uint64_t AllSteps = UINT64_MAX;
+
+// Resumes the run, every WAIT answered at once (a run nobody watches, or one
+// replayed), until it has taken step steps since its start or has ended;
+// AllSteps runs it to its end.
+void run_to_step(Run& run, uint64_t step);
 
 // Gives the run's events to another output from the next step on (a driver
 // that watches some stretches of a run more closely than others); it must

@@ -20,52 +20,36 @@ bool decoded_steps_hold(const Run& run, const RunSnapshot& snapshot) {
     return true;
 }
 
-// Every place of the text read token by token the next time it runs, as
-// after the load.
-void forget_decoded_steps(Run& run) {
-    const int used = run.text.last_index + 2;
-    for (int i = 0; i < used; ++i) run.steps[i].kind = StepKind::Unknown;
+// The state a snapshot keeps, copied from a run to a snapshot or back: the
+// two hold it under the same names, so the list is written once.
+template <class To, class From>
+void copy_state(To& to, const From& from) {
+    to.steps_taken = from.steps_taken;
+    to.reading = from.reading;
+    to.command_index = from.command_index;
+    to.tokens_left = from.tokens_left;
+    to.variable_count = from.variable_count;
+    to.call_depth = from.call_depth;
+    to.loop_count = from.loop_count;
+    to.turtle = from.turtle;
+    to.drawing_colour = from.drawing_colour;
+    to.random_state = from.random_state;
+    to.waiting = from.waiting;
+    static_assert(sizeof to.TokenBuffer == sizeof from.TokenBuffer && sizeof to.CallStack == sizeof from.CallStack);
+    std::memcpy(to.TokenBuffer, from.TokenBuffer, sizeof to.TokenBuffer);
+    std::memcpy(to.CallStack, from.CallStack, sizeof to.CallStack);
+    const auto count = static_cast<std::size_t>(from.variable_count);
+    std::memcpy(to.values, from.values, count * sizeof to.values[0]);
+    std::memcpy(to.VariableNames, from.VariableNames, count * sizeof to.VariableNames[0]);
 }
 
 }  // namespace
 
-void take_snapshot(const Run& run, RunSnapshot& snapshot) {
-    snapshot.steps_taken = run.steps_taken;
-    snapshot.reading = run.reading;
-    snapshot.command_index = run.command_index;
-    snapshot.tokens_left = run.tokens_left;
-    snapshot.variable_count = run.variable_count;
-    snapshot.call_depth = run.call_depth;
-    snapshot.loop_count = run.loop_count;
-    snapshot.turtle = run.turtle;
-    snapshot.drawing_colour = run.drawing_colour;
-    snapshot.random_state = run.random_state;
-    snapshot.waiting = run.waiting;
-    std::memcpy(snapshot.TokenBuffer, run.TokenBuffer, sizeof snapshot.TokenBuffer);
-    std::memcpy(snapshot.CallStack, run.CallStack, sizeof snapshot.CallStack);
-    const auto count = static_cast<std::size_t>(run.variable_count);
-    std::memcpy(snapshot.variables, run.values, count * sizeof snapshot.variables[0]);
-    std::memcpy(snapshot.VariableNames, run.VariableNames, count * sizeof snapshot.VariableNames[0]);
-}
+void take_snapshot(const Run& run, RunSnapshot& snapshot) { copy_state(snapshot, run); }
 
 void restore_snapshot(Run& run, const RunSnapshot& snapshot) {
     if (!decoded_steps_hold(run, snapshot)) forget_decoded_steps(run);
-    run.steps_taken = snapshot.steps_taken;
-    run.reading = snapshot.reading;
-    run.command_index = snapshot.command_index;
-    run.tokens_left = snapshot.tokens_left;
-    run.variable_count = snapshot.variable_count;
-    run.call_depth = snapshot.call_depth;
-    run.loop_count = snapshot.loop_count;
-    run.turtle = snapshot.turtle;
-    run.drawing_colour = snapshot.drawing_colour;
-    run.random_state = snapshot.random_state;
-    run.waiting = snapshot.waiting;
-    std::memcpy(run.TokenBuffer, snapshot.TokenBuffer, sizeof run.TokenBuffer);
-    std::memcpy(run.CallStack, snapshot.CallStack, sizeof run.CallStack);
-    const auto count = static_cast<std::size_t>(snapshot.variable_count);
-    std::memcpy(run.values, snapshot.variables, count * sizeof snapshot.variables[0]);
-    std::memcpy(run.VariableNames, snapshot.VariableNames, count * sizeof snapshot.VariableNames[0]);
+    copy_state(run, snapshot);
     // Going on again, whatever the run had come to.
     run.ended = false;
     run.last_stop = Stop::StepsSpent;

@@ -29,7 +29,7 @@ struct RunSnapshot {
     bool waiting;            // stopped at a WAIT not answered yet
     char TokenBuffer[TokenCapacity];
     int16_t CallStack[MaxCallDepth];
-    Value variables[MaxVariables];                   // the values of the first variable_count
+    Value values[MaxVariables];                      // the values of the first variable_count
     char VariableNames[MaxVariables][NameCapacity];  // the names of the first variable_count
 };
 

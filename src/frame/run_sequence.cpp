@@ -69,7 +69,7 @@ void flush_run(Run& run) {
 }
 
 RunEnd run_to_end(Run& run) {
-    while (resume(run, AllSteps) == Stop::Waiting) {}
+    run_to_step(run, AllSteps);
     return end_run(run);
 }
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/run_sequence.h"
-#include "support/string_sink.h"
+#include "trace/string_sink.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
 

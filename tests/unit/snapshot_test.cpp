@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/run_sequence.h"
-#include "support/string_sink.h"
+#include "trace/string_sink.h"
 #include "trace/trace_output.h"
 
 using namespace kospel;

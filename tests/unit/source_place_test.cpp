@@ -10,7 +10,7 @@
 
 #include "frame/run_sequence.h"
 #include "support/ran_text.h"
-#include "support/string_sink.h"
+#include "trace/string_sink.h"
 #include "trace/text_sink.h"
 #include "trace/trace_output.h"
 

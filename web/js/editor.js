@@ -49,24 +49,23 @@ const marksField = StateField.define({
   ],
 });
 
+// A gutter's mark: a dot, of a class and with a tooltip where given.
+function dot(className, title) {
+  const span = document.createElement('span');
+  if (className) span.className = className;
+  span.textContent = '●';
+  if (title) span.title = title;
+  return span;
+}
+
 // The gutter's mark beside the line of the error a run stopped at.
 class ErrorMarker extends GutterMarker {
-  toDOM() {
-    const span = document.createElement('span');
-    span.className = 'error-marker';
-    span.textContent = '●';
-    span.title = 'The run stopped here';
-    return span;
-  }
+  toDOM() { return dot('error-marker', 'The run stopped here'); }
 }
 const errorMarker = new ErrorMarker();
 // The gutter keeps its width with no mark in it.
 class ErrorSpacer extends GutterMarker {
-  toDOM() {
-    const span = document.createElement('span');
-    span.textContent = '●';
-    return span;
-  }
+  toDOM() { return dot(); }
 }
 const errorGutter = gutter({
   class: 'cm-error-gutter',
@@ -87,13 +86,7 @@ const errorGutter = gutter({
 // F9 on the cursor's line, sets one or takes it away.
 const toggleBreakpointEffect = StateEffect.define({ map: (pos, mapping) => mapping.mapPos(pos) });
 class BreakpointMarker extends GutterMarker {
-  toDOM() {
-    const span = document.createElement('span');
-    span.className = 'breakpoint-marker';
-    span.textContent = '●';
-    span.title = 'Breakpoint: the run pauses before this line (click to take it away)';
-    return span;
-  }
+  toDOM() { return dot('breakpoint-marker', 'Breakpoint: the run pauses before this line (click to take it away)'); }
 }
 const breakpointMarker = new BreakpointMarker();
 const breakpointsField = StateField.define({
@@ -117,12 +110,7 @@ function toggleBreakpointAt(view, pos) {
 }
 // The gutter keeps its width with no mark in it.
 class BreakpointSpacer extends GutterMarker {
-  toDOM() {
-    const span = document.createElement('span');
-    span.className = 'breakpoint-spacer';
-    span.textContent = '●';
-    return span;
-  }
+  toDOM() { return dot('breakpoint-spacer'); }
 }
 const breakpointGutter = gutter({
   class: 'cm-breakpoint-gutter',

@@ -10,17 +10,6 @@ namespace {
 
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Resumes until the run has taken the step, or has ended; every WAIT on the
-// way answered at once, as a replay does.
-void run_until(Run& run, uint64_t step) {
-    while (run.steps_taken < step && !run.ended) resume(run, step - run.steps_taken);
-}
-
-// Resumes until the run ends.
-void run_out(Run& run) {
-    while (!run.ended) resume(run, AllSteps);
-}
-
 }  // namespace
 
 PageSession::PageSession() { clear_breakpoints(); }
@@ -46,11 +35,11 @@ bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t s
     // every trace.
     set_output(*replay_, replay_trace_);
     replay_trace_.flush();
-    replay_sink_.text().clear();
+    replay_sink_.text.clear();
     start_run(*replay_, source, options);
     replay_trace_.flush();
-    start_trace_ = replay_sink_.text();
-    replay_sink_.text().clear();
+    start_trace_ = replay_sink_.text;
+    replay_sink_.text.clear();
 
     if (run_->ended) {
         end_known_ = true;
@@ -151,8 +140,8 @@ void PageSession::seek(uint64_t step) {
     timeline_.forget_recent_after(step);
     set_output(run, fast_);
     fast_.mute(true);
-    run_until(run, step);
-    if (at_end) run_out(run);
+    run_to_step(run, step);
+    if (at_end) run_to_step(run, AllSteps);
     last_start_ = run.steps_taken > 0 ? run.reading.action_start : -1;
 }
 
@@ -198,7 +187,7 @@ TracePart PageSession::trace(std::size_t max_lines, std::size_t max_bytes, uint6
     Run& replay = *replay_;
     set_output(replay, replay_trace_);
     replay_trace_.flush();
-    replay_sink_.text().clear();
+    replay_sink_.text.clear();
     // The stretches from each state to the one after it, latest first.
     std::vector<std::string> parts;
     std::size_t lines = 0;
@@ -209,11 +198,11 @@ TracePart PageSession::trace(std::size_t max_lines, std::size_t max_bytes, uint6
         const RunSnapshot& state = *states[i];
         if (i > 0 && max_back != 0 && now - state.steps_taken > max_back) break;
         restore_snapshot(replay, state);
-        run_until(replay, end);
-        if (i == 0 && run.ended) run_out(replay);
+        run_to_step(replay, end);
+        if (i == 0 && run.ended) run_to_step(replay, AllSteps);
         replay_trace_.flush();
-        parts.push_back(std::move(replay_sink_.text()));
-        replay_sink_.text().clear();
+        parts.push_back(std::move(replay_sink_.text));
+        replay_sink_.text.clear();
         lines += static_cast<std::size_t>(std::count(parts.back().begin(), parts.back().end(), '\n'));
         bytes += parts.back().size();
         end = state.steps_taken;
@@ -251,7 +240,7 @@ const uint8_t* PageSession::variables_changed() {
     // there again: a replay gives the same values.
     if (before_step_ != now - 1) {
         if (!replay_from(now - 1, replay_count_)) return changed_;
-        run_until(*replay_, now - 1);
+        run_to_step(*replay_, now - 1);
         before_step_ = now - 1;
         before_count_ = replay_->variable_count;
         std::memcpy(before_values_, replay_->values, sizeof before_values_);

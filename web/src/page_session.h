@@ -18,26 +18,13 @@
 #include "frame/run_sequence.h"
 #include "page_output.h"
 #include "timeline.h"
-#include "trace/text_sink.h"
+#include "trace/string_sink.h"
 #include "trace/trace_output.h"
 
 namespace kospel {
 
 // How a turn of the page's run stopped: the run's own stops, and a breakpoint.
 enum class PageStop : int { Finished = 0, Waiting = 1, StepsSpent = 2, Failed = 3, AtBreakpoint = 4 };
-
-// Trace text gathered in memory.
-class MemorySink final : public TextSink {
-public:
-    bool write(const char* text, std::size_t length) override {
-        text_.append(text, length);
-        return true;
-    }
-    std::string& text() { return text_; }
-
-private:
-    std::string text_;
-};
 
 // A stretch of the trace: the text, and whether it starts at the run's start.
 struct TracePart {
@@ -120,7 +107,7 @@ private:
     bool breakpoints_ = false;
 
     // The replay: the same text, started once a run, into the trace or a count.
-    MemorySink replay_sink_;
+    StringSink replay_sink_;
     ReplayTraceOutput replay_trace_{replay_sink_, Delivery::Buffered};
     CountingOutput replay_count_;
     std::unique_ptr<Run> replay_ = make_run(replay_trace_);

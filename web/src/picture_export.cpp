@@ -46,7 +46,7 @@ Source program_source(const PictureRun& p) {
 // until.
 int advance(Run& run, uint64_t until, uint64_t steps) {
     const uint64_t stop_at = std::min(until, run.steps_taken + steps);
-    while (run.steps_taken < stop_at && !run.ended) resume(run, stop_at - run.steps_taken);
+    run_to_step(run, stop_at);
     if (run.ended) return static_cast<int>(run.last_stop);
     // The run may end without another step: the text has run out.
     if (run.steps_taken >= until) return 5;

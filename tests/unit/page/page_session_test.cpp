@@ -39,7 +39,7 @@ struct Truth {
         trace.flush();
     }
     std::string text;
-    MemorySink sink;
+    StringSink sink;
     TraceOutput trace{sink, Delivery::Buffered};
     Screen screen;
     ScreenOutput draw{screen, DrawingKinds};
@@ -99,10 +99,10 @@ void expect_at(PageSession& session, const std::string& program, uint64_t step) 
     EXPECT_EQ(calls_of(run), calls_of(*truth.run));
     const TracePart whole = session.trace(SIZE_MAX, SIZE_MAX, 0);
     EXPECT_TRUE(whole.from_start);
-    EXPECT_EQ(whole.text, truth.sink.text());
+    EXPECT_EQ(whole.text, truth.sink.text);
     const TracePart tail = session.trace(40, SIZE_MAX, 0);
-    EXPECT_EQ(tail.text, last_lines(truth.sink.text(), 40));
-    EXPECT_EQ(tail.from_start, tail.text == truth.sink.text());
+    EXPECT_EQ(tail.text, last_lines(truth.sink.text, 40));
+    EXPECT_EQ(tail.from_start, tail.text == truth.sink.text);
 }
 
 // Programs with loops, calls, RAND, WAITs, variables made late and an error
@@ -268,7 +268,7 @@ TEST(PageSession, ABreakpointStopsBeforeItsLineEachTimeTheRunComesToIt) {
         EXPECT_EQ(stops, c.stops);
         // The same run as without breakpoints.
         Truth truth(c.program, session.horizon(), true);
-        EXPECT_EQ(session.trace(SIZE_MAX, SIZE_MAX, 0).text, truth.sink.text());
+        EXPECT_EQ(session.trace(SIZE_MAX, SIZE_MAX, 0).text, truth.sink.text);
     }
 }
 
