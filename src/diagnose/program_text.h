@@ -19,6 +19,13 @@ struct LoadedToken {
     int end;    // one past its last character
 };
 
+// A definition at the head of the text, by its tokens: its `:` and its `;`
+// (the text's token count when it is never closed).
+struct Definition {
+    int colon;
+    int semicolon;
+};
+
 class ProgramText {
 public:
     // The run must have loaded the text (its origins known) and outlive this.
@@ -41,6 +48,10 @@ public:
     // commands' variable operands give, each once, as first written.
     const std::vector<std::string>& subroutine_names() const { return subroutines_; }
     const std::vector<std::string>& variable_names() const { return variables_; }
+    // The definitions at the head of the text, as the prescan finds them.
+    const std::vector<Definition>& definitions() const { return definitions_; }
+    // The definition whose body holds the token, or nullptr for the main program.
+    const Definition* definition_holding(int t) const;
 
 private:
     std::string_view original_;
@@ -48,6 +59,7 @@ private:
     std::vector<LoadedToken> tokens_;
     std::vector<std::string> subroutines_;
     std::vector<std::string> variables_;
+    std::vector<Definition> definitions_;
 };
 
 // Names are the same without regard to the case of A to Z, and nothing else.
