@@ -4,12 +4,18 @@
 // in its variables.
 #include "diagnose/analysis.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "diagnose/explanations.h"
+#include "support/long_program.h"
 
 using namespace kospel;
 
@@ -508,5 +514,65 @@ TEST(Explanations, EveryRowHasAUniqueIdAndBalancedBraces) {
         EXPECT_FALSE(quoted);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// A long program's error is found wherever it stands, and its run drew what
+// its calls drew: the analysis an editor asks for at every change.
+TEST(Analysis, ALongProgramIsAnalysedWhole) {
+    const std::string clean = long_program();
+    EXPECT_EQ(std::count(clean.begin(), clean.end(), '\n'), 2000);
+    const Analysis analysis = analyse_text(clean);
+    EXPECT_TRUE(analysis.diagnostics.empty()) << analysis.diagnostics.front().message;
+    EXPECT_FALSE(analysis.budget_spent);
+    EXPECT_EQ(analysis.subroutines.size(), 60u);
+    EXPECT_GT(analysis.main_program.lines, 0);
+
+    const Analysis failing = analyse_text(long_program(1990));
+    ASSERT_FALSE(failing.diagnostics.empty());
+    EXPECT_EQ(failing.diagnostics[0].message, "Command 'FORWRD' not found");
+    EXPECT_EQ(failing.diagnostics[0].place.line, 1990);
+    EXPECT_EQ(failing.diagnostics[0].fixes.size(), 1u);
+}
+
+#ifdef KOSPELTR
+// The message is kospeltr's own, byte for byte: each table's programs run
+// through the program itself, its standard error read back.
+std::string kospeltr_error(const std::string& program) {
+    char path[] = "/tmp/kospel-analysis-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) return "<no temporary file>";
+    const bool written = write(descriptor, program.data(), program.size()) == static_cast<ssize_t>(program.size());
+    close(descriptor);
+    std::string error;
+    if (written) {
+        const std::string command = std::string(KOSPELTR) + " " + path + " </dev/null 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe != nullptr) {
+            char buffer[512];
+            std::size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) error.append(buffer, got);
+            pclose(pipe);
+        }
+    }
+    unlink(path);
+    return error;
+}
+
+TEST(Analysis, TheErrorsMessageIsKospeltrsByteForByte) {
+    std::vector<const DiagnosisCase*> cases;
+    for (const DiagnosisCase& c : ErrorCases) cases.push_back(&c);
+    for (const DiagnosisCase& c : HelpCases) cases.push_back(&c);
+    for (const DiagnosisCase& c : WarningCases) cases.push_back(&c);
+    for (const DiagnosisCase* c : cases) {
+        SCOPED_TRACE(c->name);
+        const Analysis analysis = analyse_text(c->program);
+        const bool failed = !analysis.diagnostics.empty() && analysis.diagnostics[0].severity == Severity::Error;
+        EXPECT_EQ(failed ? "\n" + analysis.diagnostics[0].message : "", kospeltr_error(c->program));
+    }
+}
+#endif
 
 }  // namespace
