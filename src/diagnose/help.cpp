@@ -111,14 +111,12 @@ void help_with_variable(const ProgramText& text, int t, const std::string& name,
             return;
         }
         const CommandEntry& command = CommandTable[owner->row];
-        const bool alone = std::strlen(command.operands) == 1;
+        // The one operand is its number or its variable; of two, the first or second.
+        const char* position = std::strlen(command.operands) == 1 ? (command.operands[0] == 'v' ? "variable" : "number")
+                               : owner->index == 0                ? "first"
+                                                                  : "second";
         add(diagnostic, ExplanationKind::CommandAsOperand,
-            {{"command", command.name},
-             {"operands", command.operands},
-             {"name", name},
-             {"position", alone               ? "only"
-                          : owner->index == 0 ? "first"
-                                              : "second"}});
+            {{"command", command.name}, {"operands", command.operands}, {"name", name}, {"position", position}});
         return;
     }
     for (const std::string& subroutine : text.subroutine_names()) {
