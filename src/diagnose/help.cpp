@@ -184,6 +184,7 @@ void help_with_command(const ProgramText& text, int t, const std::string& name, 
     if (operand_too_many(text, t, diagnostic)) return;
     if (defined_later(text, t, name, diagnostic)) return;
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(CommandCount) + text.subroutine_names().size());
     for (int row = 0; row < CommandCount; ++row) names.emplace_back(CommandTable[row].name);
     names.insert(names.end(), text.subroutine_names().begin(), text.subroutine_names().end());
     if (const std::optional<std::string> guess = nearest_name(name, names)) did_you_mean(text, t, *guess, diagnostic);
