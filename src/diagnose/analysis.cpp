@@ -82,11 +82,18 @@ private:
         return Diagnostic{severity, std::move(code), std::move(message), range, place, {}, {}};
     }
 
-    // The error's range: the token it was found at, or for an error of the
-    // load (in a comment, say), the character it points at.
+    // The error's range, as the page has always marked it: what the run
+    // was reading, to the end of its token (a token too long is read only in
+    // part; a definition never closed is its `:` and its name), or the
+    // character a load error names.
     TextRange error_range(const RunEnd& end) const {
-        const int token = text_->token_at(end.where.start);
-        TextRange range = token >= 0 ? text_->token_range(token) : text_->range_of(end.where.start, end.where.end);
+        const LoadedView loaded = loaded_text(*run_);
+        const auto white = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        const int start = end.where.start;
+        int stop = end.where.end;
+        if (stop > start && stop <= loaded.length && !white(loaded.text[stop - 1]))
+            while (stop < loaded.length && !white(loaded.text[stop])) ++stop;
+        TextRange range = text_->range_of(start, stop);
         if (range.end == range.begin && range.begin < original_.size()) range.end = range.begin + 1;
         return range;
     }
