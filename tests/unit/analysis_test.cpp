@@ -681,3 +681,59 @@ TEST(Analysis, AnEndlessLoopIsToldWithTheVariableThatStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the text, every range an analysis gives lies in it, with a
+// place: the tables' programs cut, spliced and salted with the characters
+// that matter to the language, and bytes at random (under the sanitizers,
+// any read outside the text or the tokens fails the build's tests too).
+TEST(Analysis, EveryRangeLiesInTheTextWhateverTheText) {
+    std::vector<std::string> seeds;
+    for (const DiagnosisCase& c : ErrorCases) seeds.push_back(c.program);
+    for (const DiagnosisCase& c : HelpCases) seeds.push_back(c.program);
+    for (const DiagnosisCase& c : WarningCases) seeds.push_back(c.program);
+    const std::string salt = "{}()!?;:[]<>= \n\t-0123456789ABFORWARDTURNé\xEF\xBB\xBF\xFF";
+    unsigned state = 12345;
+    const auto next = [&state](unsigned below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    AnalysisOptions options;
+    options.max_steps = 2000;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = seeds[next(static_cast<unsigned>(seeds.size()))];
+        const unsigned edits = 1 + next(4);
+        for (unsigned e = 0; e < edits; ++e) {
+            const std::size_t at = text.empty() ? 0 : next(static_cast<unsigned>(text.size() + 1));
+            switch (next(3)) {
+            case 0: text.insert(at, 1, salt[next(static_cast<unsigned>(salt.size()))]); break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1 + next(3));
+                break;
+            default: text.insert(at, seeds[next(static_cast<unsigned>(seeds.size()))].substr(0, next(12))); break;
+            }
+        }
+        if (i % 10 == 0) {
+            text.clear();
+            for (unsigned k = next(40); k > 0; --k) text.push_back(static_cast<char>(next(256)));
+        }
+        SCOPED_TRACE(text);
+        const Analysis analysis = analyse_text(text, options);
+        for (const Diagnostic& d : analysis.diagnostics) {
+            ASSERT_LE(d.range.begin, d.range.end);
+            ASSERT_LE(d.range.end, text.size());
+            EXPECT_GE(d.place.line, 1);
+            EXPECT_GE(d.place.column, 1);
+            EXPECT_FALSE(d.message.empty());
+            for (const Fix& f : d.fixes) {
+                ASSERT_LE(f.range.begin, f.range.end);
+                ASSERT_LE(f.range.end, text.size());
+            }
+        }
+        for (const VariableFact& v : analysis.variables) ASSERT_LE(v.first_assigned.end, text.size());
+        for (const SubroutineFact& s : analysis.subroutines) ASSERT_LE(s.definition.end, text.size());
+    }
+}
+
+}  // namespace
