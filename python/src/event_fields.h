@@ -18,7 +18,7 @@ constexpr int MaxFields = MaxEventNumbers + 2;
 inline constexpr FieldSpec EventFields[EventKindCount][MaxFields] = {
 #define KOSPEL_PY_NUMBER(field) FieldSpec{#field, false},
 #define KOSPEL_PY_NAME(field) FieldSpec{#field, true},
-#define KOSPEL_PY_EVENT(kind, member, format, fields) {fields FieldSpec{nullptr, false}},
+#define KOSPEL_PY_EVENT(kind, member, draws, ink, format, fields) {fields FieldSpec{nullptr, false}},
     KOSPEL_EVENTS(KOSPEL_PY_EVENT, KOSPEL_PY_NUMBER, KOSPEL_PY_NAME)
 #undef KOSPEL_PY_EVENT
 #undef KOSPEL_PY_NAME

@@ -37,7 +37,7 @@ void print_events() {
     std::fputs(field_separator, stdout);                                  \
     std::fputs("{\"name\": \"" #field "\", \"type\": \"name\"}", stdout); \
     field_separator = ", ";
-#define KOSPEL_PRINT_EVENT(kind, member, format, fields)                                               \
+#define KOSPEL_PRINT_EVENT(kind, member, draws, ink, format, fields)                                               \
     {                                                                                                  \
         std::fputs(separator, stdout);                                                                 \
         separator = ",\n";                                                                             \
