@@ -210,13 +210,36 @@ constexpr bool draws_pixels(const Event& event) {
     return false;
 }
 
-// The trace line format of each event, and the names of kinds for tools that
-// show events (the page, tests), indexed by EventKind.
+// The trace line format of each event, and the names of kinds and of their
+// members of Event for tools that show events (the page, tests), indexed by
+// EventKind.
 extern const char* const EventFormats[EventKindCount];
 extern const char* const EventNames[EventKindCount];
+extern const char* const EventMembers[EventKindCount];
 
 // Wide enough for the arc's twelve numbers.
 constexpr int MaxEventNumbers = 12;
+
+// Each kind's field names, in the order of its row, and which of them is the
+// one NAME field: the one list every reader of fields by name (Python's
+// events, kospel_tables and through it the page) takes them from.
+struct EventField {
+    const char* name;  // nullptr ends a kind's fields
+    bool is_name;      // the NAME field; the others are numbers, in order
+};
+
+// A kind's fields: at most the numbers and the name, and the end.
+constexpr int MaxEventFields = MaxEventNumbers + 2;
+
+inline constexpr EventField EventFields[EventKindCount][MaxEventFields] = {
+#define KOSPEL_FIELD_NAME_OF_NUMBER(field) EventField{#field, false},
+#define KOSPEL_FIELD_NAME_OF_NAME(field) EventField{#field, true},
+#define KOSPEL_EVENT_FIELD_NAMES(kind, member, draws, ink, format, fields) {fields EventField{nullptr, false}},
+    KOSPEL_EVENTS(KOSPEL_EVENT_FIELD_NAMES, KOSPEL_FIELD_NAME_OF_NUMBER, KOSPEL_FIELD_NAME_OF_NAME)
+#undef KOSPEL_EVENT_FIELD_NAMES
+#undef KOSPEL_FIELD_NAME_OF_NAME
+#undef KOSPEL_FIELD_NAME_OF_NUMBER
+};
 
 // The event's NUMBER fields in their order into out, returning how many; and
 // its NAME field, or nullptr when it has none. For tools that walk the fields

@@ -73,4 +73,10 @@ void paint(Canvas& canvas, const Event& event) {
     }
 }
 
+#undef KOSPEL_PAINTS_NOTHING
+#undef KOSPEL_PAINTS_NOTHING_Never
+#undef KOSPEL_PAINTS_NOTHING_Setting
+#undef KOSPEL_PAINTS_NOTHING_WithPen
+#undef KOSPEL_PAINTS_NOTHING_Always
+
 }  // namespace kospel

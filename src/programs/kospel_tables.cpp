@@ -28,29 +28,25 @@ void print_string(const char* text) {
 
 void print_events() {
     std::fputs("  \"events\": [", stdout);
-    const char* separator = "\n";
-#define KOSPEL_PRINT_NUMBER(field)                                          \
-    std::fputs(field_separator, stdout);                                    \
-    std::fputs("{\"name\": \"" #field "\", \"type\": \"number\"}", stdout); \
-    field_separator = ", ";
-#define KOSPEL_PRINT_NAME(field)                                          \
-    std::fputs(field_separator, stdout);                                  \
-    std::fputs("{\"name\": \"" #field "\", \"type\": \"name\"}", stdout); \
-    field_separator = ", ";
-#define KOSPEL_PRINT_EVENT(kind, member, draws, ink, format, fields)                                               \
-    {                                                                                                  \
-        std::fputs(separator, stdout);                                                                 \
-        separator = ",\n";                                                                             \
-        std::fputs("    {\"kind\": \"" #kind "\", \"member\": \"" #member "\", \"format\": ", stdout); \
-        print_string(format);                                                                          \
-        std::fputs(", \"fields\": [", stdout);                                                         \
-        [[maybe_unused]] const char* field_separator = "";                                             \
-        fields std::fputs("]}", stdout);                                                               \
+    for (int kind = 0; kind < EventKindCount; ++kind) {
+        std::fputs(kind == 0 ? "\n    {\"kind\": " : ",\n    {\"kind\": ", stdout);
+        print_string(EventNames[kind]);
+        std::fputs(", \"member\": ", stdout);
+        print_string(EventMembers[kind]);
+        std::fputs(", \"draws\": ", stdout);
+        print_string(DrawsNames[static_cast<int>(EventDraws[kind])]);
+        std::fputs(", \"ink\": ", stdout);
+        print_string(InkNames[static_cast<int>(EventInks[kind])]);
+        std::fputs(", \"format\": ", stdout);
+        print_string(EventFormats[kind]);
+        std::fputs(", \"fields\": [", stdout);
+        for (const EventField* field = EventFields[kind]; field->name != nullptr; ++field) {
+            std::fputs(field == EventFields[kind] ? "{\"name\": " : ", {\"name\": ", stdout);
+            print_string(field->name);
+            std::fputs(field->is_name ? ", \"type\": \"name\"}" : ", \"type\": \"number\"}", stdout);
+        }
+        std::fputs("]}", stdout);
     }
-    KOSPEL_EVENTS(KOSPEL_PRINT_EVENT, KOSPEL_PRINT_NUMBER, KOSPEL_PRINT_NAME)
-#undef KOSPEL_PRINT_EVENT
-#undef KOSPEL_PRINT_NUMBER
-#undef KOSPEL_PRINT_NAME
     std::fputs("\n  ],\n", stdout);
 }
 
