@@ -2,12 +2,18 @@
 // need to know of it: the events with their trace lines and fields, the
 // commands with their operands, every message, and the limits. The browser
 // page and the manual's check read this instead of reading the sources.
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "commands/command_table.h"
 #include "core/events.h"
 #include "core/limits.h"
 #include "core/messages.h"
+#include "core/values.h"
+#include "draw/palette.h"
+#include "draw/screen.h"
+#include "frame/page_stop.h"
 
 namespace kospel {
 namespace {
@@ -71,6 +77,38 @@ void print_messages() {
     std::fputs("\n  ],\n", stdout);
 }
 
+void print_rgb(uint32_t colour_value) {
+    const Rgb rgb = colour_rgb(colour_value);
+    std::printf("\"#%02x%02x%02x\"", rgb.red, rgb.green, rgb.blue);
+}
+
+// The screen as every output shows it: its size, the colours BG chooses
+// from, the background and the turtle a run starts with.
+void print_screen() {
+    std::printf("  \"screen\": {\"width\": %d, \"height\": %d, \"colours\": %d, \"palette\": [", ScreenWidth,
+                ScreenHeight, ScreenColours);
+    for (int i = 0; i < PaletteSize; ++i) {
+        if (i > 0) std::fputs(", ", stdout);
+        print_rgb(PaletteTable[i]);
+    }
+    std::fputs("], \"start_background\": ", stdout);
+    print_rgb(StartBackground);
+    std::printf(", \"start_turtle\": {\"x\": %d, \"y\": %d, \"heading\": %d, \"pen_down\": %d}},\n",
+                static_cast<int>(StartTurtle.x), static_cast<int>(StartTurtle.y), static_cast<int>(StartTurtle.heading),
+                static_cast<int>(StartTurtle.pen_down));
+}
+
+// How a turn of the page's run stops, by name.
+void print_page_stops() {
+    std::fputs("  \"page_stops\": {", stdout);
+    for (std::size_t i = 0; i < std::size(PageStopNames); ++i) {
+        if (i > 0) std::fputs(", ", stdout);
+        print_string(PageStopNames[i]);
+        std::printf(": %zu", i);
+    }
+    std::fputs("},\n", stdout);
+}
+
 void print_limits() {
     std::printf(
         "  \"limits\": {\"source_capacity\": %zu, \"max_token_length\": %zu, \"max_variables\": %d, "
@@ -86,6 +124,8 @@ int main() {
     kospel::print_events();
     kospel::print_commands();
     kospel::print_messages();
+    kospel::print_screen();
+    kospel::print_page_stops();
     kospel::print_limits();
     std::fputs("}\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
