@@ -1,7 +1,6 @@
 // Reading a run's events a slice at a time.
 #include "event_stream.h"
 
-#include "event_fields.h"
 #include "frame/source_loader.h"
 
 namespace py = pybind11;
@@ -42,7 +41,7 @@ EventStream::EventStream(py::bytes source, const DriveSettings& settings, const 
     places_ = std::make_unique<TextPlaces>(bytes_, size_);
     for (int kind = 0; kind < EventKindCount; ++kind) {
         kind_names_[kind] = py::str(EventNames[kind]);
-        for (const FieldSpec* field = EventFields[kind]; field->name != nullptr; ++field)
+        for (const EventField* field = EventFields[kind]; field->name != nullptr; ++field)
             field_names_[kind].push_back(py::str(field->name));
     }
 }
@@ -64,7 +63,7 @@ py::object EventStream::event_object(const Event& event) {
     py::dict fields;
     int number = 0;
     int field = 0;
-    for (const FieldSpec* spec = EventFields[kind]; spec->name != nullptr; ++spec, ++field) {
+    for (const EventField* spec = EventFields[kind]; spec->name != nullptr; ++spec, ++field) {
         const py::object& key = field_names_[kind][static_cast<std::size_t>(field)];
         if (spec->is_name) {
             // Names hold any bytes but white space; the ones that are not

@@ -40,7 +40,4 @@ private:
     std::unique_ptr<Screen> layers_[ScreenColours];
 };
 
-// Whether an event of the kind draws on the screen.
-bool paints(EventKind kind);
-
 }  // namespace kospel

@@ -14,11 +14,11 @@
 // Pause, Step, a key, Stop, a step on the timeline) arrive between the
 // slices of the run. The trace is not made as the run goes: the module
 // replays the run into it when the page asks (page_session.h).
-/* global createKospelModule */
+/* global createKospelModule, KospelTables */
 'use strict';
 
-// How the module's kospel_advance says the run stopped.
-const Stopped = { finished: 0, waiting: 1, stepsSpent: 2, failed: 3, atBreakpoint: 4 };
+// How the module's kospel_advance says the run stopped, by name.
+const Stopped = KospelTables.page_stops;
 
 // At full speed the run goes on for a slice of this long before a frame is
 // shown and the page's messages are let in: about one display refresh.

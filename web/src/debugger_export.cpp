@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "core/token_reader.h"
 #include "playground.h"
 
 namespace kospel {
@@ -17,8 +18,6 @@ TracePart& asked_trace() {
     static TracePart part{std::string(), false};
     return part;
 }
-
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A count from the script, which may be larger than a size holds here.
 std::size_t to_size(double count) {
@@ -47,9 +46,7 @@ EMSCRIPTEN_KEEPALIVE int kospel_call_depth() { return page_session().run().call_
 EMSCRIPTEN_KEEPALIVE int kospel_call_end(int depth) { return page_session().run().CallStack[depth]; }
 EMSCRIPTEN_KEEPALIVE int kospel_call_start(int depth) {
     const Run& run = page_session().run();
-    int start = run.CallStack[depth];
-    while (start > 0 && !is_white(run.text.SourceBuffer[start - 1])) --start;
-    return start;
+    return token_start_before(run.text, run.CallStack[depth]);
 }
 
 // The drawing colour, and where the next action starts in the loaded text

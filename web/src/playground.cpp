@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "core/token_reader.h"
 #include "draw/palette.h"
 #include "frame/run_sequence.h"
 #include "page_bridge.h"
@@ -34,15 +35,6 @@ CheckRun& checks() {
 const Run* Latest = nullptr;
 RunEnd PageEnd = {0, nullptr, {0, 0}};
 const RunEnd* LatestEnd = nullptr;
-
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The index just behind the token that starts at index.
-int token_end(const Run& run, int index) {
-    const int last = run.text.last_index;
-    while (index >= 0 && index <= last && !is_white(run.text.SourceBuffer[index])) ++index;
-    return index;
-}
 
 }  // namespace
 
@@ -112,9 +104,9 @@ EMSCRIPTEN_KEEPALIVE void kospel_present(int final_frame) {
     if (final_frame == 0) {
         if (run.steps_taken == 0) {
             const int next = session.next_action_start();
-            mark = FrameMark{next, token_end(run, next)};
+            mark = FrameMark{next, token_end_from(run.text, next)};
         } else {
-            mark = FrameMark{run.reading.action_start, token_end(run, run.reading.token_start)};
+            mark = FrameMark{run.reading.action_start, token_end_from(run.text, run.reading.token_start)};
         }
     }
     const TurtleState& t = run.turtle;
