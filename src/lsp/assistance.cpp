@@ -6,6 +6,7 @@
 
 #include "commands/command_table.h"
 #include "lsp/command_manual.h"
+#include "lsp/run_features.h"
 
 namespace kospel {
 
@@ -72,6 +73,8 @@ nlohmann::json hover_at(const Document& document, LspPosition position) {
                          std::to_string(line_of(document, document.outline.tokens[static_cast<std::size_t>(first)].begin));
         }
     }
+    const std::string run = run_hover(document, offset);
+    if (!run.empty()) value += (value.empty() ? "" : "\n\n") + run;
     if (value.empty()) return nullptr;
     return {{"contents", markdown(value)}, {"range", range_json(lines, token.begin, token.end)}};
 }

@@ -14,6 +14,7 @@ bool DocumentStore::open(const std::string& uri, std::string text, int64_t versi
     document.text = std::move(text);
     document.version = version;
     document.outline = outline_text(document.text);
+    document.analysis = analyse_text(document.text);
     return true;
 }
 
@@ -42,6 +43,7 @@ bool DocumentStore::change(const std::string& uri, const TextChange* changes, st
     }
     document.version = version;
     document.outline = outline_text(document.text);
+    document.analysis = analyse_text(document.text);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The documents the client has open, each as the client last sent it, with
-// its outline read once a change. Changes come as ranges of the protocol's
+// its outline read and a run of it analysed once a change. Changes come as ranges of the protocol's
 // positions (incremental sync) or as a whole new text.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnose/analysis.h"
 #include "lsp/program_outline.h"
 #include "lsp/text_positions.h"
 
@@ -23,6 +24,7 @@ struct Document {
     std::string text;
     int64_t version = 0;
     Outline outline;
+    Analysis analysis;  // what a run of the text found and drew
 };
 
 struct TextChange {

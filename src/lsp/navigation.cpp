@@ -55,7 +55,7 @@ const char* unacceptable_name(const std::string& name) {
     if (first == ':' || first == ';' || first == '(' || first == ')' || first == '!' || first == '?')
         return "a name cannot begin with : ; ( ) ! or ?";
     if ((first >= '0' && first <= '9') || first == '-') return "a name cannot begin with a digit or -";
-    if (command_of_name(name) >= 0) return "that is the name of a command";
+    if (command_row(name) >= 0) return "that is the name of a command";
     return nullptr;
 }
 

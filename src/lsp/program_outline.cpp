@@ -91,7 +91,7 @@ private:
             break;
         }
         const std::string name = token_name(text_, token);
-        token.command = command_of_name(name);
+        token.command = command_row(name);
         if (token.command >= 0) {
             token.role = TokenRole::Command;
             int next = k + 1;
@@ -187,21 +187,6 @@ void read_head(std::string_view text, Outline& outline) {
 }
 
 }  // namespace
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
-int command_of_name(std::string_view name) {
-    for (int i = 0; i < CommandCount; ++i)
-        if (same_name(name, CommandTable[i].name)) return i;
-    return -1;
-}
 
 int definition_of_name(const Outline& outline, std::string_view name) {
     for (std::size_t i = 0; i < outline.definitions.size(); ++i)

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnose/program_text.h"  // same_name, command_row
+
 namespace kospel {
 
 enum class TokenRole : uint8_t {
@@ -63,12 +65,6 @@ Outline outline_text(std::string_view text);
 
 // The name a token spells, comments inside it left out.
 std::string token_name(std::string_view text, const OutlineToken& token);
-
-// Names as the language compares them: A to Z folded, nothing else.
-bool same_name(std::string_view a, std::string_view b);
-
-// The index of the CommandTable row of this name, or -1.
-int command_of_name(std::string_view name);
 
 // The definition this name calls, or -1.
 int definition_of_name(const Outline& outline, std::string_view name);

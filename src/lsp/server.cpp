@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lsp/features.h"
+#include "lsp/run_features.h"
 
 namespace kospel {
 
@@ -129,7 +130,9 @@ json LanguageServer::request(const std::string& method, const json& params) {
                   {"documentSymbolProvider", true},
                   {"foldingRangeProvider", true},
                   {"semanticTokensProvider", {{"legend", semantic_tokens_legend()}, {"full", true}}},
-                  {"documentFormattingProvider", true}}},
+                  {"documentFormattingProvider", true},
+                  {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+                  {"codeLensProvider", {{"resolveProvider", false}}}}},
                 {"serverInfo", {{"name", "kospel-lsp"}, {"version", version_}}}};
     }
     if (method == "shutdown") {
@@ -142,6 +145,7 @@ json LanguageServer::request(const std::string& method, const json& params) {
         "textDocument/definition",     "textDocument/references",     "textDocument/documentHighlight",
         "textDocument/prepareRename",  "textDocument/rename",         "textDocument/documentSymbol",
         "textDocument/foldingRange",   "textDocument/semanticTokens/full", "textDocument/formatting",
+        "textDocument/codeAction",     "textDocument/codeLens",
     };
     bool known = false;
     for (const char* document_method : DocumentMethods) known = known || method == document_method;
@@ -153,6 +157,11 @@ json LanguageServer::request(const std::string& method, const json& params) {
     if (method == "textDocument/foldingRange") return folding_ranges(*document);
     if (method == "textDocument/semanticTokens/full") return semantic_tokens(*document);
     if (method == "textDocument/formatting") return formatting_edits(*document);
+    if (method == "textDocument/codeLens") return code_lenses(*document);
+    if (method == "textDocument/codeAction") {
+        const json& range = member(params, "range");
+        return code_actions(*document, uri, position_member(range, "start"), position_member(range, "end"));
+    }
     const LspPosition position = position_member(params, "position");
     if (method == "textDocument/hover") return hover_at(*document, position);
     if (method == "textDocument/completion") return completion_at(*document, position);
@@ -215,7 +224,7 @@ void LanguageServer::notification(const std::string& method, const json& params,
 
 void LanguageServer::publish(const std::string& uri, std::vector<json>& out) {
     const Document* document = documents_.find(uri);
-    json params = {{"uri", uri}, {"diagnostics", json::array()}};
+    json params = {{"uri", uri}, {"diagnostics", document != nullptr ? diagnostics_json(*document) : json::array()}};
     if (document != nullptr) params["version"] = document->version;
     out.push_back({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
 }
