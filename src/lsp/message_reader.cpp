@@ -72,6 +72,7 @@ bool MessageReader::read_header(Frame& frame) {
             start_ = buffer_.size();
             has_length_ = false;
             header_junk_ = false;
+            header_lines_ = false;
             frame = Frame{Frame::Kind::Malformed, {}, "header line too long"};
             return true;
         }
@@ -82,12 +83,14 @@ bool MessageReader::read_header(Frame& frame) {
             if (!has_length_) {
                 // A blank line where no header stands before it is no frame;
                 // one after other headers is a frame without its length.
-                if (!header_junk_) continue;
+                if (!header_lines_) continue;
                 header_junk_ = false;
+                header_lines_ = false;
                 frame = Frame{Frame::Kind::Malformed, {}, "header without Content-Length"};
                 return true;
             }
             has_length_ = false;
+            header_lines_ = false;
             if (header_junk_) {
                 header_junk_ = false;
                 frame = Frame{Frame::Kind::Malformed, {}, "header line not understood"};
@@ -102,6 +105,7 @@ bool MessageReader::read_header(Frame& frame) {
             state_ = State::Body;
             return false;
         }
+        header_lines_ = true;
         // The length may stand behind the remains of a message that was cut
         // short; taking it from there finds the next frame at once.
         const std::size_t at = find_length_name(line);

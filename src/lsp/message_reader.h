@@ -48,6 +48,7 @@ private:
     std::size_t length_ = 0;        // the body's length (Body), or the bytes still to pass over (Discard)
     bool has_length_ = false;       // a Content-Length line was read in this header
     bool header_junk_ = false;      // a line of this header was no header
+    bool header_lines_ = false;     // a line of this header has been read
 };
 
 }  // namespace kospel
