@@ -3,6 +3,7 @@
 #include "lsp/features.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "commands/command_table.h"
 #include "lsp/command_manual.h"
@@ -85,6 +86,8 @@ nlohmann::json completion_at(const Document& document, LspPosition position) {
     constexpr int Variable = 6;
     constexpr int Keyword = 14;
     nlohmann::json items = nlohmann::json::array();
+    const LineIndex lines(document.text);
+    auto line_of_offset = [&](std::size_t offset) { return lines.position(offset).line + 1; };
     for (int command = 0; command < CommandCount; ++command) {
         items.push_back({{"label", CommandTable[command].name},
                          {"kind", Keyword},
@@ -96,23 +99,25 @@ nlohmann::json completion_at(const Document& document, LspPosition position) {
         const OutlineToken& name = document.outline.tokens[static_cast<std::size_t>(definition.name_token)];
         items.push_back({{"label", definition.name},
                          {"kind", Function},
-                         {"detail", "subroutine, line " + std::to_string(line_of(document, name.begin))}});
+                         {"detail", "subroutine, line " + std::to_string(line_of_offset(name.begin))}});
     }
-    // Each variable once, as it is first written.
-    std::vector<std::string> seen;
-    for (const OutlineToken& token : document.outline.tokens) {
+    // Each variable once, as it is first written, with where it is first set.
+    std::vector<std::string> names;
+    std::unordered_map<std::string, int> first;  // by the name in capitals: its first setting, or first use
+    for (std::size_t t = 0; t < document.outline.tokens.size(); ++t) {
+        const OutlineToken& token = document.outline.tokens[t];
         if (token.role != TokenRole::VariableSet && token.role != TokenRole::VariableValue) continue;
         const std::string name = token_name(document.text, token);
-        bool known = false;
-        for (const std::string& other : seen) known = known || same_name(other, name);
-        if (known) continue;
-        seen.push_back(name);
-        const int first = first_set(document, name);
-        items.push_back(
-            {{"label", name},
-             {"kind", Variable},
-             {"detail", "variable, first set on line " +
-                            std::to_string(line_of(document, document.outline.tokens[static_cast<std::size_t>(first)].begin))}});
+        const auto [entry, added] = first.try_emplace(upper_name(name), static_cast<int>(t));
+        if (added) names.push_back(name);
+        const OutlineToken& kept = document.outline.tokens[static_cast<std::size_t>(entry->second)];
+        if (token.role == TokenRole::VariableSet && kept.role != TokenRole::VariableSet) entry->second = static_cast<int>(t);
+    }
+    for (const std::string& name : names) {
+        const OutlineToken& token = document.outline.tokens[static_cast<std::size_t>(first[upper_name(name)])];
+        items.push_back({{"label", name},
+                         {"kind", Variable},
+                         {"detail", "variable, first set on line " + std::to_string(line_of_offset(token.begin))}});
     }
     return {{"isIncomplete", false}, {"items", items}};
 }

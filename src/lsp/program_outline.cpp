@@ -1,6 +1,8 @@
 // The outline of a program's text.
 #include "lsp/program_outline.h"
 
+#include <unordered_set>
+
 #include "commands/command_table.h"
 #include "core/token_reader.h"
 
@@ -238,6 +240,16 @@ Outline outline_text(std::string_view text) {
         body.walk(definition.name_token + 1, end);
     }
     walker.walk(outline.main_start, static_cast<int>(outline.tokens.size()));
+    // A name that is neither a command nor a subroutine but a variable's is
+    // that variable, written where no command reads it (behind a misspelt
+    // command, say): rename and references must find it there too.
+    std::unordered_set<std::string> variables;
+    for (const OutlineToken& token : outline.tokens)
+        if (token.role == TokenRole::VariableSet || token.role == TokenRole::VariableValue)
+            variables.insert(upper_name(token_name(read, token)));
+    for (OutlineToken& token : outline.tokens)
+        if (token.role == TokenRole::Unknown && variables.count(upper_name(token_name(read, token))) > 0)
+            token.role = TokenRole::VariableValue;
     return outline;
 }
 
