@@ -19,6 +19,14 @@ end
 local ok, err = pcall(function()
   vim.cmd("edit " .. program)
   local buf = vim.api.nvim_get_current_buf()
+  -- The syntax file the build makes from the command table.
+  vim.cmd("syntax on")
+  vim.cmd("source " .. os.getenv("KOSPEL_SYNTAX"))
+  local line = vim.api.nvim_buf_get_lines(buf, 2, 3, false)[1]
+  local function group_at(word) return vim.fn.synIDattr(vim.fn.synID(3, line:find(word, 1, true), 1), "name") end
+  check(group_at("TURN") == "kospelCommand" and group_at("[SIDE") == "kospelComment" and group_at("90") == "kospelNumber"
+        and group_at("{") == "kospelStructure", "the syntax file colours commands, comments, numbers and braces",
+        { group_at("TURN"), group_at("[SIDE"), group_at("90"), group_at("{") })
   local client_id = vim.lsp.start_client({ name = "kospel", cmd = { server }, root_dir = vim.fn.fnamemodify(program, ":h") })
   check(client_id ~= nil, "the server starts", client_id)
   vim.lsp.buf_attach_client(buf, client_id)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Drives Debian's Neovim headless through a session with kospel-lsp
-(neovim_session.lua) and reports its checks; fails on any failed or missing.
+(neovim_session.lua), with the syntax file the build makes, and reports its
+checks; fails on any failed or missing.
 
     neovim_test.py --bin-dir BUILD
 """
@@ -14,7 +15,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM = ": SQUARE\nASSIGN I 0\n{ I < 4 ? FORWAD SIDE TURN 90 ADD I 1 } [SIDE stays in comments]\n;\nASSIGN SIDE 50\nSQUARE\n"
-CHECKS = 9
+CHECKS = 10
 
 
 def main():
@@ -31,7 +32,8 @@ def main():
             f.write(PROGRAM)
         results = os.path.join(work, "results")
         env = dict(os.environ, KOSPEL_LSP=os.path.abspath(os.path.join(args.bin_dir, "kospel-lsp")),
-                   KOSPEL_PROGRAM=program, KOSPEL_RESULTS=results, XDG_STATE_HOME=work, XDG_DATA_HOME=work,
+                   KOSPEL_PROGRAM=program,
+                   KOSPEL_SYNTAX=os.path.abspath(os.path.join(args.bin_dir, "editors", "vim", "syntax", "kospel.vim")), KOSPEL_RESULTS=results, XDG_STATE_HOME=work, XDG_DATA_HOME=work,
                    XDG_CONFIG_HOME=work, XDG_CACHE_HOME=work)
         try:
             done = subprocess.run([nvim, "--headless", "--clean", "-n", "-c",
