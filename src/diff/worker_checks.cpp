@@ -81,29 +81,43 @@ bool write_whole(int descriptor, const void* data, std::size_t size) {
     return true;
 }
 
-// The reference's scenes, written to their memory file as they come.
+// The reference's scenes, written to their memory file as they come. A WAIT
+// that shows what the scene before it showed is not a scene, and a last WAIT
+// that shows the end is the end: a program is held to what its learner sees
+// change.
 class ReferenceScenes : public SceneWatcher {
 public:
     ReferenceScenes(CheckContext& c, int memory) : c_(c), memory_(memory) {}
 
     void wait_scene(const Screen& screen, const PaintRecorder& recorder) override {
-        if (waits_++ >= MaxScenes - 1) return;
-        store(screen, recorder);
+        if (taken_ && shows(c_.scene(), screen)) return;
+        taken_ = true;
+        last_stored_ = waits_++ < MaxScenes - 1;
+        recorder.take(screen, c_.scene());
+        if (last_stored_) write_scene();
     }
 
-    bool store(const Screen& screen, const PaintRecorder& recorder) {
+    // The end's scene, the last.
+    bool store_end(const Screen& screen, const PaintRecorder& recorder) {
+        if (taken_ && shows(c_.scene(), screen)) {
+            --waits_;
+            if (last_stored_) return written_;
+        }
         recorder.take(screen, c_.scene());
-        written_ = written_ && write_whole(memory_, &c_.scene(), sizeof(Scene));
+        write_scene();
         return written_;
     }
 
     int waits() const { return waits_; }
-    bool written() const { return written_; }
 
 private:
+    void write_scene() { written_ = written_ && write_whole(memory_, &c_.scene(), sizeof(Scene)); }
+
     CheckContext& c_;
     int memory_;
     int waits_ = 0;
+    bool taken_ = false;        // c_.scene() holds the last WAIT's scene
+    bool last_stored_ = false;  // and it was written
     bool written_ = true;
 };
 
@@ -165,7 +179,7 @@ void check_reference(CheckContext& c, const std::string& path, int trace_memory,
     }
     if (verdict.status != 0) return;
     const off_t length = lseek(trace_memory, 0, SEEK_CUR);
-    if (length < 0 || !scenes.store(c.screen, c.recorder)) {
+    if (length < 0 || !scenes.store_end(c.screen, c.recorder)) {
         copy_text(verdict.message, sizeof verdict.message, "the reference's pictures could not be kept");
         verdict.status = 1;
         return;
