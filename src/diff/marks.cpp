@@ -235,7 +235,7 @@ Marks mark_of(const Verdict& verdict, const Judging& judging, const std::vector<
     for (const Item& item : items) {
         std::string reason = item_reason(verdict, judging, item);
         const bool passed = reason.empty();
-        mark.items.push_back(ItemResult{passed, passed ? item.points : 0, std::move(reason)});
+        mark.items.push_back(ItemResult{item.name, item.points, passed, passed ? item.points : 0, std::move(reason)});
         mark.total += item.points;
         if (passed) mark.earned += item.points;
     }

@@ -55,6 +55,8 @@ bool needs_shapes(const std::vector<Item>& items);
 bool check_item_scenes(const std::vector<Item>& items, int scenes, int* line, std::string* problem);
 
 struct ItemResult {
+    std::string name;  // the item's
+    double points;     // the item's
     bool passed;
     double earned;       // the item's points when passed, else 0
     std::string reason;  // why it failed; empty when it passed

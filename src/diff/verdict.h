@@ -111,8 +111,12 @@ std::string describe(const Verdict& verdict, const Judging& judging);
 // The reasons alone: empty for a pass.
 std::string reasons_of(const Verdict& verdict, const Judging& judging);
 
-// One JSON object on one line, without its line end.
-std::string json_line(const char* file, const char* learner, const Verdict& verdict, const Judging& judging);
+struct Marks;
+
+// One JSON object on one line, without its line end; its score is the
+// mark's share, and its items what each item came to.
+std::string json_line(const char* file, const char* learner, const Verdict& verdict, const Judging& judging,
+                      const Marks& marks);
 
 // A JSON string: quotes, backslashes and control characters escaped, and any
 // byte that is not part of valid UTF-8 taken as the Latin-1 character of its

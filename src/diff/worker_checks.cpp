@@ -14,6 +14,7 @@
 #include "diff/program_file.h"
 #include "diff/program_scenes.h"
 #include "diff/requirements.h"
+#include "diff/thumbnail.h"
 #include "diff/trace_compare.h"
 #include "frame/run_sequence.h"
 #include "platform/stdout_sink.h"
@@ -125,6 +126,14 @@ std::string report_path(const std::string& folder, const char* kind, const std::
     return folder + "/" + kind + "/" + name + ".png";
 }
 
+// A program's picture in the report, and its thumbnail beside the others.
+bool write_report_pair(CheckContext& c, const char* kind, const std::string& name, int width, int height,
+                       std::string* path, std::string* reason) {
+    *path = report_path(c.settings.report, kind, name);
+    return write_report_picture(c, *path, report_path(c.settings.report + "/thumbnails", kind, name), width, height,
+                                reason);
+}
+
 void note_image_error(Verdict& verdict, const std::string& path, const std::string& reason) {
     if (verdict.image_error[0] == '\0')
         copy_text(verdict.image_error, sizeof verdict.image_error, "cannot write '" + path + "': " + reason);
@@ -141,9 +150,9 @@ void write_pictures(CheckContext& c, const ProgramScenes& scenes, const Program&
     std::string reason;
     if (!s.report.empty()) {
         scene_rgb(scenes.program_scene(), c.rgb());
-        const std::string path = report_path(s.report, "pictures", program.name);
+        std::string path;
         verdict.wrote_picture =
-            write_picture_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason);
+            write_report_pair(c, "pictures", program.name, ScreenWidth, ScreenHeight, &path, &reason);
         if (!verdict.wrote_picture) note_image_error(verdict, path, reason);
     }
     if (passed || (image.empty() && s.report.empty())) return;
@@ -154,14 +163,25 @@ void write_pictures(CheckContext& c, const ProgramScenes& scenes, const Program&
         !write_picture_file(image, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason))
         note_image_error(verdict, image, reason);
     if (!s.report.empty()) {
-        const std::string path = report_path(s.report, "differences", program.name);
+        std::string path;
         verdict.wrote_differences =
-            write_picture_file(path, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason);
+            write_report_pair(c, "differences", program.name, DifferenceWidth, DifferenceHeight, &path, &reason);
         if (!verdict.wrote_differences) note_image_error(verdict, path, reason);
     }
 }
 
 }  // namespace
+
+bool write_report_picture(CheckContext& c, const std::string& path, const std::string& thumbnail, int width,
+                          int height, std::string* reason) {
+    if (!write_picture_file(path, width, height, c.rgb(), c.protected_files, reason)) return false;
+    make_thumbnail(c.rgb(), width, height, c.thumbnail());
+    if (write_picture_file(thumbnail, thumbnail_side(width), thumbnail_side(height), c.thumbnail(), c.protected_files,
+                           reason))
+        return true;
+    *reason = "its thumbnail: " + *reason;
+    return false;
+}
 
 void check_reference(CheckContext& c, const std::string& path, int trace_memory, int scene_memory, Verdict& verdict) {
     std::vector<unsigned char> bytes;

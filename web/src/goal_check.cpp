@@ -47,10 +47,17 @@ private:
 
 RunLimits limits_of(const Judging& judging) { return RunLimits{judging.max_steps, judging.timeout}; }
 
+// A mark's default items ask for each scene's shapes whatever their colours.
+Judging page_judging() {
+    Judging judging = default_judging(CommandTable);
+    judging.shapes = true;
+    return judging;
+}
+
 }  // namespace
 
 GoalCheck::GoalCheck()
-    : judging_(default_judging(CommandTable)),
+    : judging_(page_judging()),
       tolerance_(DefaultTolerance),
       seed_(DefaultSeed),
       scene_(std::make_unique<Scene>()),
