@@ -37,10 +37,11 @@ std::string unseen_reason(const Verdict& v, const Judging& judging, int slot) {
     const std::string ending = ending_reason(v, judging);
     if (!v.reported || v.read_failed) return ending;
     const SceneOutcome& outcome = v.outcomes[slot];
-    const bool counts_differ = v.compared && v.actual_scenes != v.expected_scenes;
-    // The end is where a program that waits another number of times than
-    // the reference shows it, whatever its pictures.
-    if (!outcome.shown || (counts_differ && slot == scene_slots(v) - 1)) {
+    // A program that waits more often than the reference shows it at its
+    // end, whatever its pictures; one that waits less often fails the WAIT
+    // it never showed.
+    const bool waits_more = v.compared && v.actual_scenes > v.expected_scenes;
+    if (!outcome.shown || (waits_more && slot == scene_slots(v) - 1)) {
         if (!ending.empty()) return ending;
         return "waits " + times_text(v.actual_scenes - 1) + " where the reference waits " +
                times_text(v.expected_scenes - 1);

@@ -2,6 +2,7 @@
 // teacher's to mend, told with its line, never a crash.
 #include "diff/rubric_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -106,15 +107,22 @@ bool read_item(const toml::table& table, const CommandEntry* commands, Item& ite
     bool has_points = false;
     bool has_scene = false;
     const char* kind_key = nullptr;
+    int kind_line = 0;
     for (auto&& [key, node] : table) {
         const std::string name(key.str());
         bool kind = false;
         for (std::size_t k = 1; k < std::size(KindKeys); ++k) {
             if (name != KindKeys[k]) continue;
-            if (kind_key != nullptr)
-                return refuse(problem, line_of(node),
-                              "an item is about one thing: " + std::string(kind_key) + " and " + name + " are two");
+            // Told at the second of the two as the file has them (a table
+            // keeps its keys in their names' order).
+            if (kind_key != nullptr) {
+                const bool later = line_of(node) > kind_line;
+                return refuse(problem, std::max(line_of(node), kind_line),
+                              "an item is about one thing: " + (later ? std::string(kind_key) : name) + " and " +
+                                  (later ? name : std::string(kind_key)) + " are two");
+            }
             kind_key = KindKeys[k];
+            kind_line = line_of(node);
             item.kind = static_cast<ItemKind>(k);
             kind = true;
             bool read = true;
