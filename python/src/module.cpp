@@ -11,8 +11,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "check_process.h"
 #include "commands/command_table.h"
+#include "core/messages.h"
 #include "diff/answer_check.h"
+#include "diff/judging_defaults.h"
 #include "diff/requirements.h"
 #include "draw/display.h"
 #include "draw/draw_output.h"
@@ -154,9 +157,12 @@ py::bytes picture_of(const py::bytes& source, const std::string& kind, int seed,
     const auto run = make_run(output);
     Driver driver(*run, output, text.bytes, text.size, settings, *key_source);
     driver.run_through();
-    // An output's own failure: the run's error was not the program's.
+    // An output's own failure: the run's error was not the program's. A
+    // drawing too large for an SVG is refused as kospelsvg refuses it,
+    // rather than given as a picture cut off at its bound.
     const Outcome& ran = driver.outcome();
-    if (ran.ending == Ending::Failed && ran.message.rfind("Cannot write image", 0) == 0)
+    if (ran.ending == Ending::Failed &&
+        (ran.message.rfind("Cannot write image", 0) == 0 || ran.message == Messages::SvgTooLarge))
         throw std::runtime_error(ran.message);
     const std::string failed = driver.finish_outputs();
     if (!failed.empty()) throw std::runtime_error(failed);
@@ -239,12 +245,18 @@ std::tuple<std::string, std::string> compare_sources(const py::bytes& reference,
     settings.tolerance = options["tolerance"].cast<int>();
     settings.seed = options["seed"].cast<uint16_t>();
     settings.jobs = 1;
-    AnswerCheck check;
-    {
-        const py::gil_scoped_release unlocked;
-        check = check_answer(expected.bytes, expected.size, actual.bytes, actual.size, name.c_str(), settings);
-    }
+    const AnswerCheck check =
+        check_answer_apart(expected.bytes, expected.size, actual.bytes, actual.size, name.c_str(), settings);
     return {check.json, check.reference_problem};
+}
+
+// The commands in the table's order, each with its operands ('v' a
+// variable's name, 'n' a number): what a front end completes and explains.
+py::list command_rows() {
+    py::list rows;
+    for (int row = 0; row < CommandCount; ++row)
+        rows.append(py::make_tuple(CommandTable[row].name, CommandTable[row].operands));
+    return rows;
 }
 
 py::dict event_field_names() {
@@ -268,6 +280,12 @@ PYBIND11_MODULE(_kospel, module) {
     module.attr("SCREEN_HEIGHT") = kospel::ScreenHeight;
     module.attr("MAX_TOLERANCE") = kospel::MaxTolerance;
     module.attr("PIXEL_COUNT") = kospel::ScreenWidth * kospel::ScreenHeight;
+    module.attr("DEFAULT_MAX_STEPS") = kospel::DefaultMaxSteps;
+    module.attr("DEFAULT_TOLERANCE") = kospel::DefaultTolerance;
+    module.attr("DEFAULT_MAX_GROUP") = kospel::DefaultMaxGroup;
+    module.attr("DEFAULT_MAX_UNMATCHED") = kospel::DefaultMaxUnmatched;
+    module.attr("DEFAULT_TIMEOUT") = kospel::DefaultTimeout;
+    module.attr("DEFAULT_SEED") = kospel::DefaultSeed;
 
     py::class_<RunRecord>(module, "RunRecord", "How a run ended, and its final screen.")
         .def_property_readonly("status", [](const RunRecord& r) { return r.outcome.status; })
@@ -296,6 +314,8 @@ PYBIND11_MODULE(_kospel, module) {
         .def("__iter__", [](EventStream& s) -> EventStream& { return s; })
         .def("__next__", &EventStream::next)
         .def_property_readonly("done", &EventStream::done)
+        .def_property_readonly("started", &EventStream::started)
+        .def_property_readonly("given", &EventStream::given)
         .def_property_readonly("status", [](const EventStream& s) { return s.outcome().status; })
         .def_property_readonly("message", [](const EventStream& s) { return message_text(s.outcome().message); })
         .def_property_readonly("line", [](const EventStream& s) { return s.outcome().line; })
@@ -320,4 +340,5 @@ PYBIND11_MODULE(_kospel, module) {
     module.def("compare", &compare_sources, py::arg("reference"), py::arg("answer"), py::arg("name"),
                py::arg("options"));
     module.def("event_fields", &event_field_names, "Each kind of event's field names, in order.");
+    module.def("commands", &command_rows, "The commands as (name, operands), in the table's order.");
 }
