@@ -44,7 +44,7 @@ from typing import Any, Iterable, Iterator, Optional, Union
 
 from . import _kospel
 from ._show import Shown, result_bundle, stop_text
-from .checking import Check, Problem, check
+from .checking import Check, Diagnostic, Problem, check
 from .errors import KospelError, place_text
 from .grading import ReferenceFailed, Verdict, compare
 
@@ -60,6 +60,7 @@ __all__ = [
     "Turtle",
     "Check",
     "Problem",
+    "Diagnostic",
     "Verdict",
     "KospelError",
     "ReferenceFailed",

@@ -3,8 +3,8 @@
 It is the language server's and the playground's diagnosis, from the same
 C++ library: the text runs headless under a step limit with every WAIT
 answered and a fixed seed, and its first error (with fixes, such as "Did
-you mean TURN?"), then its warnings (an opener never closed, ...) are
-told with their places.
+you mean TURN?"), then its warnings (an opener never closed, ...) are told
+with their places, and what the run drew and left in its variables.
 """
 
 import collections
@@ -25,6 +25,25 @@ class Problem(collections.namedtuple("Problem", "severity message line column"))
         return place_text(self.line, self.column, self.message)
 
 
+Diagnostic = collections.namedtuple(
+    "Diagnostic", "severity code message line column begin end fixes explanations")
+Diagnostic.__doc__ = """One thing the diagnosis found, as the language server tells it:
+``severity`` (``"error"``, ``"warning"`` or ``"hint"``), ``code`` (stable,
+one a message or kind of warning: ``"command-not-found"``), ``message``
+(exactly what kospeltr writes, for an error), ``line`` and ``column`` (from
+1), ``begin`` and ``end`` (byte offsets of the text as given), ``fixes`` (a
+list of :class:`Fix`) and ``explanations`` (a list of (id, sentence))."""
+
+Fix = collections.namedtuple("Fix", "title begin end replacement")
+Fix.__doc__ = """An edit that mends a fault: ``title`` ("Did you mean TURN?") and the
+bytes from ``begin`` to ``end`` of the text replaced by ``replacement``."""
+
+Subroutine = collections.namedtuple("Subroutine", "name begin end calls draws")
+Subroutine.__doc__ = """A definition: its ``name``, the bytes of its text from ``:`` to ``;``
+(``begin``, ``end``), the ``calls`` that began and what they ``draws``, in a
+sentence ("draws 4 lines; ends at x 320, y 240, heading 0")."""
+
+
 class Check:
     """What :func:`check` found.
 
@@ -35,16 +54,33 @@ class Check:
         more_warnings: more were found than are listed.
         problems: the errors, then the warnings.
         ok: no error (warnings allowed). ``bool(check)`` is ``ok``.
+        diagnostics: all of them as :class:`Diagnostic`, with their codes,
+            fixes and explanations, hints after the warnings.
+        budget_spent: the run made as many steps as it was allowed, so
+            nothing is said of what lies beyond.
+        variables: each variable's value where the run left it, by name.
+        subroutines: the definitions, as :class:`Subroutine`, by name.
+        drawing: what the whole run drew, in a sentence.
     """
 
-    __slots__ = ("errors", "warnings", "more_warnings", "diagnostics", "budget_spent")
+    __slots__ = ("errors", "warnings", "more_warnings", "diagnostics", "budget_spent", "variables", "subroutines",
+                 "drawing")
 
-    def __init__(self, errors, warnings, more_warnings, diagnostics=(), budget_spent=False):
-        self.errors = errors
-        self.warnings = warnings
+    def __init__(self, found, more_warnings):
+        self.diagnostics = [
+            Diagnostic(d["severity"], d["code"], d["message"], d["line"], d["column"], d["begin"], d["end"],
+                       [Fix(*fix) for fix in d["fixes"]], list(d["explanations"]))
+            for d in found["diagnostics"]
+        ]
+        self.errors = [Problem(d.severity, d.message, d.line, d.column) for d in self.diagnostics
+                       if d.severity == "error"][:1]
+        self.warnings = [Problem(d.severity, d.message, d.line, d.column) for d in self.diagnostics
+                         if d.severity == "warning"]
         self.more_warnings = more_warnings
-        self.diagnostics = list(diagnostics)
-        self.budget_spent = budget_spent
+        self.budget_spent = found["budget_spent"]
+        self.variables = {name: value for name, value, _begin, _end in found["variables"]}
+        self.subroutines = {s[0]: Subroutine(*s) for s in found["subroutines"]}
+        self.drawing = found["drawing"]
 
     @property
     def problems(self) -> List[Problem]:
@@ -63,13 +99,22 @@ class Check:
         return f"<kospel.Check {len(self.errors)} error(s), {len(self.warnings)} warning(s)>"
 
 
-def check(text) -> Check:
-    """Loads and prescans the text without running it, as the playground's
-    live check does, and returns a :class:`Check` of the error found (its
-    message, line and column) or, without one, the warnings."""
-    from . import _source
+def check(text, *, max_steps=None) -> Check:
+    """Says what a run of the text would report, without drawing anything
+    anywhere: the text runs headless under the step limit (``max_steps``,
+    :data:`kospel.DEFAULT_MAX_STEPS` unless given), with every WAIT
+    answered and a fixed seed, as the language server and the playground
+    diagnose it. Returns a :class:`Check` of the run's error (its message,
+    line and column, as :func:`kospel.run` gives them), the warnings, and
+    what the run drew and left in its variables.
 
-    status, message, line, column, found, more = _kospel.check(_source(text))
-    if status:
-        return Check([Problem("error", message, line, column)], [], False)
-    return Check([], [Problem("warning", m, l, c) for m, l, c in found], bool(more))
+    ``text`` is a program as :func:`kospel.run` takes it."""
+    from . import DEFAULT_MAX_STEPS, _max_events, _source
+
+    source = _source(text)
+    limit = _max_events(DEFAULT_MAX_STEPS if max_steps is None else max_steps)
+    found = _kospel.analyse(source, limit if limit >= 0 else 2**64 - 1)
+    # The text's warnings are cut at a number; the loader's check says
+    # whether there were more.
+    more = _kospel.check(source)[5]
+    return Check(found, bool(more))

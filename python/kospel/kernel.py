@@ -19,9 +19,9 @@ the language server tells them. Interrupting a cell stops its program.
 """
 
 import argparse
-import base64
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -29,6 +29,7 @@ import tempfile
 from ipykernel.kernelbase import Kernel
 
 import kospel
+import kospel.commands
 from kospel._show import picture_bundle
 
 KERNEL_NAME = "kospel"
@@ -38,6 +39,14 @@ KERNEL_NAME = "kospel"
 # run's (a million steps' trace is tens of megabytes).
 SHOWN_TRACE_LINES = 1000
 SHOWN_TRACE_BYTES = 256 * 1024
+
+# The steps the diagnosis behind completion and inspection may run: enough
+# for any lesson's names, few enough to answer while a key is held.
+LOOKUP_STEPS = 200_000
+
+# A token: the language separates them by white space alone.
+TOKEN_END = re.compile(r"\S*$")
+TOKEN_START = re.compile(r"^\S*")
 
 
 def whole_number(word, value, what):
@@ -152,6 +161,51 @@ class KospelKernel(Kernel):
 
     def do_is_complete(self, code):
         return {"status": "complete"}
+
+    @staticmethod
+    def _names(code):
+        """The cell's variables and subroutines, as its run leaves them."""
+        try:
+            program = CellOptions(code).program
+        except ValueError:
+            program = code
+        found = kospel.check(program, max_steps=LOOKUP_STEPS)
+        return found.variables, found.subroutines
+
+    def do_complete(self, code, cursor_pos):
+        """Completes the token before the cursor with the commands, from the
+        interpreter's table, and the cell's own names."""
+        before = code[:cursor_pos]
+        word = TOKEN_END.search(before).group(0)
+        start = cursor_pos - len(word)
+        variables, subroutines = self._names(code)
+        names = [command.name for command in kospel.commands.COMMANDS] + list(subroutines) + list(variables)
+        # Names are found without regard to case; a command is offered as
+        # the table writes it, a name as the program does.
+        matches = [name for name in dict.fromkeys(names) if name.upper().startswith(word.upper())]
+        return {"status": "ok", "matches": matches, "cursor_start": start, "cursor_end": cursor_pos, "metadata": {}}
+
+    def do_inspect(self, code, cursor_pos, detail_level=0, omit_sections=()):
+        """Tells of the token under the cursor: what a command takes, a
+        variable's value where the run left it, what a subroutine draws."""
+        word = TOKEN_END.search(code[:cursor_pos]).group(0) + TOKEN_START.search(code[cursor_pos:]).group(0)
+        told = None
+        command = kospel.commands.BY_NAME.get(word.upper())
+        if command is not None:
+            told = command.described
+        elif word:
+            variables, subroutines = self._names(code)
+            by_upper = {name.upper(): name for name in list(variables) + list(subroutines)}
+            name = by_upper.get(word.upper())
+            if name in subroutines:
+                made = subroutines[name]
+                calls = "once" if made.calls == 1 else f"{made.calls} times"
+                told = f"{name}: a subroutine, called {calls}; {made.draws}"
+            elif name in variables:
+                told = f"{name}: a variable, which the run left at {variables[name]}"
+        if told is None:
+            return {"status": "ok", "found": False, "data": {}, "metadata": {}}
+        return {"status": "ok", "found": True, "data": {"text/plain": told}, "metadata": {}}
 
 
 def install(user=False, prefix=None):

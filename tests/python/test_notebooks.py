@@ -189,3 +189,47 @@ def test_the_lesson_notebook_runs_and_its_check_passes(jupyter_path):
     assert any("image/png" in o.get("data", {}) for o in shown)
     texts = "".join(o.get("text", "") for o in shown)
     assert "Well done" in texts
+
+
+CELL = ": SQUARE ASSIGN I 0 { I < 4 ? FORWARD 50 TURN 90 ADD I 1 } ;\nASSIGN Size 3 SQUARE "
+
+
+@pytest.mark.parametrize("code,cursor,matches", [
+    ("FO", None, ["FORWARD"]),
+    ("fg 1 ci", None, ["CIRCLE"]),
+    ("P", None, ["POINT", "PENUP", "PENDN", "POWN"]),
+    (CELL + "SQ", None, ["SQUARE"]),
+    (CELL + "si", None, ["Size"]),
+    (CELL + "TU", None, ["TURN"]),
+    ("G 1 FG 2", 1, ["GOTO", "GETX", "GETY", "GETANG"]),
+])
+def test_the_kernel_completes_commands_and_names(kernel_client, code, cursor, matches):
+    cursor = len(code) if cursor is None else cursor
+    reply = kernel_client.complete(code, cursor, reply=True, timeout=30)["content"]
+    assert reply["matches"] == matches
+    word = code[:cursor].split()[-1] if code[:cursor].strip() else ""
+    assert (reply["cursor_start"], reply["cursor_end"]) == (cursor - len(word), cursor)
+
+
+@pytest.mark.parametrize("code,cursor,said", [
+    ("ARC 30 90", 1, "ARC n n: takes a number, then a number"),
+    ("fg 2", 2, "FG n: takes a number"),
+    (CELL, len(CELL) - 3, "SQUARE: a subroutine, called once; draws 4 lines"),
+    (CELL, CELL.index("Size") + 2, "Size: a variable, which the run left at 3"),
+    (CELL, CELL.index("50") + 1, None),
+])
+def test_the_kernel_tells_of_the_token_under_the_cursor(kernel_client, code, cursor, said):
+    reply = kernel_client.inspect(code, cursor, reply=True, timeout=30)["content"]
+    assert reply["status"] == "ok" and reply["found"] == (said is not None)
+    if said:
+        assert reply["data"]["text/plain"].startswith(said)
+
+
+@pytest.fixture
+def kernel_client(jupyter_path):
+    from jupyter_client.manager import start_new_kernel
+
+    manager, client = start_new_kernel(kernel_name="kospel")
+    yield client
+    client.stop_channels()
+    manager.shutdown_kernel(now=True)
