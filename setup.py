@@ -56,12 +56,15 @@ class CMakeBuild(build_ext):
              "-DKOSPEL_PYTHON=ON", f"-DPython_EXECUTABLE={sys.executable}"],
             check=True,
         )
-        subprocess.run(["cmake", "--build", str(folder), "--target", ext.target, "-j", jobs], check=True)
+        # kospeldiff goes into the package beside the module: kospel.grade
+        # runs the program itself, so that its marks are the program's.
+        subprocess.run(["cmake", "--build", str(folder), "--target", ext.target, "kospeldiff", "-j", jobs], check=True)
         made = sorted((folder / "python" / "kospel").glob("_kospel*.so"))
         if not made:
             raise RuntimeError("CMake built no module _kospel (is pybind11-dev installed?)")
         built.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(made[0], built)
+        shutil.copy2(folder / "kospeldiff", built.parent / "kospeldiff")
 
 
 setup(ext_modules=[CMakeExtension("kospel._kospel", "_kospel")], cmdclass={"build_ext": CMakeBuild})

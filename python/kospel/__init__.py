@@ -46,7 +46,7 @@ from . import _kospel
 from ._show import Shown, result_bundle, stop_text
 from .checking import Check, Diagnostic, Problem, check
 from .errors import KospelError, place_text
-from .grading import ReferenceFailed, Verdict, compare
+from .grading import Grade, ReferenceFailed, Verdict, compare, grade
 
 __all__ = [
     "run",
@@ -54,6 +54,7 @@ __all__ = [
     "events",
     "check",
     "compare",
+    "grade",
     "Result",
     "Event",
     "Events",
@@ -62,6 +63,7 @@ __all__ = [
     "Problem",
     "Diagnostic",
     "Verdict",
+    "Grade",
     "KospelError",
     "ReferenceFailed",
     "EVENT_FIELDS",

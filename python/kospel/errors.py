@@ -72,12 +72,12 @@ class KospelError(Exception):
         # Rebuilt from its parts, so that it crosses a process pool whole.
         return (_rebuilt, (self.message, self.line, self.column, self.text, self.hint))
 
-    def _render_traceback_(self):
-        # IPython shows these lines in place of a traceback through the
-        # package's own frames, which tell a learner nothing: the error in
-        # red, then its line and caret.
+    def _render_traceback_(self) -> "list[str]":
+        # IPython (and the kospel kernel) show these lines in place of a
+        # traceback through the package's own frames, which tell a learner
+        # nothing: the error in red, then its line and caret.
         lines = self._lines()
-        return [f"\x1b[0;31mKospelError\x1b[0m: {lines[0]}"] + lines[1:]
+        return [f"\x1b[0;31mKospelError: {lines[0]}\x1b[0m"] + lines[1:]
 
 
 def _rebuilt(message, line, column, text, hint):

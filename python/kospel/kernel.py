@@ -154,7 +154,7 @@ class KospelKernel(Kernel):
             self._send_picture(result, options.picture)
         if result.status:
             error = kospel.KospelError(result.message, result.line, result.column, result._source)
-            return self._error("KospelError", result.error, str(error).split("\n"))
+            return self._error("KospelError", result.error, error._render_traceback_())
         if not silent and result.stopped:
             self._send_text("stderr", result.stopped + "\n")
         return {"status": "ok", "execution_count": self.execution_count, "payload": [], "user_expressions": {}}
