@@ -23,7 +23,6 @@ add_executable(kospel_module
   web/src/gif/gif_encoder.cpp
   web/src/goal_check.cpp
   web/src/goal_check_export.cpp
-  web/src/page_bridge.cpp
   web/src/page_session.cpp
   web/src/picture_export.cpp
   web/src/playground.cpp
@@ -33,7 +32,7 @@ add_executable(kospel_module
 target_include_directories(kospel_module PRIVATE web/src)
 target_link_libraries(kospel_module PRIVATE kospel_compare kospel_frame kospel_trace kospel_draw)
 set(KOSPEL_MODULE_EXPORTS
-  _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
+  _kospel_playground _kospel_frame_layout _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
   _kospel_previous_event _kospel_present _kospel_end _kospel_check
   _kospel_message _kospel_error_start _kospel_error_end _kospel_loaded_text _kospel_loaded_length
   _kospel_source_offset _malloc _free)
@@ -63,13 +62,17 @@ add_custom_command(OUTPUT ${KOSPEL_TABLES_JSON}
 
 set(KOSPEL_WEB ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(KOSPEL_WEB_DIST ${KOSPEL_WEB}/dist CACHE PATH "Where the page's generated scripts go")
+# The worker's scripts, joined in this order: what they share, the run the
+# page shows, the other tasks, then the messages' dispatch.
+set(KOSPEL_WORKER_SCRIPTS ${KOSPEL_WEB}/js/worker_state.js ${KOSPEL_WEB}/js/worker_run.js
+    ${KOSPEL_WEB}/js/worker_tasks.js ${KOSPEL_WEB}/js/worker_main.js)
 file(GLOB KOSPEL_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples/*.kos)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-worker.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_worker.js $<TARGET_FILE:kospel_module>
           ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB_DIST}/kospel-worker.js
-          ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
-  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
+          ${KOSPEL_WORKER_SCRIPTS}
+  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WORKER_SCRIPTS}
           ${KOSPEL_WEB}/tools/bundle_worker.js
   VERBATIM)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
