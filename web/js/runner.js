@@ -24,6 +24,9 @@
 
   // A Stop the worker does not answer in this long (it cannot be, as it
   // answers between slices of a few milliseconds) ends the worker itself.
+  // The time counts from when the worker has its interpreter: a worker
+  // still compiling it (a run asked for at once after another, on a busy
+  // machine) is not stuck, and is to answer with the run's trace.
   const StopAnswerMs = 2000;
 
   // One run in its worker. handlers get the worker's messages: onFrame,
@@ -38,6 +41,8 @@
       this.asked = new Map();
       this.nextId = 1;
       this.stopTimer = 0;
+      this.stopAsked = false;
+      this.ready = !!worker.kospelReady;  // the worker's interpreter has started
       worker.onmessage = (event) => this.take(event.data);
       worker.onerror = (event) => {
         if (this.closed) return;
@@ -49,6 +54,12 @@
     }
 
     take(m) {
+      if (m.type === 'ready') {
+        this.worker.kospelReady = true;
+        this.ready = true;
+        if (this.stopAsked) this.awaitStop();
+        return;
+      }
       if (this.closed || m.run !== this.id) return;
       const h = this.handlers;
       switch (m.type) {
@@ -106,8 +117,13 @@
       if (!this.running) return false;
       this.running = false;
       this.send({ type: 'stop' });
-      this.stopTimer = setTimeout(() => this.close(), StopAnswerMs);
+      this.stopAsked = true;
+      if (this.ready) this.awaitStop();
       return true;
+    }
+
+    awaitStop() {
+      if (!this.stopTimer && !this.closed) this.stopTimer = setTimeout(() => this.close(), StopAnswerMs);
     }
 
     close() {
@@ -151,6 +167,7 @@
         if (this.onBroken) this.onBroken(text);
       };
       worker.onmessage = (event) => {
+        if (event.data.type === 'ready') worker.kospelReady = true;
         if (event.data.type === 'failed') watch(event.data.text);
       };
       worker.onerror = (event) => watch(event.message || 'the worker could not start');

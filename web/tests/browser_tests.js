@@ -920,6 +920,65 @@ const OtherCases = [
     },
   },
   {
+    name: 'embed: runs asked back to back get one answer each, in order, with their own traces; a program that is no text is refused',
+    async run({ browser, native }) {
+      const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto('file://' + path.join(h.WebDir, 'embed-example.html'));
+      await page.frameLocator('#picture').locator('#run').waitFor();
+      await page.evaluate(() => {
+        window.answers = [];
+        window.addEventListener('message', (event) => {
+          if (event.data.type === 'kospel-result') window.answers.push(event.data);
+        });
+        window.tell = (message) => document.getElementById('picture').contentWindow.postMessage(message, '*');
+      });
+      const waitForAnswers = (n) => page.waitForFunction((count) => window.answers.length >= count, n, { timeout: 30000 });
+      // A learner double-clicking Run: four runs asked at once, each endless
+      // loop told apart by its lines; the last one ends by itself.
+      const programs = [1, 2, 3].map((k) => `{ 1 = 1 ? FORWARD ${k} TURN 7 }`).concat(['FORWARD 4 CIRCLE 40']);
+      await page.evaluate((texts) => texts.forEach((program, i) => window.tell({ type: 'kospel-run', program, id: i + 1 })),
+        programs);
+      await waitForAnswers(4);
+      await page.waitForTimeout(500);
+      let answers = await page.evaluate(() => window.answers);
+      h.expectEqual(JSON.stringify(answers.map((a) => [a.id, a.status])),
+        JSON.stringify([[1, 'replaced'], [2, 'replaced'], [3, 'replaced'], [4, 0]]), 'one answer a run, in order');
+      h.expectEqual(answers[3].trace, native.trace(programs[3]).stdout, 'the last run answers with its own whole trace');
+      h.expect(answers[3].traceWhole === true, 'the finished run says its trace is whole');
+      for (const [i, a] of answers.slice(0, 3).entries()) {
+        // Each replaced run's trace is its own loop's, and bounded.
+        const moves = new Set(a.trace.match(/^Forward \d+$/mg) || []);
+        h.expectEqual(JSON.stringify([...moves]), JSON.stringify([`Forward ${i + 1}`]), `run ${i + 1}'s trace is its own (${JSON.stringify(a.trace.slice(0, 60))}, ${a.traceWhole})`);
+        h.expect(new TextEncoder().encode(a.trace).length <= 64 * 1024, `run ${i + 1}'s trace is bounded`);
+      }
+      // A run replaced after a while answers with its trace's latest part,
+      // within the documented 64 KB.
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'long' }), EndlessLoop);
+      await page.waitForTimeout(1500);
+      // Not a text: nothing runs, the run going on is replaced and answered
+      // first, then the refusal.
+      await page.evaluate(() => window.tell({ type: 'kospel-run', program: 42, id: 'number' }));
+      await page.evaluate(() => window.tell({ type: 'kospel-run', id: 'none' }));
+      await waitForAnswers(7);
+      await page.waitForTimeout(300);
+      answers = await page.evaluate(() => window.answers.slice(4));
+      h.expectEqual(JSON.stringify(answers.map((a) => [a.id, a.status])),
+        JSON.stringify([['long', 'replaced'], ['number', 'refused'], ['none', 'refused']]), 'replaced, then refused');
+      const long = answers[0];
+      h.expect(!long.traceWhole && long.trace.length > 0 && new TextEncoder().encode(long.trace).length <= 64 * 1024,
+        `a long run's trace is bounded: ${long.trace.length} characters, whole ${long.traceWhole}`);
+      h.expect(/\nForward 5\nTurn 7\n/.test(long.trace.slice(-200)), `its latest lines: ${JSON.stringify(long.trace.slice(-40))}`);
+      h.expect(/text/.test(answers[1].message) && answers[1].trace === '', `the refusal: ${answers[1].message}`);
+      h.expectEqual(await page.frameLocator('#picture').locator('body').getAttribute('data-state'), 'idle',
+        'nothing runs after a refusal');
+      h.expectEqual(JSON.stringify(errors), '[]', 'no errors in the page');
+      await context.close();
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));
@@ -979,14 +1038,29 @@ const OtherCases = [
       const page = await h.openPage(browser);
       await h.setProgram(page, source);
       await setSpeed(page, 3);
+      // The pictures and marks are looked at in the page itself, at every
+      // frame of the run: a test that reads the whole canvas out over the
+      // wire each time sees only one or two of the steps on a loaded
+      // machine (reading it takes longer than the run).
+      await page.evaluate(() => {
+        window.seenWhileRunning = { counts: [], marks: [] };
+        const canvas = document.getElementById('screen');
+        const look = () => {
+          if (document.body.dataset.state !== 'running') return;
+          const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let count = 0;
+          for (let i = 0; i < rgba.length; i += 4) if (rgba[i] !== 0 || rgba[i + 1] !== 0 || rgba[i + 2] !== 170) count++;
+          window.seenWhileRunning.counts.push(count);
+          window.seenWhileRunning.marks.push(window.kospelPlayground.mark('running'));
+          requestAnimationFrame(look);
+        };
+        document.getElementById('run').addEventListener('click', () => requestAnimationFrame(look), { once: true });
+      });
       await page.click('#run');
-      const counts = new Set();
-      const marked = new Set();
-      while (await page.evaluate(() => document.body.dataset.state) === 'running') {
-        counts.add(await nonBackgroundPixels(page));
-        marked.add(await page.evaluate(() => window.kospelPlayground.mark('running')));
-        await page.waitForTimeout(25);
-      }
+      await h.waitForState(page, 'done');
+      const seen = await page.evaluate(() => window.seenWhileRunning);
+      const counts = new Set(seen.counts);
+      const marked = new Set(seen.marks);
       h.expect(counts.has(101) && counts.has(201), `pictures seen while running: ${[...counts]}`);
       for (const action of ['FORWARD 100', 'TURN 90']) h.expect(marked.has(action), `marks seen: ${[...marked]}`);
       h.expectSamePicture(await h.canvasRgb(page), native.picture(source).rgb, 'slow');
