@@ -19,6 +19,7 @@ find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_m
 # giflib's calls, since the browser has no giflib. A lesson's check is
 # kospeldiff's comparison, its library linked in.
 add_executable(kospel_module
+  web/src/analysis_export.cpp
   web/src/debugger_export.cpp
   web/src/gif/gif_encoder.cpp
   web/src/goal_check.cpp
@@ -30,7 +31,7 @@ add_executable(kospel_module
   web/src/warnings_export.cpp
 )
 target_include_directories(kospel_module PRIVATE web/src)
-target_link_libraries(kospel_module PRIVATE kospel_compare kospel_frame kospel_trace kospel_draw)
+target_link_libraries(kospel_module PRIVATE kospel_diagnose kospel_compare kospel_frame kospel_trace kospel_draw)
 set(KOSPEL_MODULE_EXPORTS
   _kospel_playground _kospel_frame_layout _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
   _kospel_previous_event _kospel_present _kospel_end _kospel_check
@@ -42,7 +43,7 @@ list(APPEND KOSPEL_MODULE_EXPORTS _kospel_variable_count _kospel_variable_name _
   _kospel_variables_changed _kospel_call_depth _kospel_call_start _kospel_call_end _kospel_drawing_colour _kospel_next_action
   _kospel_trace _kospel_trace_text _kospel_trace_from_start _kospel_trace_forget
   _kospel_clear_breakpoints _kospel_set_breakpoint)
-list(APPEND KOSPEL_MODULE_EXPORTS _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
+list(APPEND KOSPEL_MODULE_EXPORTS _kospel_analyse _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
 list(APPEND KOSPEL_MODULE_EXPORTS _kospel_goal _kospel_goal_problem _kospel_goal_pixels _kospel_goal_palette
   _kospel_compare _kospel_compare_reasons _kospel_compare_score _kospel_compare_differences _kospel_differences_height)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)

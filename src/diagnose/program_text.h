@@ -39,7 +39,10 @@ public:
 
     // The range in the text as given of the loaded characters [start, end).
     TextRange range_of(int start, int end) const;
-    TextRange token_range(int t) const { return range_of(tokens_[t].start, tokens_[t].end); }
+    TextRange token_range(int t) const {
+        const LoadedToken& token = tokens_[static_cast<std::size_t>(t)];
+        return range_of(token.start, token.end);
+    }
     // The range of the whole text's end, where an insertion at the end goes.
     TextRange end_range() const { return TextRange{original_.size(), original_.size()}; }
     TextPlace place_of(std::size_t offset) const;

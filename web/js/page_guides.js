@@ -65,7 +65,9 @@
         this.tour.show(this.tour.index);
       }
       this.guides[name][0].scrollIntoView({ block: 'nearest' });
-      (name === 'help' ? $('help-find') : $('lesson-title')).focus({ preventScroll: true });
+      // Help's search box takes the focus; in the lessons the panel's head,
+      // from which Tab reaches Close and the list of lessons.
+      (name === 'help' ? $('help-find') : $('lessons-head')).focus({ preventScroll: true });
       if (name === 'help') this.help.markCommand(this.cursorCommand());
     }
   }

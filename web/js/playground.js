@@ -159,12 +159,19 @@
       controls.start(false);
       return;
     }
-    if (!controls.inRun()) return;
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      controls.stop();
-      return;
+    // Escape in the editor is the first half of Esc then Tab, which leaves
+    // it: it stops nothing.
+    const inEditor = !!(event.target.closest && event.target.closest('.cm-editor'));
+    const row = Kospel.PageKeys.buttonKey(event);
+    if (row && !event.defaultPrevented && !(row.button === 'stop' && inEditor)) {
+      const button = $(row.button);
+      if (row.button !== 'stop' || controls.inRun()) {
+        event.preventDefault();
+        button.click();
+        return;
+      }
     }
+    if (!controls.inRun() || event.key === 'Escape') return;
     if (event.repeat || event.key === 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
     if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) return;
     const control = event.target.closest && event.target.closest('button, select, input, a');
@@ -177,6 +184,14 @@
   });
   const fitPage = Kospel.layPage(view, screenBox, (words) => { $('status').textContent = words; });
   new Kospel.PageGuides(page, controls, fitPage, () => cursorCommand);
+
+  // The keys: on the buttons' titles, in Help, and how to leave the editor
+  // shown while it has the focus.
+  Kospel.PageKeys.titleButtons();
+  Kospel.PageKeys.listKeys($('help-keys'));
+  $('editor-keys').textContent = Kospel.PageKeys.editorLeaveWords;
+  $('editor').addEventListener('focusin', () => { $('editor-keys').hidden = false; });
+  $('editor').addEventListener('focusout', () => { $('editor-keys').hidden = true; });
 
   view.clear();
   controls.showSpeed();

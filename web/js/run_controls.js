@@ -29,6 +29,10 @@
   // somewhere, for good or for now.
   const Movable = ['paused', 'done', 'stopped'];
 
+  // The diagnostics run a program headless for at most so many steps: an
+  // endless loop is told as one past them.
+  const AnalysisSteps = 1000000;
+
   const newSeed = () => Math.floor(Date.now() / 1000) & 0xffff;
 
   class RunControls {
@@ -162,6 +166,7 @@
           if (result.status !== 0) document.body.classList.add('failed');
           this.setState('done', this.doneWords());
           if (result.status !== 0) results.showError(errorRange, result.message, explained);
+          this.explainRun();
         },
         onStopped: () => {
           view.drawNow();
@@ -227,6 +232,17 @@
       run.paused = false;
       this.setState('stopped', 'Stopped before the end.');
       this.results.describePicture('The picture when the run was stopped: ');
+      this.explainRun();
+    }
+
+    // Asks the diagnostics about the program run, and shows their words
+    // once they come, if that run is still the one shown.
+    explainRun() {
+      const { runner, run } = this.page;
+      const program = run.program;
+      runner.analyse(program.bytes, AnalysisSteps).then((analysis) => {
+        if (analysis && run.program === program) this.results.showExplanations(analysis);
+      });
     }
 
     pause() {

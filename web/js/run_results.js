@@ -119,6 +119,27 @@
         KospelTables, KospelManual);
     }
 
+    // The diagnostics' words on the run that has ended or was stopped, in a
+    // learner's words beside the exact message: the explanations of its
+    // error in the error box; those of what it ran to a quiet end (an opener
+    // never closed) and of what it did (a variable that stays as it was in
+    // an endless loop, a count that wraps) where the status is.
+    showExplanations(analysis) {
+      const sentences = (d) => d.explanations.map((e) => Kospel.explanationText(e));
+      const errors = analysis.diagnostics.filter((d) => d.severity === 'error');
+      const others = analysis.diagnostics.filter((d) => d.severity !== 'error');
+      const list = $('error-explained');
+      list.textContent = '';
+      const told = $('error-help').textContent;
+      for (const sentence of errors.flatMap(sentences)) {
+        if (told.includes(sentence)) continue;
+        const item = document.createElement('li');
+        item.textContent = sentence;
+        list.append(item);
+      }
+      $('run-explained').textContent = [...new Set(others.flatMap(sentences))].join(' ');
+    }
+
     describePicture(head) {
       $('screen').setAttribute('aria-label', head + this.page.view.describe());
     }
@@ -136,6 +157,8 @@
       $('error-box').classList.remove('shown');
       $('error-place').textContent = '';
       $('error-help').textContent = '';
+      $('error-explained').textContent = '';
+      $('run-explained').textContent = '';
       document.body.classList.remove('failed');
       editor.setMark('error', null);
       editor.setMark('running', null);
@@ -143,6 +166,10 @@
       $('screen').setAttribute('aria-label', 'The picture: not drawn yet');
     }
   }
+
+  // An explanation's sentence: the English the diagnostics made from its
+  // row, until the page speaks the learner's language.
+  Kospel.explanationText = Kospel.explanationText || ((explanation) => explanation.text);
 
   RunResults.ManualAddress = ManualAddress;
   Kospel.RunResults = RunResults;

@@ -251,16 +251,40 @@
     // the answer to the latest question.
     check(bytes, onChecked) {
       if (this.broken) return;
+      this.checkId += 1;
+      this.onChecked = onChecked;
+      this.checking().postMessage({ type: 'check', source: bytes, id: this.checkId });
+    }
+
+    // The worker that checks and analyses programs, made when first needed.
+    checking() {
       if (!this.checker) {
         this.checker = makeWorker();
+        this.analyses = new Map();
         this.checker.onmessage = (event) => {
           const m = event.data;
           if (m.type === 'checked' && m.id === this.checkId && this.onChecked) this.onChecked(m);
+          if (m.type !== 'analysed') return;
+          const resolve = this.analyses.get(m.id);
+          this.analyses.delete(m.id);
+          if (resolve) resolve(m.analysis);
         };
       }
-      this.checkId += 1;
-      this.onChecked = onChecked;
-      this.checker.postMessage({ type: 'check', source: bytes, id: this.checkId });
+      return this.checker;
+    }
+
+    // What the diagnostics say of the program's bytes, run headless within
+    // maxSteps steps (analysis_export.cpp); null when the interpreter is
+    // broken.
+    analyse(bytes, maxSteps) {
+      if (this.broken) return Promise.resolve(null);
+      const worker = this.checking();
+      this.analysisId = (this.analysisId || 0) + 1;
+      const id = -this.analysisId;  // apart from the checks' ids
+      return new Promise((resolve) => {
+        this.analyses.set(id, resolve);
+        worker.postMessage({ type: 'analyse', source: bytes, id, maxSteps });
+      });
     }
 
     // A lesson's goal picture, or the check of a program against the goal

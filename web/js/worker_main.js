@@ -10,6 +10,7 @@ const Handlers = {
   run: (state, message) => startRun(state, message),
   'warm-up': (state) => warmUp(state),
   check: (state, message) => check(state, message.source, message.id),
+  analyse: (state, message) => analyse(state, message),
   picture: (state, message) => picture(state, message),
   goal: (state, message) => goalPicture(state, message),
   compare: (state, message) => compareWithGoal(state, message),

@@ -26,6 +26,17 @@ function check(state, source, id) {
   });
 }
 
+// What the diagnostics say of a program (analysis_export.cpp): its error,
+// the openers it never closes and hints of what its run did, each with its
+// explanations, within maxSteps steps of a headless run.
+function analyse(state, message) {
+  const { module, page } = state;
+  const at = copyIn(module, message.source);
+  const json = module.UTF8ToString(module._kospel_analyse(page, at, message.source.length, message.maxSteps));
+  module._free(at);
+  self.postMessage({ type: 'analysed', id: message.id, analysis: JSON.parse(json) });
+}
+
 // The openers that the text just checked never closes (warnings_export.cpp).
 function textWarnings(state) {
   const { module, page } = state;

@@ -67,6 +67,8 @@ struct Playground {
     TextWarnings warnings = {0, false, {}};
     // The frame's layout, as the script reads it.
     std::string frame_layout;
+    // The latest analysis of a program (analysis_export.cpp), as JSON.
+    std::string analysis_json;
 
     const Run& latest_run() const { return latest != nullptr ? *latest : *check.run; }
 };

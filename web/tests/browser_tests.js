@@ -144,6 +144,50 @@ function helpCase(name, source, marked, place, phrases) {
   };
 }
 
+// What the diagnostics add in a learner's words, beside the exact message:
+// the program, whether it ends by itself or is stopped, where the words go
+// and a part of them.
+const ExplanationCases = [
+  ['a loop never closed ends quietly', 'ASSIGN I 0\n{ I < 4 ? FORWARD 10 ADD I 1', 'done', '#run-explained',
+    'Your `{` on line 2 is never closed with `}`: the loop ran once and the program ended there.'],
+  ['tokens without spaces', 'ASSIGN I 0\n{I<4? FORWARD 10 ADD I 1 }', 'done', '#error-explained',
+    'Tokens need spaces between them'],
+  ['a subroutine used before its definition', 'SQ\n: SQ FORWARD 10 ;', 'done', '#error-explained',
+    'definitions come before the main program'],
+  ['a colour by its name', 'BG black', 'done', '#error-explained', 'Colours are numbers from 0 to 15'],
+  ['one number too many', 'FORWARD 80 80', 'done', '#error-explained', 'One number too many: FORWARD takes one'],
+  ['an endless loop, from the variables the run saw', 'ASSIGN I 0\n{ I < 4 ? FORWARD 1 TURN 1 }', 'stopped',
+    '#run-explained', 'I stays 0: does the loop change it?'],
+];
+
+function explanationCase(name, source, ending, where, words) {
+  return {
+    name: `explained: ${name}`,
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      await page.click('#run');
+      if (ending === 'stopped') {
+        await page.waitForTimeout(500);
+        await page.click('#stop');
+      }
+      await h.waitForState(page, ending);
+      await page.waitForFunction(([selector, text]) => document.querySelector(selector).textContent.includes(text),
+        [where, words], { timeout: 15000 }).catch(() => {});
+      const shown = await page.locator(where).textContent();
+      h.expect(shown.includes(words), `"${words}" in ${JSON.stringify(shown)}`);
+      h.expect(await page.locator(where).isVisible(), `${where} in view`);
+      if (where === '#run-explained') {
+        // Said where the status is: the two are next to each other.
+        const [status, note] = await Promise.all(['#status', where].map((s) => page.locator(s).boundingBox()));
+        h.expect(Math.abs(note.y - (status.y + status.height)) < 40, `beside the status: ${JSON.stringify([status, note])}`);
+      }
+      h.expectEqual(JSON.stringify(page.pageErrors), '[]', 'no errors in the page');
+      await page.context().close();
+    },
+  };
+}
+
 async function nonBackgroundPixels(page) {
   const rgb = await h.canvasRgb(page);
   let count = 0;
@@ -979,6 +1023,70 @@ const OtherCases = [
     },
   },
   {
+    name: 'keyboard: how to leave the editor is shown while it has the focus, and its Escape stops no run; Step, Back and To cursor by their keys, listed in Help',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, EndlessLoop);
+      h.expect(await page.locator('#editor-keys').isHidden(), 'no note while the editor has no focus');
+      await page.locator('.cm-content').click();
+      h.expect(await page.locator('#editor-keys').isVisible(), 'the note while the editor has the focus');
+      h.expect((await page.locator('#editor-keys').textContent()).includes('Esc then Tab leaves the editor'),
+        'the note says how to leave it');
+      await page.click('#run');
+      await h.waitForState(page, 'running');
+      await page.locator('.cm-content').focus();
+      await page.keyboard.press('Escape');
+      await page.waitForTimeout(300);
+      h.expectEqual(await page.evaluate(() => document.body.dataset.state), 'running', 'Escape in the editor stops nothing');
+      await page.keyboard.press('Tab');
+      h.expect(!(await page.evaluate(() => !!document.activeElement.closest('.cm-editor'))), 'Esc then Tab left the editor');
+      h.expect(await page.locator('#editor-keys').isHidden(), 'the note goes with the focus');
+      await page.keyboard.press('Escape');
+      await h.waitForState(page, 'stopped');
+      // The debugger's keys, each from outside and inside the editor.
+      await h.setProgram(page, 'FORWARD 10\nTURN 90\nFORWARD 20\nTURN 90');
+      await page.locator('#screen').focus();
+      await page.keyboard.press('F10');
+      await h.waitForState(page, 'paused');
+      await page.keyboard.press('F10');
+      await page.waitForFunction(() => window.kospelPlayground.traceSteps === 1);
+      await page.keyboard.press('F10');
+      await page.waitForFunction(() => window.kospelPlayground.traceSteps === 2);
+      await page.keyboard.press('Shift+F10');
+      await page.waitForFunction(() => window.kospelPlayground.traceSteps === 1);
+      await page.evaluate(() => window.kospelPlayground.editor.focus());
+      await page.keyboard.press('Control+End');
+      await page.keyboard.press('Control+F10');
+      await page.waitForFunction(() => /before line 4/.test(document.getElementById('status').textContent));
+      h.expect((await page.locator('#step').getAttribute('title')).includes('(F10)'), 'Step names its key');
+      await page.click('#open-help');
+      const keys = await page.locator('#help-keys').textContent();
+      for (const key of ['Ctrl+Enter', 'F10', 'Shift+F10', 'Ctrl+F10', 'Esc then Tab']) {
+        h.expect(keys.includes(key), `Help lists ${key}: ${keys}`);
+      }
+      h.expect(await page.locator('#help-keys').isVisible(), 'the keys shown in Help');
+      h.expectEqual(JSON.stringify(page.pageErrors), '[]', 'no errors in the page');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'keyboard: opening Lessons puts the focus where Tab reaches Close and the list; Check my program keeps the focus',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await page.click('#open-lessons');
+      await page.keyboard.press('Tab');
+      h.expectEqual(await page.evaluate(() => document.activeElement.id), 'close-lessons', 'Tab reaches Close');
+      await page.keyboard.press('Tab');
+      h.expectEqual(await page.evaluate(() => document.activeElement.id), 'lesson-list', 'then the list');
+      await page.locator('#lesson-check').focus();
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => !/Checking/.test(document.getElementById('lesson-verdict').textContent) &&
+        document.getElementById('lesson-verdict').textContent !== '', null, { timeout: 30000 });
+      h.expectEqual(await page.evaluate(() => document.activeElement.id), 'lesson-check', 'the focus stays on Check');
+      await page.context().close();
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));
@@ -1621,6 +1729,7 @@ async function main() {
     ...PictureCases.map(([name, source]) => pictureCase(name, source)),
     ...ErrorCases.map((c) => errorCase(...c)),
     ...HelpCases.map((c) => helpCase(...c)),
+    ...ExplanationCases.map((c) => explanationCase(...c)),
     ...OtherCases,
     ...DebuggerCases,
     ...GuideCases,
