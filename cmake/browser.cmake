@@ -88,6 +88,18 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-lessons.js
           ${KOSPEL_WEB_DIST}/kospel-lessons.js
   DEPENDS ${KOSPEL_LESSONS} ${KOSPEL_WEB}/lessons/lessons.json ${KOSPEL_TABLES_JSON}
           ${KOSPEL_WEB}/tools/bundle_lessons.js VERBATIM)
+# The page's words in each language, checked against English and joined,
+# then bundled with intl-messageformat into web/dist/kospel-words.js.
+file(GLOB KOSPEL_WORDS CONFIGURE_DEPENDS ${KOSPEL_WEB}/words/*.json)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/word-catalogues.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_words.js ${KOSPEL_WEB}/words ${KOSPEL_TABLES_JSON}
+          ${KOSPEL_WEB_DIST}/word-catalogues.json
+  DEPENDS ${KOSPEL_WORDS} ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/tools/bundle_words.js VERBATIM)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-words.js
+  COMMAND ${KOSPEL_ESBUILD} ${KOSPEL_WEB}/js/page_words.js --bundle --format=iife --minify --target=es2020
+          --legal-comments=none --log-level=warning --outfile=${KOSPEL_WEB_DIST}/kospel-words.js
+  DEPENDS ${KOSPEL_WEB}/js/page_words.js ${KOSPEL_WEB_DIST}/word-catalogues.json ${KOSPEL_WEB}/package-lock.json VERBATIM)
 set(KOSPEL_EDITOR_SOURCES ${KOSPEL_WEB}/js/editor.js ${KOSPEL_WEB}/js/program_scan.js ${KOSPEL_WEB}/package-lock.json)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-editor.js
   COMMAND ${KOSPEL_ESBUILD} ${KOSPEL_WEB}/js/editor.js --bundle --format=iife --minify --target=es2020
@@ -104,5 +116,5 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/manual.html
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_MANUAL} ${KOSPEL_WEB_DIST}/manual.html
   DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_WEB}/package-lock.json VERBATIM)
 add_custom_target(kospel_page ALL
-  DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js
+  DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js ${KOSPEL_WEB_DIST}/kospel-words.js
           ${KOSPEL_WEB_DIST}/kospel-lessons.js ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)

@@ -6,15 +6,18 @@
 'use strict';
 
 (function (Kospel) {
+  // words: the key of the row's words in the page's catalogues
+  // (page_words.js).
   const PageKeys = [
-    { keys: 'Ctrl+Enter', button: 'run', words: 'Run the program' },
-    { keys: 'F10', button: 'step', words: 'Step: do one command, then pause' },
-    { keys: 'Shift+F10', button: 'step-back', words: 'Back: the run as it was before its last command' },
-    { keys: 'Ctrl+F10', button: 'run-to-cursor', words: "To cursor: run until the run comes to the cursor's line" },
-    { keys: 'Escape', button: 'stop', words: 'Stop the run (outside the editor)' },
-    { keys: 'F9', words: "Set or clear a breakpoint on the cursor's line, in the editor" },
-    { keys: 'Esc then Tab', words: 'leaves the editor (Tab alone indents)' },
+    { keys: 'Ctrl+Enter', button: 'run', words: 'keys.run' },
+    { keys: 'F10', button: 'step', words: 'keys.step' },
+    { keys: 'Shift+F10', button: 'step-back', words: 'keys.step-back' },
+    { keys: 'Ctrl+F10', button: 'run-to-cursor', words: 'keys.run-to-cursor' },
+    { keys: 'Escape', button: 'stop', words: 'keys.stop' },
+    { keys: 'F9', words: 'keys.breakpoint' },
+    { keys: 'Esc then Tab', words: 'keys.leave-editor' },
   ];
+  const say = (key) => window.KospelWords.words(key);
 
   // The name of a key pressed, as the rows write it.
   function pressed(event) {
@@ -34,7 +37,7 @@
     for (const row of PageKeys) {
       if (!row.button) continue;
       const button = document.getElementById(row.button);
-      if (button) button.title = `${row.words} (${row.keys})`;
+      if (button) button.title = `${say(row.words)} (${row.keys})`;
     }
   }
 
@@ -47,14 +50,13 @@
       key.textContent = row.keys;
       term.append(key);
       const words = document.createElement('dd');
-      words.textContent = row.words.charAt(0).toUpperCase() + row.words.slice(1);
+      words.textContent = say(row.words);
       list.append(term, words);
     }
   }
 
   // The sentence shown under the editor while it has the focus.
-  const leaving = PageKeys.find((row) => row.keys === 'Esc then Tab');
-  const editorLeaveWords = `${leaving.keys} ${leaving.words.split(' (')[0]}.`;
+  const editorLeaveWords = () => say('keys.leave-editor');
 
   Kospel.PageKeys = { rows: PageKeys, buttonKey, titleButtons, listKeys, editorLeaveWords };
 })(window.Kospel = window.Kospel || {});

@@ -57,6 +57,7 @@
     step: 0,            // the step shown, of the furthest reached
     horizon: 0,
     view: null,         // what the worker told last of the run where it stands
+    analysis: null,     // what the diagnostics said of the run's program
     turtle: null,       // the turtle of the frame shown
   };
   const runState = new Kospel.RunState({
@@ -111,7 +112,7 @@
   // The controls.
   sources.attach(editor, () => runner.close(), () => {
     results.clear();
-    controls.setState('idle', 'Ready.');
+    controls.say('idle', 'status.ready');
   });
   const clicks = {
     run: () => controls.start(false), stop: () => controls.stop(), pause: () => controls.pause(),
@@ -187,9 +188,19 @@
 
   // The keys: on the buttons' titles, in Help, and how to leave the editor
   // shown while it has the focus.
-  Kospel.PageKeys.titleButtons();
-  Kospel.PageKeys.listKeys($('help-keys'));
-  $('editor-keys').textContent = Kospel.PageKeys.editorLeaveWords;
+  const showKeys = () => {
+    Kospel.PageKeys.titleButtons();
+    Kospel.PageKeys.listKeys($('help-keys'));
+    $('editor-keys').textContent = Kospel.PageKeys.editorLeaveWords();
+  };
+  showKeys();
+  // Another language: the page's words again, and what the run said last.
+  window.KospelWords.attachMenu($('language'));
+  window.KospelWords.onChange(() => {
+    showKeys();
+    controls.sayAgain();
+    if (run.analysis) results.showExplanations(run.analysis);
+  });
   $('editor').addEventListener('focusin', () => { $('editor-keys').hidden = false; });
   $('editor').addEventListener('focusout', () => { $('editor-keys').hidden = true; });
 

@@ -67,6 +67,7 @@
     }
 
     setState(state, text) {
+      if (state === 'broken') this.said = null;
       const focused = document.activeElement;
       document.body.dataset.state = state;
       $('status').textContent = text;
@@ -126,9 +127,9 @@
         onWaiting: (waiting) => {
           if (waiting) {
             view.drawNow();
-            this.setState('waiting', 'WAIT: the program waits for a key.');
+            this.say('waiting', 'status.waiting');
           } else {
-            this.setState(run.paused ? 'paused' : 'running', run.paused ? 'Paused.' : 'Running…');
+            this.say(run.paused ? 'paused' : 'running', run.paused ? 'status.paused' : 'status.running');
           }
         },
         onPaused: (paused, reason) => {
@@ -136,14 +137,13 @@
           if (document.body.dataset.state === 'waiting') return;
           if (paused) {
             view.drawNow();
-            const go = 'Step does the next command, Resume goes on.';
             const line = reason && run.view && run.view.next ? this.lineOf(run.program.charRange(run.view.next)[0]) : 0;
-            const words = reason === 'breakpoint' ? `Paused at the breakpoint before line ${line}: ${go}`
-              : reason === 'cursor' ? `Paused at the cursor, before line ${line}: ${go}` : `Paused: ${go}`;
-            this.setState('paused', words);
+            const key = reason === 'breakpoint' ? 'status.paused-breakpoint'
+              : reason === 'cursor' ? 'status.paused-cursor' : 'status.paused-go';
+            this.say('paused', key, { line });
             results.describePicture('The picture so far: ');
           } else {
-            this.setState('running', 'Running…');
+            this.say('running', 'status.running');
           }
         },
         onDone: (result) => {
@@ -152,7 +152,7 @@
           const elapsed = performance.now() - run.started;
           if (run.result) {
             // The run had ended before, and has been gone back on: its end again.
-            this.setState('done', this.doneWords());
+            this.sayDone();
             return;
           }
           const explained = result.status === 0 ? null : results.explain(result);
@@ -164,7 +164,7 @@
           results.renderStderr();
           results.describePicture('The picture after the run: ');
           if (result.status !== 0) document.body.classList.add('failed');
-          this.setState('done', this.doneWords());
+          this.sayDone();
           if (result.status !== 0) results.showError(errorRange, result.message, explained);
           this.explainRun();
         },
@@ -182,12 +182,25 @@
       };
     }
 
+    // The state, with its sentence from the page's words (page_words.js),
+    // kept so that another language says it again.
+    say(state, key, args) {
+      this.said = { key, args };
+      this.setState(state, window.KospelWords.words(key, args));
+    }
+
+    sayAgain() {
+      if (this.said && document.body.dataset.state !== 'broken') {
+        $('status').textContent = window.KospelWords.words(this.said.key, this.said.args);
+      }
+    }
+
     // The sentence of a run that has ended, where it ended.
-    doneWords() {
+    sayDone() {
       const result = this.page.run.result;
-      const seconds = (result.elapsedMs / 1000).toFixed(2);
-      return result.status === 0 ? `Finished: the program ran to its end in ${seconds} s.`
-        : `Stopped by an error after ${seconds} s.`;
+      // Two decimals, as a number the language writes.
+      const seconds = (Math.round(result.elapsedMs / 10) / 100).toFixed(2);
+      this.say('done', result.status === 0 ? 'status.finished' : 'status.failed', { seconds });
     }
 
     // The byte ranges of the breakpoints' lines in the program run.
@@ -221,7 +234,7 @@
         delay: this.delay(), paused: run.paused, seed: run.seed, breakpoints: this.breakpointRanges(run.program),
         runTo: runTo || null,
       }, this.handlers);
-      this.setState('running', 'Running…');
+      this.say('running', 'status.running');
     }
 
     stop() {
@@ -230,7 +243,7 @@
       view.drawNow();
       editor.setMark('running', null);
       run.paused = false;
-      this.setState('stopped', 'Stopped before the end.');
+      this.say('stopped', 'status.stopped');
       this.results.describePicture('The picture when the run was stopped: ');
       this.explainRun();
     }
@@ -241,7 +254,9 @@
       const { runner, run } = this.page;
       const program = run.program;
       runner.analyse(program.bytes, AnalysisSteps).then((analysis) => {
-        if (analysis && run.program === program) this.results.showExplanations(analysis);
+        if (!analysis || run.program !== program) return;
+        run.analysis = analysis;
+        this.results.showExplanations(analysis);
       });
     }
 
@@ -262,7 +277,7 @@
       if (document.body.dataset.state !== 'paused') return;
       this.goOn();
       this.page.runner.resume();
-      this.setState('running', 'Running…');
+      this.say('running', 'status.running');
     }
 
     step() {
@@ -286,11 +301,11 @@
       if (state === 'paused' || state === 'running') {
         this.goOn();
         runner.runTo(run.program.byteRange(editor.lineRange(line)));
-        this.setState('running', 'Running to the cursor…');
+        this.say('running', 'status.running-to-cursor');
       } else if (state !== 'running' && state !== 'waiting') {
         const program = new Kospel.ProgramText(editor.text);
         this.start(false, program.byteRange(editor.lineRange(line)));
-        this.setState('running', 'Running to the cursor…');
+        this.say('running', 'status.running-to-cursor');
       }
     }
 
@@ -304,13 +319,11 @@
         if (answer.ended && run.result) {
           run.paused = false;
           editor.setMark('running', null);
-          this.setState('done', this.doneWords());
+          this.sayDone();
           this.results.describePicture('The picture after the run: ');
           return;
         }
-        const words = `Step ${answer.step.toLocaleString('en-US')} of ${run.horizon.toLocaleString('en-US')}, ` +
-          'as the run was then: Step and Resume go on from here.';
-        this.setState('paused', words);
+        this.say('paused', 'status.at-step', { step: answer.step, horizon: run.horizon });
         this.results.describePicture(`The picture at step ${answer.step}: `);
       });
     }

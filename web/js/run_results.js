@@ -149,6 +149,7 @@
       run.stderr = '';
       run.result = null;
       run.view = null;
+      run.analysis = null;
       run.step = 0;
       run.horizon = 0;
       this.renderTrace(null);
@@ -167,9 +168,18 @@
     }
   }
 
-  // An explanation's sentence: the English the diagnostics made from its
-  // row, until the page speaks the learner's language.
-  Kospel.explanationText = Kospel.explanationText || ((explanation) => explanation.text);
+  // An explanation's sentence in the learner's language, from its row's id
+  // and arguments (numbers as numbers, for the rows that count); the
+  // English the diagnostics made, for a row the page has no words for.
+  Kospel.explanationText = (explanation) => {
+    const key = 'explain.' + explanation.id;
+    if (!window.KospelWords.has(key)) return explanation.text;
+    const args = {};
+    for (const [name, value] of Object.entries(explanation.args)) {
+      args[name] = /^-?\d+$/.test(value) ? Number(value) : value;
+    }
+    return window.KospelWords.words(key, args);
+  };
 
   RunResults.ManualAddress = ManualAddress;
   Kospel.RunResults = RunResults;

@@ -1087,6 +1087,94 @@ const OtherCases = [
     },
   },
   {
+    name: "languages: each chosen from the menu (kept after a reload) or from the browser's own; Arabic right to left with the program, picture and trace left to right; explanations translated beside the exact message",
+    async run({ browser }) {
+      const catalogues = JSON.parse(fs.readFileSync(path.join(h.WebDir, 'dist', 'word-catalogues.json'), 'utf8'));
+      // The browser's language picks the page's: exactly, or by its first part.
+      for (const [locale, expected] of [['fr-FR', 'fr'], ['pt-PT', 'pt-BR'], ['de-AT', 'de'], ['ja-JP', 'en']]) {
+        const page = await h.openPage(browser, h.FileUrl, { contextOptions: { locale } });
+        h.expectEqual(await page.evaluate(() => document.documentElement.lang), expected, `the page for a browser in ${locale}`);
+        await page.context().close();
+      }
+      const page = await h.openPage(browser);
+      for (const [language, direction] of [['es', 'ltr'], ['pt-BR', 'ltr'], ['fr', 'ltr'], ['de', 'ltr'], ['ar', 'rtl']]) {
+        const words = catalogues[language];
+        await page.selectOption('#language', language);
+        const shown = await page.evaluate(() => ({
+          lang: document.documentElement.lang, dir: document.documentElement.dir,
+          run: document.getElementById('run').textContent, status: document.getElementById('status').textContent,
+          stepTitle: document.getElementById('step').title, help: document.getElementById('open-help').textContent,
+          directions: ['editor', 'screen-box', 'trace'].map((id) => getComputedStyle(document.getElementById(id)).direction),
+        }));
+        h.expectEqual(JSON.stringify([shown.lang, shown.dir]), JSON.stringify([language, direction]), `<html lang dir> in ${language}`);
+        h.expectEqual(shown.run, words['page.run'], `Run in ${language}`);
+        h.expectEqual(shown.help, words['page.open-help'], `Help in ${language}`);
+        h.expectEqual(shown.status, words['status.ready'], `the status said again in ${language}`);
+        h.expect(shown.stepTitle.startsWith(words['keys.step']) && shown.stepTitle.endsWith('(F10)'), `Step's title: ${shown.stepTitle}`);
+        h.expectEqual(JSON.stringify(shown.directions), '["ltr","ltr","ltr"]', `the program, picture and trace in ${language}`);
+      }
+      // In Arabic: the exact message as kospeltr writes it, the explanation
+      // in Arabic beside it, with its number filled in.
+      await h.setProgram(page, 'BG black');
+      await h.runToEnd(page);
+      await page.waitForFunction(() => document.getElementById('error-explained').textContent !== '', null, { timeout: 15000 });
+      const error = await page.evaluate(() => [document.getElementById('error-place').textContent,
+        document.getElementById('error-explained').textContent]);
+      h.expect(error[0].endsWith("Variable 'black' not found"), `the exact message: ${error[0]}`);
+      h.expect(error[1].startsWith('الألوان أرقام من 0 إلى 15') && error[1].includes('0'), `the explanation in Arabic: ${error[1]}`);
+      h.expect((await page.locator('#status').textContent()).startsWith('أوقفه خطأ'), 'the status in Arabic');
+      // The choice is kept.
+      await page.reload();
+      await page.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await page.evaluate(() => [document.documentElement.lang, document.getElementById('language').value].join()),
+        'ar,ar', 'Arabic after a reload');
+      await page.selectOption('#language', 'en');
+      h.expectEqual(await page.locator('#run').textContent(), 'Run', 'back in English');
+      h.expectEqual(JSON.stringify(page.pageErrors), '[]', 'no errors in the page');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'languages: the build refuses a catalogue that lacks a key, has one too many, or names other placeholders',
+    async run() {
+      const { checkCatalogues } = require(path.join(h.WebDir, 'tools', 'bundle_words.js'));
+      const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-words-'));
+      try {
+        const words = (name) => JSON.parse(fs.readFileSync(path.join(h.WebDir, 'words', name), 'utf8'));
+        const tables = { explanations: [{ id: 'colour-name', english: 'Colours are numbers from 0 to 15: {name} is {number}.' }] };
+        const write = (name, catalogue) => fs.writeFileSync(path.join(dir, name), JSON.stringify(catalogue));
+        write('en.json', words('en.json'));
+        const fine = Object.assign(words('de.json'), { 'explain.colour-name': 'Farben: {name} ist {number}.' });
+        for (const key of Object.keys(fine)) if (key.startsWith('explain.') && key !== 'explain.colour-name') delete fine[key];
+        write('de.json', fine);
+        h.expectEqual(Object.keys(checkCatalogues(dir, tables)).join(), 'en,de', 'a whole catalogue passes');
+        const faults = [
+          ['a key missing', (c) => { delete c['status.running']; }, 'no "status.running"'],
+          ['a key too many', (c) => { c['status.flying'] = 'Fliegt.'; }, '"status.flying" is no English key'],
+          ['a placeholder renamed', (c) => { c['status.paused-cursor'] = 'Angehalten vor Zeile {zeile}.'; },
+            '"status.paused-cursor" has the placeholders {zeile}, English {line}'],
+          ['a placeholder lost in an explanation', (c) => { c['explain.colour-name'] = 'Farben sind Zahlen: {name}.'; },
+            '"explain.colour-name" has the placeholders {name}, English {name,number}'],
+          ['a message that does not parse', (c) => { c['status.finished'] = 'Fertig in {seconds s.'; }, 'does not parse'],
+        ];
+        for (const [what, spoil, said] of faults) {
+          const catalogue = JSON.parse(JSON.stringify(fine));
+          spoil(catalogue);
+          write('de.json', catalogue);
+          let message = '';
+          try {
+            checkCatalogues(dir, tables);
+          } catch (error) {
+            message = error.message;
+          }
+          h.expect(message.includes(said), `${what}: refused with "${said}", not: ${message || 'accepted'}`);
+        }
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));
