@@ -1,6 +1,7 @@
-// The run's facts from its events. Every kind is named in the switches below,
-// so a new kind of event is a build error here until it is said whether it
-// draws or sets a variable.
+// The run's facts from its events. What draws is the event rows' own column
+// (Draws, Ink); every kind is named in the switch of what the events set, so
+// a new kind of event is a build error here until it is said whether it sets
+// a variable.
 #include "diagnose/run_facts.h"
 
 #include <cstring>
@@ -8,65 +9,33 @@
 namespace kospel {
 
 Drawn drawn_by(const Event& event) {
-    switch (event.kind) {
-    case EventKind::Forward: return event.forward.pen_down != 0 ? Drawn::Line : Drawn::Nothing;
-    case EventKind::GoTo: return event.go_to.pen_down != 0 ? Drawn::Line : Drawn::Nothing;
-    case EventKind::Circle: return Drawn::Circle;
-    case EventKind::Arc: return Drawn::Arc;
-    case EventKind::Ellipse: return Drawn::Ellipse;
-    case EventKind::Cls:
-    case EventKind::Turn:
-    case EventKind::Point:
-    case EventKind::PenUp:
-    case EventKind::PenDown:
-    case EventKind::Fg:
-    case EventKind::Bg:
-    case EventKind::WaitStarted:
-    case EventKind::WaitEnded:
-    case EventKind::Assigned:
-    case EventKind::GotX:
-    case EventKind::GotY:
-    case EventKind::GotHeading:
-    case EventKind::Added:
-    case EventKind::Subtracted:
-    case EventKind::Multiplied:
-    case EventKind::Divided:
-    case EventKind::TookMod:
-    case EventKind::Raised:
-    case EventKind::TookRoot:
-    case EventKind::SetRandom:
-    case EventKind::SubroutineStarted:
-    case EventKind::SubroutineEnded:
-    case EventKind::LoopHeader:
-    case EventKind::LoopBodyEnded: return Drawn::Nothing;
+    switch (draws_of(event.kind)) {
+    case Draws::Never:
+    case Draws::Setting: return Drawn::Nothing;
+    // The turtle the event carries is as its command left it: a move keeps
+    // the pen as it was.
+    case Draws::WithPen: return event.turtle.pen_down != 0 ? Drawn::Line : Drawn::Nothing;
+    case Draws::Always:
+        // CLS and BG paint the background: no figure of the drawing.
+        if (ink_of(event.kind) != Ink::Pen) return Drawn::Nothing;
+        // The figures a summary names; a figure of another kind is none of them.
+        if (event.kind == EventKind::Circle) return Drawn::Circle;
+        if (event.kind == EventKind::Arc) return Drawn::Arc;
+        if (event.kind == EventKind::Ellipse) return Drawn::Ellipse;
+        return Drawn::Nothing;
     }
     return Drawn::Nothing;
 }
 
 RunFacts::RunFacts() {
     take_places(true);
-    // Colours, turns and waits change nothing the facts tell.
-    uint64_t kinds = 0;
-    for (const EventKind kind : {EventKind::Forward,
-                                 EventKind::GoTo,
-                                 EventKind::Circle,
-                                 EventKind::Arc,
-                                 EventKind::Ellipse,
-                                 EventKind::Assigned,
-                                 EventKind::GotX,
-                                 EventKind::GotY,
-                                 EventKind::GotHeading,
-                                 EventKind::Added,
-                                 EventKind::Subtracted,
-                                 EventKind::Multiplied,
-                                 EventKind::Divided,
-                                 EventKind::TookMod,
-                                 EventKind::Raised,
-                                 EventKind::TookRoot,
-                                 EventKind::SetRandom,
-                                 EventKind::SubroutineStarted,
-                                 EventKind::SubroutineEnded,
-                                 EventKind::LoopHeader})
+    // What draws, what sets a variable, calls and loops: colours, turns and
+    // waits change nothing the facts tell.
+    uint64_t kinds = kinds_where([](EventKind kind) { return ink_of(kind) == Ink::Pen; });
+    for (const EventKind kind : {EventKind::Assigned, EventKind::GotX, EventKind::GotY, EventKind::GotHeading,
+                                 EventKind::Added, EventKind::Subtracted, EventKind::Multiplied, EventKind::Divided,
+                                 EventKind::TookMod, EventKind::Raised, EventKind::TookRoot, EventKind::SetRandom,
+                                 EventKind::SubroutineStarted, EventKind::SubroutineEnded, EventKind::LoopHeader})
         kinds |= kind_bit(kind);
     take_only(kinds);
 }
