@@ -12,14 +12,14 @@
 #include "core/events.h"
 #include "core/limits.h"
 #include "core/messages.h"
+#include "core/values.h"
 #include "diagnose/analysis.h"
 #include "diagnose/explanations.h"
 #include "diagnose/message_rows.h"
-#include "frame/text_warnings.h"
-#include "core/values.h"
 #include "draw/palette.h"
 #include "draw/screen.h"
 #include "frame/page_stop.h"
+#include "frame/text_warnings.h"
 
 namespace kospel {
 namespace {
