@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/palette.h"
+
 namespace kospel {
 
 namespace {
@@ -22,10 +24,6 @@ constexpr double FailingScoreCeiling = 0.99;
 
 // Groups described in a reason; the others are counted.
 constexpr int GroupsDescribed = 3;
-
-const char* const ColourNames[16] = {
-    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
-    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
@@ -246,7 +244,7 @@ bool stopped_by_limit(const Verdict& v) { return v.timed_out || v.step_limit || 
 
 std::string colour_text(int number) {
     if (number < 0 || number > 15) return "a colour of no number";
-    return format("%s (%d)", ColourNames[number], number);
+    return format("%s (%d)", PaletteNames[number], number);
 }
 
 double unmatched_percent(int64_t unmatched, int64_t drawn) {

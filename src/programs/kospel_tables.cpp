@@ -1,6 +1,8 @@
 // kospel_tables: prints, as one JSON object, what tools outside the C++ code
 // need to know of it: the events with their trace lines and fields, the
-// commands with their operands, every message, and the limits. The browser
+// commands with their operands, every message with its diagnostic code, the
+// text warnings, the explanations beside diagnostics (id and English
+// template, the keys of the page's catalogues), and the limits. The browser
 // page and the manual's check read this instead of reading the sources.
 #include <cstdio>
 
@@ -8,6 +10,10 @@
 #include "core/events.h"
 #include "core/limits.h"
 #include "core/messages.h"
+#include "diagnose/analysis.h"
+#include "diagnose/explanations.h"
+#include "diagnose/message_rows.h"
+#include "frame/text_warnings.h"
 
 namespace kospel {
 namespace {
@@ -75,6 +81,36 @@ void print_messages() {
     std::fputs("\n  ],\n", stdout);
 }
 
+void print_codes() {
+    std::fputs("  \"message_codes\": [", stdout);
+    for (int i = 0; i < MessageCount; ++i) {
+        std::fputs(i == 0 ? "\n    " : ",\n    ", stdout);
+        print_string(diagnostic_code(MessageRowNames[i]).c_str());
+    }
+    std::fputs("\n  ],\n", stdout);
+    std::fputs("  \"warnings\": [", stdout);
+    for (int i = 0; i < TextWarningKindCount; ++i) {
+        std::fputs(i == 0 ? "\n    {\"code\": " : ",\n    {\"code\": ", stdout);
+        print_string(diagnostic_code(TextWarningNames[i]).c_str());
+        std::fputs(", \"message\": ", stdout);
+        print_string(text_warning_message(static_cast<TextWarningKind>(i)));
+        std::fputs("}", stdout);
+    }
+    std::fputs("\n  ],\n", stdout);
+}
+
+void print_explanations() {
+    std::fputs("  \"explanations\": [", stdout);
+    for (int i = 0; i < ExplanationKindCount; ++i) {
+        std::fputs(i == 0 ? "\n    {\"id\": " : ",\n    {\"id\": ", stdout);
+        print_string(ExplanationRows[i].id);
+        std::fputs(", \"english\": ", stdout);
+        print_string(ExplanationRows[i].english);
+        std::fputs("}", stdout);
+    }
+    std::fputs("\n  ],\n", stdout);
+}
+
 void print_limits() {
     std::printf(
         "  \"limits\": {\"source_capacity\": %zu, \"max_token_length\": %zu, \"max_variables\": %d, "
@@ -90,6 +126,8 @@ int main() {
     kospel::print_events();
     kospel::print_commands();
     kospel::print_messages();
+    kospel::print_codes();
+    kospel::print_explanations();
     kospel::print_limits();
     std::fputs("}\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
