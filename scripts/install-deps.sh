@@ -20,7 +20,8 @@ fi
 
 PACKAGES="
   cmake g++ make pkg-config python3 git dpkg-dev file
-  libgtest-dev nlohmann-json3-dev
+  libgtest-dev libtomlplusplus-dev nlohmann-json3-dev
+  neovim
   libsdl2-dev libpng-dev libgif-dev librsvg2-bin
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev clang-format clang-tidy

@@ -120,6 +120,10 @@ phase "style: clang-format and clang-tidy" "$logs/style.log" sh scripts/check-st
 # broken internal check; it prints nothing until it is done.
 phase "fuzzing for 60 s (mutated programs, under the sanitizers)" "$logs/fuzz.log" \
   sh fuzz/fuzz.sh 60
+# The language server's reader and core get the bytes of clients' sessions,
+# mutated, for half a minute.
+phase "fuzzing the language server for 30 s (mutated sessions, under the sanitizers)" "$logs/lsp-fuzz.log" \
+  sh fuzz/lsp_fuzz.sh 30
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,7 +2,6 @@
 #include "event_stream.h"
 
 #include "draw/paint.h"
-#include "event_fields.h"
 #include "frame/source_loader.h"
 
 namespace py = pybind11;
@@ -49,7 +48,7 @@ EventStream::EventStream(py::bytes source, const DriveSettings& settings, const 
     colours_ = std::make_unique<Screen>();
     for (int kind = 0; kind < EventKindCount; ++kind) {
         kind_names_[kind] = py::str(EventNames[kind]);
-        for (const FieldSpec* field = EventFields[kind]; field->name != nullptr; ++field)
+        for (const EventField* field = EventFields[kind]; field->name != nullptr; ++field)
             field_names_[kind].push_back(py::str(field->name));
     }
 }
@@ -71,7 +70,7 @@ py::object EventStream::event_object(const Event& event) {
     py::dict fields;
     int number = 0;
     int field = 0;
-    for (const FieldSpec* spec = EventFields[kind]; spec->name != nullptr; ++spec, ++field) {
+    for (const EventField* spec = EventFields[kind]; spec->name != nullptr; ++spec, ++field) {
         const py::object& key = field_names_[kind][static_cast<std::size_t>(field)];
         if (spec->is_name) {
             // Names hold any bytes but white space; the ones that are not

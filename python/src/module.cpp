@@ -25,7 +25,6 @@
 #include "draw/screen.h"
 #include "draw/svg_output.h"
 #include "driven_run.h"
-#include "event_fields.h"
 #include "event_stream.h"
 #include "frame/run_sequence.h"
 #include "frame/source_loader.h"
@@ -330,7 +329,7 @@ py::dict event_field_names() {
     py::dict kinds;
     for (int kind = 0; kind < EventKindCount; ++kind) {
         py::list names;
-        for (const FieldSpec* field = EventFields[kind]; field->name != nullptr; ++field) names.append(field->name);
+        for (const EventField* field = EventFields[kind]; field->name != nullptr; ++field) names.append(field->name);
         kinds[py::str(EventNames[kind])] = names;
     }
     return kinds;
