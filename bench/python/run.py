@@ -82,13 +82,14 @@ def main():
             with open(path, "rb") as file:
                 text = file.read()
             image = os.path.join(work, "out.png")
-            script = f"import kospel\nkospel.run(open({path!r}, 'rb').read()).png()"
+            # No step limit, as kospelpng has none.
+            script = f"import kospel\nkospel.run(open({path!r}, 'rb').read(), max_steps=None).png()"
             times = {"png": [], "inside": [], "process": []}
             for round_index in range(ROUNDS + 1):
                 png_time = timed_process([kospelpng, path, image])
                 cpu = time.process_time()
                 start = time.perf_counter()
-                result = kospel.run(text)
+                result = kospel.run(text, max_steps=None)
                 picture = result.png()
                 inside = (time.perf_counter() - start, time.process_time() - cpu)
                 if not result.ok:
@@ -108,7 +109,8 @@ def main():
                   f"{inside[0] / png[0]:.2f}x ({inside[1] / png[1]:.2f}x) | {process[0]:.4f} ({process[1]:.4f}) | "
                   f"{process[0] / png[0]:.2f}x ({process[1] / png[1]:.2f}x) |")
 
-    read_all = ("import kospel\nn = 0\nfor event in kospel.events(" + repr(MILLION_EVENTS) + "):\n    n += 1\n"
+    read_all = ("import kospel\nn = 0\nfor event in kospel.events(" + repr(MILLION_EVENTS) + ", max_steps=None):\n"
+                "    n += 1\n"
                 "assert n > 1000000, n")
     baseline = peak_memory("import kospel", env)
     timings = []

@@ -36,11 +36,11 @@ The manual tells it all in its section 15, "From Python and in notebooks"
 (docs/language.md in the sources, share/doc/kospel/language.md installed).
 """
 
+from __future__ import annotations
+
 import collections
 import os
-import pathlib
-import re
-from typing import Any, Iterable, Iterator, Optional, Union
+TYPE_CHECKING = False  # type checkers take it as True; typing costs more to import than a run
 
 from . import _kospel
 from ._show import Shown, result_bundle, stop_text
@@ -72,9 +72,12 @@ __all__ = [
     "DEFAULT_MAX_STEPS",
 ]
 
-#: A program: its text as a str, its bytes, a path (``pathlib.Path``) or an
-#: open file.
-Program = Union[str, bytes, bytearray, memoryview, "os.PathLike[str]", Any]
+if TYPE_CHECKING:
+    from typing import Any, Iterable, Iterator, Optional, Union
+
+    #: A program: its text as a str, its bytes, a path (``pathlib.Path``)
+    #: or an open file.
+    Program = Union[str, bytes, bytearray, memoryview, "os.PathLike[str]", Any]
 
 __version__ = "1.0"
 
@@ -95,8 +98,8 @@ DEFAULT_MAX_STEPS = _kospel.DEFAULT_MAX_STEPS
 _MOST_EVENTS = 2**63 - 1
 
 # A str that is one word naming a program file, which the caller surely
-# meant as the file: "ref/clock.kos", "answer.kos".
-_FILE_NAME = re.compile(r"\S*(\.kos|\.dat|/\S*)")
+# meant as the file: "ref/clock.kos", "answer.kos", "./a/b".
+_FILE_ENDINGS = (".kos", ".dat")
 
 
 def _source(text):
@@ -122,7 +125,8 @@ def _source(text):
 
 def _file_name_hint(text):
     """Advice for a str that is a file's name rather than a program."""
-    if isinstance(text, str) and _FILE_NAME.fullmatch(text.strip()):
+    word = text.strip() if isinstance(text, str) else ""
+    if word and len(word.split()) == 1 and ("/" in word or word.endswith(_FILE_ENDINGS)):
         return "this looks like a file name: pass a pathlib.Path, or use kospel.run_file"
     return None
 
@@ -401,6 +405,8 @@ def run(text: Program, *, seed: Optional[int] = None, max_steps: Optional[int] =
 def run_file(path: "Union[str, os.PathLike[str]]", **options) -> Result:
     """Runs the program in the file at ``path`` (a str or a path), with
     :func:`run`'s options."""
+    import pathlib
+
     return run(pathlib.Path(path), **options)
 
 

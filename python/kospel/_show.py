@@ -8,9 +8,6 @@ declaration stops the export). The picture's own type is in the bundle too,
 for front ends that show images but not HTML, and ``text/plain`` last.
 """
 
-import base64
-import html
-
 # The picture kinds a bundle may show, with their types.
 PICTURE_TYPES = {"png": "image/png", "svg": "image/svg+xml", "gif": "image/gif"}
 
@@ -40,6 +37,8 @@ def svg_text(svg):
 
 def picture_bundle(result, picture="png"):
     """The picture of the result in each of its forms, without words."""
+    import base64
+
     if picture not in PICTURE_TYPES:
         raise ValueError(f"a picture is one of {', '.join(PICTURE_TYPES)}, not {picture!r}")
     if picture == "png":
@@ -60,6 +59,8 @@ def result_bundle(result, picture="png", words=True):
     """The display bundle of a result: its picture, and with words the error
     in red under it (or why the run stopped), as ``text/html`` shows them
     together and ``text/plain`` says them."""
+    import html
+
     bundle, image = picture_bundle(result, picture)
     parts = [image]
     plain = [repr(result)]

@@ -7,11 +7,16 @@ you mean TURN?"), then its warnings (an opener never closed, ...) are told
 with their places, and what the run drew and left in its variables.
 """
 
+from __future__ import annotations
+
 import collections
-from typing import List
+TYPE_CHECKING = False  # type checkers take it as True; typing costs more to import than a run
 
 from . import _kospel
 from .errors import place_text
+
+if TYPE_CHECKING:
+    from typing import List
 
 
 class Problem(collections.namedtuple("Problem", "severity message line column")):

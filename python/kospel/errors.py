@@ -6,7 +6,12 @@ It shows its place as a Python traceback shows a syntax error's: the line of
 the program and a caret under the column.
 """
 
-from typing import Optional
+from __future__ import annotations
+
+TYPE_CHECKING = False  # type checkers take it as True; typing costs more to import than a run
+
+if TYPE_CHECKING:
+    from typing import Optional
 
 
 def place_text(line: int, column: int, message: str) -> str:

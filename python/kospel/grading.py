@@ -5,17 +5,19 @@ stops at once; :func:`grade` has kospeldiff itself grade a class's folder,
 so that its intake, rules and marks are exactly the program's.
 """
 
-import base64
-import html
-import json as _json
+from __future__ import annotations
+
 import os
-import pathlib
-import shutil
-import subprocess
-import tempfile
-from typing import Dict, Iterable, List, Optional, Union
+TYPE_CHECKING = False  # type checkers take it as True; typing costs more to import than a run
 
 from . import _kospel
+
+if TYPE_CHECKING:
+    from typing import Dict, Iterable, List, Optional, Union
+
+# pathlib, subprocess, tempfile and shutil are imported where they are
+# used: most runs never grade, and importing them would double the time
+# `import kospel` takes.
 
 
 class ReferenceFailed(ValueError):
@@ -83,6 +85,9 @@ class Verdict:
         (one unpickled from an older package)."""
         if self.passed or self._inputs is None or self._fields.get("result") not in ("fail",):
             return None
+        import pathlib
+        import tempfile
+
         reference, answer, options = self._inputs
         with tempfile.TemporaryDirectory(prefix="kospel-difference-") as folder:
             folder = pathlib.Path(folder)
@@ -93,6 +98,9 @@ class Verdict:
             return image.read_bytes() if image.exists() else None
 
     def _repr_html_(self):
+        import base64
+        import html
+
         result = self._fields.get("result")
         colour = "#070" if self.passed else "#c00"
         parts = [f'<div class="kospel-verdict"><p style="margin:0"><b style="color:{colour}">'
@@ -208,11 +216,13 @@ def compare(reference, answer, *, tolerance: int = _kospel.DEFAULT_TOLERANCE,
     if not isinstance(name, str):
         raise TypeError("name is a str")
     reference_bytes, answer_bytes = _source(reference), _source(answer)
+    import json
+
     found, problem = _kospel.compare(reference_bytes, answer_bytes, name, options)
     if problem:
         hint = _file_name_hint(reference)
         raise ReferenceFailed(f"{problem} ({hint})" if hint else problem)
-    return Verdict(_json.loads(found), (reference_bytes, answer_bytes, options))
+    return Verdict(json.loads(found), (reference_bytes, answer_bytes, options))
 
 
 
@@ -221,6 +231,9 @@ def kospeldiff_path() -> str:
     """Where the kospeldiff program is: beside the package's module (a wheel
     carries it there), in the build folder the module was built in, or on
     the path. FileNotFoundError says what to do when there is none."""
+    import pathlib
+    import shutil
+
     package = pathlib.Path(__file__).resolve().parent
     for candidate in (package / "kospeldiff", package.parent.parent / "kospeldiff"):
         if candidate.is_file() and os.access(candidate, os.X_OK):
@@ -236,6 +249,8 @@ def _kospeldiff(words, folder):
     """Runs kospeldiff in the folder; its standard output, or ValueError with
     its own message for a status of 2 (a usage error, a reference that
     cannot be run)."""
+    import subprocess
+
     done = subprocess.run([kospeldiff_path(), *words], cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
                           check=False)
     if done.returncode == 2 or done.returncode not in (0, 1):
@@ -264,16 +279,18 @@ class Grade:
     __slots__ = ("results", "csv", "gradescope", "_gradescope_bytes", "_report")
 
     def __init__(self, results, csv, gradescope_bytes, report):
+        import json
+
         self.results = results
         self.csv = csv
         self._gradescope_bytes = gradescope_bytes
-        self.gradescope = _json.loads(gradescope_bytes)
+        self.gradescope = json.loads(gradescope_bytes)
         self._report = report
 
     @property
     def learners(self) -> Dict[str, List[Verdict]]:
         """The verdicts by learner."""
-        found: Dict[str, List[Verdict]] = {}
+        found = {}
         for verdict in self.results:
             found.setdefault(verdict.as_dict().get("learner"), []).append(verdict)
         return found
@@ -288,10 +305,14 @@ class Grade:
 
     def write_csv(self, path) -> None:
         """Writes the gradebook, byte for byte kospeldiff's ``--csv``."""
+        import pathlib
+
         pathlib.Path(path).write_bytes(self.csv.encode("utf-8"))
 
     def write_gradescope(self, path) -> None:
         """Writes the autograder's results.json, kospeldiff's ``--gradescope``."""
+        import pathlib
+
         pathlib.Path(path).write_bytes(self._gradescope_bytes)
 
     def write_report(self, folder) -> None:
@@ -299,6 +320,8 @@ class Grade:
         pictures); only for a grade made with ``report=True``."""
         if self._report is None:
             raise ValueError("this grade was made without its report: kospel.grade(..., report=True)")
+        import pathlib
+
         folder = pathlib.Path(folder)
         for name, data in self._report.items():
             target = folder / name
@@ -326,6 +349,10 @@ def grade(reference, folder, *, tolerance: int = _kospel.DEFAULT_TOLERANCE,
 
     Raises :class:`ReferenceFailed` when the reference cannot be run to its
     end, ValueError for what kospeldiff refuses (its own message)."""
+    import json
+    import pathlib
+    import tempfile
+
     from . import _source
 
     options = _judging(tolerance, max_group, max_unmatched, require, forbid, trace, seed, timeout, max_steps)
@@ -349,7 +376,7 @@ def grade(reference, folder, *, tolerance: int = _kospel.DEFAULT_TOLERANCE,
         # Named from the folder above it, as a teacher names it on the
         # command line: the rows' files read "class/ann/a.kos".
         out = _kospeldiff([*words, str(scratch / "reference.kos"), folder.name], folder.parent)
-        rows = [_json.loads(line) for line in out.splitlines() if line.strip().startswith("{")]
+        rows = [json.loads(line) for line in out.splitlines() if line.strip().startswith("{")]
         results = []
         for row in rows:
             results.append(Verdict(row, _answer_inputs(row, folder, reference_bytes, options, hide_reference)))

@@ -60,17 +60,20 @@ def whole_number(word, value, what):
 def shown_trace(trace):
     """The trace's last lines within the bounds, with a first line telling
     how much is left out and where the whole of it is; the trace itself when
-    it is within them."""
-    text = trace.decode("utf-8", "replace")
-    lines = text.split("\n")
-    kept = lines[-SHOWN_TRACE_LINES:]
-    while kept and sum(len(line) + 1 for line in kept) > SHOWN_TRACE_BYTES:
-        kept = kept[1:]
-    if len(kept) == len(lines):
-        return text
-    left_out = len(lines) - len(kept)
+    it is within them. Only the end of the trace is decoded, however long."""
+    lines = trace.count(b"\n") + 1
+    if lines <= SHOWN_TRACE_LINES and len(trace) <= SHOWN_TRACE_BYTES:
+        return trace.decode("utf-8", "replace")
+    # The last lines that fit, whole: what follows the first line break in
+    # the trace's last bytes.
+    end = trace[-SHOWN_TRACE_BYTES:]
+    if len(end) < len(trace):
+        end = end[end.find(b"\n") + 1:]
+    kept = end.split(b"\n")[-SHOWN_TRACE_LINES:]
+    left_out = lines - len(kept)
     return (f"[The trace's first {left_out:,} lines are left out; the whole trace is what kospeltr writes "
-            f"for this program, or kospel.run(text).trace in Python.]\n" + "\n".join(kept))
+            f"for this program, or kospel.run(text).trace in Python.]\n"
+            + b"\n".join(kept).decode("utf-8", "replace"))
 
 
 class CellOptions:

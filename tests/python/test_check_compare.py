@@ -37,6 +37,21 @@ def test_check_reports_what_a_run_would(text):
     assert found.diagnostics[0].code == "command-not-found" or "Division" in result.message
 
 
+@pytest.mark.parametrize("text,fixed", [
+    ("TRUN 90", "TURN 90"),
+    ("FG 2 FORWARD50", "FG 2 FORWARD 50"),
+])
+def test_checks_fixes_mend_the_text(text, fixed):
+    # The language server's own fixes: applied to the bytes they name, the
+    # text runs.
+    [error] = [d for d in kospel.check(text).diagnostics if d.severity == "error"]
+    fix = error.fixes[0]
+    source = text.encode()
+    mended = (source[:fix.begin] + fix.replacement.encode() + source[fix.end:]).decode()
+    assert mended == fixed and kospel.run(mended).ok
+    assert error.explanations and all(sentence for _id, sentence in error.explanations)
+
+
 def test_check_tells_what_the_run_drew_and_left():
     found = kospel.check(": SQ FORWARD 10 TURN 90 ;\nASSIGN I 0 { I < 4 ? SQ ADD I 1 }")
     assert found.ok and found.problems == [] and not found.budget_spent

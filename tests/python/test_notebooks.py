@@ -129,6 +129,22 @@ def test_the_kernels_trace_is_cut_to_its_last_lines_and_says_where_the_rest_is(j
     assert rest.rstrip("\n") == "\n".join(whole.split("\n")[-kospel.kernel.SHOWN_TRACE_LINES:])
 
 
+@pytest.mark.parametrize("lines,width,kept", [
+    (10, 5, 10),  # within both bounds: all of it, as it is
+    (5000, 5, 1000),  # the last lines
+    (500, 2000, kospel.kernel.SHOWN_TRACE_BYTES // 2001),  # the last whole lines within the bytes
+])
+def test_the_trace_shown_is_its_last_whole_lines_within_the_bounds(lines, width, kept):
+    trace = b"\n".join(b"%0*d" % (width, i) for i in range(lines))
+    shown = kospel.kernel.shown_trace(trace)
+    if kept == lines:
+        assert shown == trace.decode()
+        return
+    first, rest = shown.split("\n", 1)
+    assert first.startswith(f"[The trace's first {lines - kept:,} lines are left out")
+    assert rest.split("\n") == trace.decode().split("\n")[-kept:]
+
+
 def test_an_interrupted_cell_ends_with_a_keyboard_interrupt_and_the_next_one_runs(jupyter_path):
     from jupyter_client.manager import start_new_kernel
 

@@ -248,6 +248,16 @@ def test_a_shown_result_tells_its_error_or_its_stop_under_the_picture(text, word
     assert base64.b64decode(bundle["image/png"]) == result.png()
 
 
+def test_a_long_drawing_shown_stays_small():
+    # A million steps of drawing: its SVG is megabytes, its PNG a few
+    # kilobytes, and only the PNG goes into the notebook.
+    result = kospel.run(ROOT / "bench" / "python" / "million.kos", max_steps=None)
+    assert len(result.svg()) > 1_000_000
+    bundle = result._repr_mimebundle_()
+    assert set(bundle) == {"image/png", "text/html", "text/plain"}
+    assert sum(len(value) for value in bundle.values()) < 4 * len(result.png()) + 2000
+
+
 @pytest.mark.parametrize("picture,kind,module", [("svg", "image/svg+xml", "kospelsvg"), ("gif", "image/gif", "kospelgif")])
 def test_a_result_shows_another_picture_on_request(programs, picture, kind, module):
     text = "FG 14 CIRCLE 40 JUMP"

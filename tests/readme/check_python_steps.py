@@ -56,6 +56,16 @@ window.addEventListener('load', () => {
     found.images.push({source: image.src.slice(0, 24), complete: image.complete, width: image.naturalWidth,
                        shown: box.width > 0 && box.height > 0, colours});
   }
+  // A picture written into the page as SVG is drawn when it has shapes
+  // with a size: nbconvert once kept such pictures as empty boxes.
+  for (const picture of document.querySelectorAll('svg')) {
+    if (picture.closest('[class*="output"], [class*="Output"]') === null) continue;
+    const shapes = [...picture.querySelectorAll('path, ellipse, line, polyline, circle, rect')]
+      .filter(shape => { const b = shape.getBBox(); return b.width > 0 || b.height > 0; });
+    const box = picture.getBoundingClientRect();
+    found.images.push({source: 'inline svg', complete: true, width: box.width,
+                       shown: box.width > 0 && box.height > 0, colours: shapes.length > 0 ? 2 : 1});
+  }
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   const texts = [];
   while (walker.nextNode()) {
@@ -164,6 +174,36 @@ nbformat.write(notebook, sys.argv[2])
 """
 
 
+def one_colour_png():
+    """A 4 x 4 PNG of one colour: what a blank picture looks like."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\x00" + b"\x00\x00\x00" * 4 for _ in range(4))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def self_test(checks, scratch):
+    """The page check on a page with a blank picture, an empty inline SVG
+    and a hidden error: it must find each fault, or it proves nothing."""
+    import base64
+
+    blank = base64.b64encode(one_colour_png()).decode()
+    page = scratch / "faulty.html"
+    page.write_text('<html><body><div class="output"><img src="data:image/png;base64,' + blank + '">'
+                    '<svg width="40" height="40"></svg></div>'
+                    '<pre style="display:none">Line 1, column 1: hidden</pre></body></html>')
+    found = page_check(page, ["Line 1, column 1: hidden", "never there"], scratch)
+    colours = sorted(image["colours"] for image in found["images"])
+    checks.that(colours == [1, 1], f"the page check sees a blank picture and an empty SVG as blank: {colours}")
+    checks.that(found["texts"]["Line 1, column 1: hidden"]["shown"] is False and found["texts"]["never there"] is None,
+                "the page check sees a hidden error as unseen and a missing one as missing")
+
+
 def do_steps(checks, root, steps, path, what, scratch):
     home = scratch / ("home-" + re.sub(r"[^a-z]+", "-", what.lower()))
     home.mkdir()
@@ -221,6 +261,7 @@ def main():
     debian_first = "/usr/bin:/bin:/usr/sbin:/sbin"
     with tempfile.TemporaryDirectory(prefix="kospel-readme-") as folder:
         scratch = pathlib.Path(folder)
+        self_test(checks, scratch)
         do_steps(checks, root, steps, debian_first, "Debian's Python first on the path", scratch)
         do_steps(checks, root, steps, os.environ["PATH"], "this machine's path", scratch)
         other_python(checks, root, scratch)
