@@ -86,7 +86,7 @@ bool run_other_step(Run& run, Step& step, int& position, uint64_t& tokens, Flow&
         return false;
     case StepKind::End:
         // As the read that found no token leaves it.
-        position = run.text.last_index + 1;
+        position = loaded(run).last_index + 1;
         flow = Flow::Finished;
         return false;
     default: break;

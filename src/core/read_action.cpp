@@ -117,7 +117,7 @@ void read_condition_step(Run& run, Step& step, StepKind kind) {
 // they stand in a token.
 void read_loop_end(Run& run, Step& step) {
     end_loop_body(run);
-    const char* text = run.text.SourceBuffer;
+    const char* text = loaded(run).SourceBuffer;
     int index = run.reading.position - 1;
     while (index >= 0 && text[index] != '}') --index;
     int depth = 1;

@@ -48,7 +48,7 @@ EMSCRIPTEN_KEEPALIVE int kospel_call_end(int depth) { return page_session().run(
 EMSCRIPTEN_KEEPALIVE int kospel_call_start(int depth) {
     const Run& run = page_session().run();
     int start = run.CallStack[depth];
-    while (start > 0 && !is_white(run.text.SourceBuffer[start - 1])) --start;
+    while (start > 0 && !is_white(loaded(run).SourceBuffer[start - 1])) --start;
     return start;
 }
 

@@ -15,7 +15,6 @@ bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 PageSession::PageSession() { clear_breakpoints(); }
 
 bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t seed) {
-    program_.assign(reinterpret_cast<const char*>(bytes), size);
     seed_ = seed;
     timeline_.clear();
     horizon_ = 0;
@@ -27,16 +26,18 @@ bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t s
     RunOptions options;
     options.fixed_seed = true;
     options.seed = seed;
-    const Source source = memory_source(reinterpret_cast<const unsigned char*>(program_.data()), program_.size());
+    // Loaded here once: the replay runs the program loaded, so the text
+    // need not outlive the start.
+    const Source source = memory_source(bytes, size);
     set_output(*run_, fast_);
     fast_.mute(false);
     start_run(*run_, source, options);
-    // The replay holds the same text; what its start writes is the head of
-    // every trace.
+    // The replay runs the same program, loaded once; what its start writes
+    // is the head of every trace.
     set_output(*replay_, replay_trace_);
     replay_trace_.flush();
     replay_sink_.text.clear();
-    start_run(*replay_, source, options);
+    start_run(*replay_, program_of(*run_), options);
     replay_trace_.flush();
     start_trace_ = replay_sink_.text;
     replay_sink_.text.clear();
@@ -52,8 +53,8 @@ bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t s
 int PageSession::next_action_start() const {
     const Run& run = *run_;
     int i = run.reading.position;
-    const int last = run.text.last_index;
-    while (i <= last && is_white(run.text.SourceBuffer[i])) ++i;
+    const int last = loaded(run).last_index;
+    while (i <= last && is_white(loaded(run).SourceBuffer[i])) ++i;
     return i <= last ? i : -1;
 }
 

@@ -39,8 +39,8 @@ bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The index just behind the token that starts at index.
 int token_end(const Run& run, int index) {
-    const int last = run.text.last_index;
-    while (index >= 0 && index <= last && !is_white(run.text.SourceBuffer[index])) ++index;
+    const int last = loaded(run).last_index;
+    while (index >= 0 && index <= last && !is_white(loaded(run).SourceBuffer[index])) ++index;
     return index;
 }
 
