@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/actions.h"
+#include "core/arithmetic.h"
 #include "core/operands.h"
 
 namespace kospel {
@@ -71,9 +72,23 @@ template <bool Budgeted>
     Step* const table = run.steps;
     Step* step = table + position;
     // In the order of StepKind.
-    static const void* const labels[] = {&&unknown,     &&end,   &&command, &&wait,        &&call,    &&return_,
-                                         &&conditional, &&close, &&else_,   &&loop_header, &&loop_end};
-    static_assert(std::size(labels) == static_cast<std::size_t>(StepKind::LoopEnd) + 1, "a label for each kind");
+    static const void* const labels[] = {&&unknown,
+                                         &&end,
+                                         &&command,
+                                         &&wait,
+                                         &&call,
+                                         &&return_,
+                                         &&conditional,
+                                         &&close,
+                                         &&else_,
+                                         &&loop_header,
+                                         &&loop_end,
+#define KOSPEL_ARITHMETIC_LABEL(operation, event, divides) &&operation##_command,
+                                         KOSPEL_ARITHMETIC(KOSPEL_ARITHMETIC_LABEL)
+#undef KOSPEL_ARITHMETIC_LABEL
+    };
+    static_assert(std::size(labels) == static_cast<std::size_t>(command_step_kind(Arithmetic::Mod)) + 1,
+                  "a label for each kind");
     // The steps left are counted here too: a failing step is not taken, the
     // ones before it are.
     try {
@@ -96,6 +111,26 @@ template <bool Budgeted>
         run_command(run, step->command);
         position = step->reading.position;
         KOSPEL_NEXT_STEP();
+
+// An operation of core/arithmetic.h worked out here: the reading and
+// command_index left as its handler's run would leave them, and no event,
+// since the output takes none of its kind. Where the output does, or a
+// divisor is 0 (the handler's error), the step is run as any command.
+#define KOSPEL_ARITHMETIC_CODE(operation, event, divides)                       \
+    operation##_command : {                                                     \
+        if ((run.output_kinds & kind_bit(EventKind::event)) != 0) goto command; \
+        const Value operand = run.values[step->command.operands.slots[0]];      \
+        if (divides && operand == 0) goto command;                              \
+        if (!pay<Budgeted>(tokens, step->command.tokens)) goto unknown;         \
+        run.reading = step->reading;                                            \
+        run.command_index = step->command.row;                                  \
+        Value& variable = run.values[step->command.operands.variable];          \
+        variable = arithmetic_result(Arithmetic::operation, variable, operand); \
+        position = step->reading.position;                                      \
+        KOSPEL_NEXT_STEP();                                                     \
+    }
+        KOSPEL_ARITHMETIC(KOSPEL_ARITHMETIC_CODE)
+#undef KOSPEL_ARITHMETIC_CODE
 
     loop_end:
         if (!pay<Budgeted>(tokens, 1)) goto unknown;

@@ -80,7 +80,7 @@ Flow read_name(Run& run, Step& step) {
             }
             command.operands.variable = static_cast<int16_t>(entry);
         }
-        step.kind = row.waits ? StepKind::Wait : StepKind::Command;
+        step.kind = row.waits ? StepKind::Wait : command_step_kind(row.arithmetic);
         step.reading = run.reading;
         step.command = command;
         run_command(run, command);
