@@ -6,11 +6,11 @@
 namespace kospel {
 
 const CommandEntry CommandTable[CommandCount + 1] = {
-#define KOSPEL_COMMAND_ROW(name, handler, operands, missing, waits) \
-    {#name, command_##handler, operands, missing, waits},
+#define KOSPEL_COMMAND_ROW(name, handler, operands, missing, waits, arithmetic) \
+    {#name, command_##handler, operands, missing, waits, Arithmetic::arithmetic},
     KOSPEL_COMMANDS(KOSPEL_COMMAND_ROW)
 #undef KOSPEL_COMMAND_ROW
-        {"", nullptr, "", nullptr, false},
+        {"", nullptr, "", nullptr, false, Arithmetic::None},
 };
 
 }  // namespace kospel

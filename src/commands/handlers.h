@@ -8,7 +8,7 @@
 
 namespace kospel {
 
-#define KOSPEL_HANDLER_DECLARATION(name, handler, letters, missing, waits) \
+#define KOSPEL_HANDLER_DECLARATION(name, handler, letters, missing, waits, arithmetic) \
     void command_##handler(Run& run, const Operands& operands);
 KOSPEL_COMMANDS(KOSPEL_HANDLER_DECLARATION)
 #undef KOSPEL_HANDLER_DECLARATION

@@ -9,6 +9,7 @@
 #include "commands/handlers.h"
 #include "commands/random.h"
 #include "commands/turtle.h"
+#include "core/arithmetic.h"
 #include "core/fatal_error.h"
 #include "core/messages.h"
 
@@ -71,7 +72,8 @@ Value root(Run& run, Value radicand, Value degree) {
 }  // namespace
 
 void command_assign(Run& run, const Operands& operands) {
-    const Value value = number(run, operands, 0);
+    const Value value =
+        arithmetic_result(Arithmetic::Assign, variable_value(run, operands.variable), number(run, operands, 0));
     variable_value(run, operands.variable) = value;
     emit(run, AssignedEvent{.variable = variable_name(run, operands.variable), .value = value});
 }
@@ -89,27 +91,27 @@ void command_getang(Run& run, const Operands& operands) {
 void command_add(Run& run, const Operands& operands) {
     const int v = operands.variable;
     const Value operand = number(run, operands, 0);
-    combine<AddedEvent>(run, v, operand, add16(variable_value(run, v), operand));
+    combine<AddedEvent>(run, v, operand, arithmetic_result(Arithmetic::Add, variable_value(run, v), operand));
 }
 void command_sub(Run& run, const Operands& operands) {
     const int v = operands.variable;
     const Value operand = number(run, operands, 0);
-    combine<SubtractedEvent>(run, v, operand, sub16(variable_value(run, v), operand));
+    combine<SubtractedEvent>(run, v, operand, arithmetic_result(Arithmetic::Sub, variable_value(run, v), operand));
 }
 void command_mul(Run& run, const Operands& operands) {
     const int v = operands.variable;
     const Value operand = number(run, operands, 0);
-    combine<MultipliedEvent>(run, v, operand, mul16(variable_value(run, v), operand));
+    combine<MultipliedEvent>(run, v, operand, arithmetic_result(Arithmetic::Mul, variable_value(run, v), operand));
 }
 void command_div(Run& run, const Operands& operands) {
     const int v = operands.variable;
     const Value divisor = checked_divisor(run, number(run, operands, 0));
-    combine<DividedEvent>(run, v, divisor, div16(variable_value(run, v), divisor));
+    combine<DividedEvent>(run, v, divisor, arithmetic_result(Arithmetic::Div, variable_value(run, v), divisor));
 }
 void command_mod(Run& run, const Operands& operands) {
     const int v = operands.variable;
     const Value divisor = checked_divisor(run, number(run, operands, 0));
-    combine<TookModEvent>(run, v, divisor, rem16(variable_value(run, v), divisor));
+    combine<TookModEvent>(run, v, divisor, arithmetic_result(Arithmetic::Mod, variable_value(run, v), divisor));
 }
 void command_pown(Run& run, const Operands& operands) {
     const int v = operands.variable;

@@ -20,7 +20,7 @@ inline void run_command(Run& run, const CommandStep& command) { command.handler(
 inline void run_call(Run& run, int entry) {
     if (run.call_depth == MaxCallDepth) fatal_error(run, Messages::NestedTooDeeply);
     run.CallStack[run.call_depth] = run.reading.position;
-    const SubroutineEntry& subroutine = run.SubroutineTable[entry];
+    const SubroutineEntry& subroutine = run.program->SubroutineTable[entry];
     emit(run, SubroutineStartedEvent{.subroutine = subroutine.name});
     run.reading.position = subroutine.start;
     ++run.call_depth;

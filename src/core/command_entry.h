@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/arithmetic.h"
 #include "core/limits.h"
 #include "core/values.h"
 
@@ -35,6 +36,9 @@ struct CommandEntry {
     const char* missing_variable;
     // The run stops after the handler until its driver answers (WAIT).
     bool waits;
+    // What the command makes of its variable and its number, when it is one
+    // of the operations the executor may work out itself (core/arithmetic.h).
+    Arithmetic arithmetic;
 };
 
 // The rows are numbered from 0 in their order, and a run's command_index is

@@ -3,8 +3,10 @@
 // (read_action.cpp), and stops where its driver asked, at a WAIT, at the end
 // or on an error.
 #include <cstdint>
+#include <iterator>
 
 #include "core/actions.h"
+#include "core/arithmetic.h"
 #include "core/operands.h"
 
 namespace kospel {
@@ -48,57 +50,6 @@ inline bool take_branch(Run& run, const Step& step, bool holds, uint64_t& tokens
     return true;
 }
 
-// The steps that are not part of a loop's turn, and the first run of a
-// place, for run_steps: true to go on, false when the run stops with flow.
-template <bool Budgeted>
-bool run_other_step(Run& run, Step& step, int& position, uint64_t& tokens, Flow& flow) {
-    switch (step.kind) {
-    case StepKind::Call:
-        if (!pay<Budgeted>(tokens, 1)) break;
-        run.reading = step.reading;
-        run.command_index = static_cast<int16_t>(run.command_count);
-        run_call(run, step.subroutine);
-        position = run.reading.position;
-        return true;
-    case StepKind::Return:
-        if (!pay<Budgeted>(tokens, 1)) break;
-        run.reading = step.reading;
-        run_return(run);
-        position = run.reading.position;
-        return true;
-    case StepKind::Close:
-        if (!pay<Budgeted>(tokens, 1)) break;
-        run.reading = step.reading;
-        position = step.reading.position;
-        return true;
-    case StepKind::Else:
-        if (!pay<Budgeted>(tokens, 1U + step.pass.tokens)) break;
-        run.reading = step.pass.after;
-        position = step.pass.after.position;
-        return true;
-    case StepKind::Wait:
-        if (!pay<Budgeted>(tokens, step.command.tokens)) break;
-        run.reading = step.reading;
-        run.command_index = step.command.row;
-        run_command(run, step.command);
-        position = step.reading.position;
-        flow = Flow::Waiting;
-        return false;
-    case StepKind::End:
-        // As the read that found no token leaves it.
-        position = run.text.last_index + 1;
-        flow = Flow::Finished;
-        return false;
-    default: break;
-    }
-    run.reading.position = static_cast<int16_t>(position);
-    run.tokens_left = tokens;
-    flow = read_action(run);
-    tokens = run.tokens_left;
-    position = run.reading.position;
-    return flow == Flow::Go;
-}
-
 // Runs steps until the steps given are taken or the run stops. The position
 // the next step is read from and the token budget are kept here while steps
 // run from the table, and the reading is given back to the run before
@@ -106,77 +57,163 @@ bool run_other_step(Run& run, Step& step, int& position, uint64_t& tokens, Flow&
 // by token. An error leaves the run's budget as it was, which nothing reads
 // after an error.
 //
-// The kinds of step a loop's turn is made of are tested first, one by one:
-// the processor predicts a chain of tests far better than one jump through a
-// table when a loop's few steps come round again and again.
+// Each kind of step is a label, and each step ends by jumping straight to
+// the label of the next one: every kind has a jump of its own, so the
+// processor learns where each goes (after a loop's '}', its '{'; after an
+// ADD, the MOD that follows it) instead of one shared jump that must guess
+// among all of them. A step that its budget cannot pay for, or that nothing
+// has decoded yet, is read token by token (read_action).
 template <bool Budgeted>
 [[gnu::noinline]] Flow run_steps(Run& run, const uint64_t given) {
     uint64_t steps = given;
     int position = run.reading.position;
     uint64_t tokens = run.tokens_left;
     Flow flow = Flow::Go;
-    bool in_commands = false;  // in the commands' loop, which sets command_index late
+    Step* const table = run.steps;
+    Step* step = table + position;
+    // In the order of StepKind.
+    static const void* const labels[] = {&&unknown,
+                                         &&end,
+                                         &&command,
+                                         &&wait,
+                                         &&call,
+                                         &&return_,
+                                         &&conditional,
+                                         &&close,
+                                         &&else_,
+                                         &&loop_header,
+                                         &&loop_end,
+#define KOSPEL_ARITHMETIC_LABEL(operation, event, divides) &&operation##_command,
+                                         KOSPEL_ARITHMETIC(KOSPEL_ARITHMETIC_LABEL)
+#undef KOSPEL_ARITHMETIC_LABEL
+    };
+    static_assert(std::size(labels) == static_cast<std::size_t>(command_step_kind(Arithmetic::Mod)) + 1,
+                  "a label for each kind");
     // The steps left are counted here too: a failing step is not taken, the
     // ones before it are.
     try {
-        for (; steps != 0; --steps) {
-            Step& step = run.steps[position];
-            const StepKind kind = step.kind;
-            if (kind == StepKind::Command) {
-                if (pay<Budgeted>(tokens, step.command.tokens)) {
-                    // Commands one after another, each read from where the one
-                    // before left the reading.
-                    const Step* command = &step;
-                    in_commands = true;
-                    // command_index is the row of the last command run, and
-                    // no handler reads it: it is set once the commands stop
-                    // (for a failing one, where the error is caught).
-                    for (;;) {
-                        run.reading = command->reading;
-                        run_command(run, command->command);
-                        position = command->reading.position;
-                        const Step* next = &run.steps[position];
-                        if (next->kind != StepKind::Command || steps == 1 ||
-                            !pay<Budgeted>(tokens, next->command.tokens)) {
-                            run.command_index = command->command.row;
-                            in_commands = false;
-                            break;
-                        }
-                        command = next;
-                        --steps;
-                    }
-                    continue;
-                }
-            } else if (kind == StepKind::LoopEnd) {
-                if (pay<Budgeted>(tokens, 1)) {
-                    run.reading = step.reading;
-                    end_loop_body(run);
-                    position = step.header;
-                    continue;
-                }
-            } else if (kind == StepKind::LoopHeader || kind == StepKind::Conditional) {
-                // The brace and the condition's three tokens.
-                if (pay<Budgeted>(tokens, 4)) {
-                    if (kind == StepKind::LoopHeader) {
-                        run.reading = step.reading;
-                        start_loop_header(run);
-                    }
-                    const ConditionStep& condition = step.condition;
-                    const bool holds = condition_holds(run, condition.slots[0], condition.slots[1], condition.holds);
-                    if (!take_branch<Budgeted>(run, step, holds, tokens, position)) {
-                        run.tokens_left = tokens;
-                        read_branch_behind(run, step, holds);
-                        tokens = run.tokens_left;
-                        position = run.reading.position;
-                    }
-                    continue;
-                }
-            }
-            if (!run_other_step<Budgeted>(run, step, position, tokens, flow)) break;
+        if (steps == 0) goto stopped;
+        goto* labels[static_cast<std::size_t>(step->kind)];
+
+// The step done: on to the next, unless the steps given are all taken.
+#define KOSPEL_NEXT_STEP()                                  \
+    do {                                                    \
+        if (--steps == 0) goto stopped;                     \
+        step = table + position;                            \
+        goto* labels[static_cast<std::size_t>(step->kind)]; \
+    } while (false)
+
+    command:
+        if (!pay<Budgeted>(tokens, step->command.tokens)) goto unknown;
+        run.reading = step->reading;
+        // No handler reads command_index; an error's message may.
+        run.command_index = step->command.row;
+        run_command(run, step->command);
+        position = step->reading.position;
+        KOSPEL_NEXT_STEP();
+
+// An operation of core/arithmetic.h worked out here: the reading and
+// command_index left as its handler's run would leave them, and no event,
+// since the output takes none of its kind. Where the output does, or a
+// divisor is 0 (the handler's error), the step is run as any command.
+#define KOSPEL_ARITHMETIC_CODE(operation, event, divides)                       \
+    operation##_command : {                                                     \
+        if ((run.output_kinds & kind_bit(EventKind::event)) != 0) goto command; \
+        const Value operand = run.values[step->command.operands.slots[0]];      \
+        if (divides && operand == 0) goto command;                              \
+        if (!pay<Budgeted>(tokens, step->command.tokens)) goto unknown;         \
+        run.reading = step->reading;                                            \
+        run.command_index = step->command.row;                                  \
+        Value& variable = run.values[step->command.operands.variable];          \
+        variable = arithmetic_result(Arithmetic::operation, variable, operand); \
+        position = step->reading.position;                                      \
+        KOSPEL_NEXT_STEP();                                                     \
+    }
+        KOSPEL_ARITHMETIC(KOSPEL_ARITHMETIC_CODE)
+#undef KOSPEL_ARITHMETIC_CODE
+
+    loop_end:
+        if (!pay<Budgeted>(tokens, 1)) goto unknown;
+        run.reading = step->reading;
+        end_loop_body(run);
+        position = step->header;
+        KOSPEL_NEXT_STEP();
+
+    loop_header:
+        // The brace and the condition's three tokens.
+        if (!pay<Budgeted>(tokens, 4)) goto unknown;
+        run.reading = step->reading;
+        start_loop_header(run);
+        goto condition;
+
+    conditional:
+        if (!pay<Budgeted>(tokens, 4)) goto unknown;
+    condition : {
+        const ConditionStep& condition = step->condition;
+        const bool holds = condition_holds(run, condition.slots[0], condition.slots[1], condition.holds);
+        if (!take_branch<Budgeted>(run, *step, holds, tokens, position)) {
+            run.tokens_left = tokens;
+            read_branch_behind(run, *step, holds);
+            tokens = run.tokens_left;
+            position = run.reading.position;
         }
+        KOSPEL_NEXT_STEP();
+    }
+
+    call:
+        if (!pay<Budgeted>(tokens, 1)) goto unknown;
+        run.reading = step->reading;
+        run.command_index = static_cast<int16_t>(run.command_count);
+        run_call(run, step->subroutine);
+        position = run.reading.position;
+        KOSPEL_NEXT_STEP();
+
+    return_:
+        if (!pay<Budgeted>(tokens, 1)) goto unknown;
+        run.reading = step->reading;
+        run_return(run);
+        position = run.reading.position;
+        KOSPEL_NEXT_STEP();
+
+    close:
+        if (!pay<Budgeted>(tokens, 1)) goto unknown;
+        run.reading = step->reading;
+        position = step->reading.position;
+        KOSPEL_NEXT_STEP();
+
+    else_:
+        if (!pay<Budgeted>(tokens, 1U + step->pass.tokens)) goto unknown;
+        run.reading = step->pass.after;
+        position = step->pass.after.position;
+        KOSPEL_NEXT_STEP();
+
+    wait:
+        if (!pay<Budgeted>(tokens, step->command.tokens)) goto unknown;
+        run.reading = step->reading;
+        run.command_index = step->command.row;
+        run_command(run, step->command);
+        position = step->reading.position;
+        flow = Flow::Waiting;
+        goto stopped;
+
+    end:
+        // As the read that found no token leaves it.
+        position = loaded(run).last_index + 1;
+        flow = Flow::Finished;
+        goto stopped;
+
+    unknown:
+        run.reading.position = static_cast<int16_t>(position);
+        run.tokens_left = tokens;
+        flow = read_action(run);
+        tokens = run.tokens_left;
+        position = run.reading.position;
+        if (flow != Flow::Go) goto stopped;
+        KOSPEL_NEXT_STEP();
+
+#undef KOSPEL_NEXT_STEP
+    stopped:;
     } catch (const FatalError&) {
-        // A command that failed in the commands' loop stands at position.
-        if (in_commands) run.command_index = run.steps[position].command.row;
         run.steps_taken += given - steps;
         throw;
     }

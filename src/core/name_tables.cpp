@@ -63,8 +63,8 @@ int create_variable(Run& run) {
 }
 
 int find_subroutine(const Run& run) {
-    for (int entry = 0; entry < run.subroutine_count; ++entry)
-        if (names_equal(run.SubroutineTable[entry].name, run.TokenBuffer)) return entry;
+    for (int entry = 0; entry < run.program->subroutine_count; ++entry)
+        if (names_equal(run.program->SubroutineTable[entry].name, run.TokenBuffer)) return entry;
     return -1;
 }
 

@@ -11,8 +11,8 @@
 
 namespace kospel {
 
-void prescan_subroutines(Run& run) {
-    run.subroutine_count = 0;
+void prescan_subroutines(Run& run, LoadedProgram& program) {
+    program.subroutine_count = 0;
     // The empty text leaves the TokenBuffer empty, so it is no opener either.
     if (!read_token(run) || run.TokenBuffer[0] != ':') {
         run.reading.position = 0;
@@ -23,11 +23,11 @@ void prescan_subroutines(Run& run) {
         const int16_t opener = run.reading.token_start;
         if (!read_token(run)) fatal_error(run, Messages::NoActions);
         if (find_subroutine(run) >= 0) fatal_error_with_name(run, Messages::DuplicateSubroutine, run.TokenBuffer);
-        if (run.subroutine_count == MaxSubroutines) fatal_error(run, Messages::TooManySubroutines);
-        SubroutineEntry& entry = run.SubroutineTable[run.subroutine_count];
+        if (program.subroutine_count == MaxSubroutines) fatal_error(run, Messages::TooManySubroutines);
+        SubroutineEntry& entry = program.SubroutineTable[program.subroutine_count];
         std::memcpy(entry.name, run.TokenBuffer, sizeof entry.name);
         entry.start = run.reading.position;
-        ++run.subroutine_count;
+        ++program.subroutine_count;
         do {
             if (!read_token(run))
                 fatal_error_with_name_at(run, Messages::MissingSemicolon, entry.name, SourceSpan{opener, entry.start});

@@ -1,4 +1,5 @@
-// prescan_subroutines: records the definitions at the head of the text and
+// prescan_subroutines: records the definitions at the head of the text in the
+// program being loaded, which is the run's (the run reads its text), and
 // leaves position at the first token of the main program.
 #pragma once
 
@@ -6,6 +7,6 @@
 
 namespace kospel {
 
-void prescan_subroutines(Run& run);
+void prescan_subroutines(Run& run, LoadedProgram& program);
 
 }  // namespace kospel

@@ -80,7 +80,7 @@ Flow read_name(Run& run, Step& step) {
             }
             command.operands.variable = static_cast<int16_t>(entry);
         }
-        step.kind = row.waits ? StepKind::Wait : StepKind::Command;
+        step.kind = row.waits ? StepKind::Wait : command_step_kind(row.arithmetic);
         step.reading = run.reading;
         step.command = command;
         run_command(run, command);
@@ -117,7 +117,7 @@ void read_condition_step(Run& run, Step& step, StepKind kind) {
 // they stand in a token.
 void read_loop_end(Run& run, Step& step) {
     end_loop_body(run);
-    const char* text = run.text.SourceBuffer;
+    const char* text = loaded(run).SourceBuffer;
     int index = run.reading.position - 1;
     while (index >= 0 && text[index] != '}') --index;
     int depth = 1;

@@ -1,10 +1,11 @@
-// A run of one program: everything the interpreter knows and changes while it
-// runs one text, in one object that every function of the core and every
-// command is given, as an embeddable interpreter passes its state. Two runs
-// live side by side in one process (the page, the Python package, tests).
-// Fixed in size and made before its run, so nothing is allocated while it
-// runs; making one touches only its small fields, and loading a text only as
-// much of its tables as the text can reach, so a short program starts at once.
+// A run of one program: everything the interpreter changes while it runs a
+// loaded program (core/program.h), in one object that every function of the
+// core and every command is given, as an embeddable interpreter passes its
+// state. Any number of runs live side by side in one process (the page, the
+// Python package, tests), of one program or of several. Fixed in size and
+// made before its run, so nothing is allocated while it runs; making one
+// touches only its small fields, and starting one only as much of its tables
+// as the text can reach, so a short program starts at once.
 //
 // A run is driven from outside: resume() runs it until it ends, stops at a
 // WAIT, or has taken the steps it was given, and returns which; the driver
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/command_entry.h"
@@ -19,27 +21,11 @@
 #include "core/fatal_error.h"
 #include "core/limits.h"
 #include "core/output.h"
+#include "core/program.h"
 #include "core/steps.h"
 #include "core/values.h"
 
 namespace kospel {
-
-struct SubroutineEntry {
-    char name[NameCapacity];  // as written in the definition
-    int16_t start;            // index just behind the name in the definition
-};
-
-// The loaded text: comments out, white space runs reduced, and where each of
-// its characters stood in the text as it was given.
-struct LoadedText {
-    char SourceBuffer[SourceCapacity + TokenBlock];  // the text, its terminator, room for a token's block behind
-    int16_t last_index;                              // index of the text's last character; -1 when empty
-    // The byte offset in the original text of each loaded character, and of
-    // the end behind them; valid below origins_known (an error of the load
-    // leaves the place it points at as the last one).
-    int64_t origins[SourceCapacity + 1];
-    int origins_known;
-};
 
 // Sine and cosine of the headings a turtle can have, -359 to 359, worked out
 // by the turtle's commands the first time each is asked for.
@@ -75,13 +61,49 @@ struct RunError {
     SourceSpan where;  // the token being read when the error was found, up to the read position
 };
 
-struct Run {
+// Everything a run changes while it goes on, which is what a snapshot of it
+// keeps (core/snapshot.h), with its value at a run's start: listed once, so
+// that starting a run, taking its state and putting it back are each an
+// assignment. Besides these, a run changes only its variables' values (kept
+// among its operands' values, below), its ending, and what it caches.
+struct RunState {
+    // Reading.
+    Reading reading{0, 0, 0};              // where the reader stands (core/steps.h)
+    int16_t command_index = 0;             // CommandTable row of the last find_command; 0 at the start
+    char TokenBuffer[TokenCapacity] = {};  // the token just read, for lookups and messages
+    uint64_t tokens_left = UINT64_MAX;     // reads until the token budget stops the run; never 0 unless set
+
+    // The language's state.
+    char VariableNames[MaxVariables][NameCapacity] = {};  // as written in the ASSIGN that created each
+    int16_t variable_count = 0;                           // VariableTable entries in use
+    int16_t call_depth = 0;                               // calls active; next free CallStack slot
+    int16_t CallStack[MaxCallDepth] = {};                 // return positions, just behind each call's name
+    // Loop headers evaluated; wide enough never to come round to 0, so a
+    // long-running loop never looks like a "}" with no loop before it.
+    uint64_t loop_count = 0;
+    TurtleState turtle{320, 240, 0, 1};  // the pen
+    Value drawing_colour = 15;           // last FG remainder; 15 at the start
+    uint32_t random_state = 0;           // the generator's state
+
+    uint64_t steps_taken = 0;  // steps run since the start, as resume() counts them
+    bool waiting = false;      // stopped at a WAIT: its end is reported when the run resumes
+};
+
+struct Run : RunState {
     // A run that gives its events to output and looks names up in the
     // command rows, which end with an entry of an empty name. Both must live
     // as long as the run. The output's kinds are read once, here.
     Run(Output& output, const CommandEntry* commands);
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
+
+    // The program being run, read-only: the text, its origins, its
+    // subroutines (core/program.h). Held by this run and by whoever shares
+    // it; the program this run loaded last is kept apart, to be loaded over
+    // again when nobody else holds it.
+    const LoadedProgram* program;
+    std::shared_ptr<const LoadedProgram> held_program;
+    std::shared_ptr<LoadedProgram> own_program;
 
     // Where events go, and the command rows chained by the folded first
     // letter of their names, so a lookup compares only names that can match.
@@ -93,48 +115,38 @@ struct Run {
     uint8_t first_row[256];             // first row for each folded first byte; command_count for none
     uint8_t next_row[MaxCommands + 1];  // next row with the same first letter
 
-    // Reading.
-    Reading reading;                  // where the reader stands (core/steps.h)
-    int16_t command_index;            // CommandTable row of the last find_command; 0 at the start
-    char TokenBuffer[TokenCapacity];  // the token just read, for lookups and messages
-    uint64_t tokens_left;             // reads until the token budget stops the run; never 0 unless set
-
-    // The language's state.
-    char VariableNames[MaxVariables][NameCapacity];  // as written in the ASSIGN that created each
-    int16_t variable_count;                          // VariableTable entries in use
-    SubroutineEntry SubroutineTable[MaxSubroutines];
-    int16_t subroutine_count;         // entries recorded by the prescan
-    int16_t call_depth;               // calls active; next free CallStack slot
-    int16_t CallStack[MaxCallDepth];  // return positions, just behind each call's name
-    // Loop headers evaluated; wide enough never to come round to 0, so a
-    // long-running loop never looks like a "}" with no loop before it.
-    uint64_t loop_count;
-    TurtleState turtle;     // the pen
-    Value drawing_colour;   // last FG remainder; 15 at the start
-    uint16_t seed;          // RAND's seed, taken at the load
-    uint32_t random_state;  // the generator's state
+    uint16_t seed;  // RAND's seed, taken at the start
     // Every operand's value by its slot: the variables' at their
     // VariableTable entries, and each number of the text at ValueSlots'
     // second part, by the index of its token (see core/steps.h).
     Value values[ValueSlotCount];
 
-    // Stopping and ending.
-    uint64_t steps_taken;                 // steps run since the start, as resume() counts them
-    bool waiting;                         // stopped at a WAIT: its end is reported when the run resumes
+    // Ending.
     bool ended;                           // finished or failed: resume does nothing more
     Stop last_stop;                       // what the latest resume returned
     RunError error;                       // when last_stop is Failed
     char MessageBuffer[MessageCapacity];  // a message quoting a token, formatted before fatal_error
     std::string long_message;             // a message quoting text of any length (a file's name)
 
+    // Caches of this run, worked out again whenever they are forgotten.
     DegreeTable degrees;
-    LoadedText text;
     StepTable steps;  // what each place of the text decoded to (core/steps.h)
 };
 
-// Puts the run back to the start of a run, to be started with a new text;
-// its output and commands stay.
+// The loaded text of the run's program.
+inline const LoadedText& loaded(const Run& run) { return run.program->text; }
+
+// Puts the run back to the start of a run, to be started with a program;
+// its output, commands and program stay.
 void reset_run(Run& run);
+
+// Clears how the run ended: it goes on, or starts, with no ending.
+void clear_ending(Run& run);
+
+// Runs the program from its start in this run: the program is held by the
+// run from now on, and its decoded steps are forgotten, since they were the
+// run's own of the program before.
+void attach_program(Run& run, std::shared_ptr<const LoadedProgram> program);
 
 // The value of a command's n-th number operand (0 or 1), now.
 inline Value number(const Run& run, const Operands& operands, int n) { return run.values[operands.slots[n]]; }
@@ -166,11 +178,6 @@ template <class Fields>
 inline void emit(Run& run, const Fields& fields) {
     if (takes(run, Fields::kind)) make_and_give(run, fields);
 }
-
-// The text has just been loaded into the SourceBuffer, this many characters
-// of it: ends it, starts reading at its beginning and forgets anything
-// decoded from a text before.
-void take_loaded_text(Run& run, int length);
 
 // Every place of the loaded text is read token by token the next time it
 // runs, as after the load.

@@ -15,22 +15,10 @@
 
 namespace kospel {
 
-struct RunSnapshot {
-    uint64_t steps_taken;    // the step it was taken after
-    Reading reading;         // where the reader stood
-    int16_t command_index;   // the last lookup's row
-    uint64_t tokens_left;    // the token budget left
-    int16_t variable_count;  // variables created so far
-    int16_t call_depth;      // calls open
-    uint64_t loop_count;     // loop headers evaluated, as the run counts them
-    TurtleState turtle;      // the pen
-    Value drawing_colour;    // the last FG remainder
-    uint32_t random_state;   // RAND's generator
-    bool waiting;            // stopped at a WAIT not answered yet
-    char TokenBuffer[TokenCapacity];
-    int16_t CallStack[MaxCallDepth];
-    Value values[MaxVariables];                      // the values of the first variable_count
-    char VariableNames[MaxVariables][NameCapacity];  // the names of the first variable_count
+// The state (core/run.h), and the values of the variables, which the run
+// keeps among its operands' values so that an operand is read in one way.
+struct RunSnapshot : RunState {
+    Value values[MaxVariables];  // the values of the first variable_count
 };
 
 // Takes the state of a run that has not ended (a run that has ended goes no

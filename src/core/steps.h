@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "core/arithmetic.h"
 #include "core/command_entry.h"
 #include "core/limits.h"
 
@@ -60,7 +61,20 @@ enum class StepKind : uint8_t {
     Else,         // '!', and the pass over the else-branch
     LoopHeader,   // '{' and its condition
     LoopEnd,      // '}', and where its header is read from
+// A command that is an operation of core/arithmetic.h, a kind an operation in
+// its order: a Command that the executor works out itself where the output
+// does not take its event.
+#define KOSPEL_ARITHMETIC_STEP(operation, event, divides) operation##Command,
+    KOSPEL_ARITHMETIC(KOSPEL_ARITHMETIC_STEP)
+#undef KOSPEL_ARITHMETIC_STEP
 };
+
+// The kind of a command's step, by its row's operation.
+constexpr StepKind command_step_kind(Arithmetic operation) {
+    if (operation == Arithmetic::None) return StepKind::Command;
+    return static_cast<StepKind>(static_cast<int>(StepKind::LoopEnd) + static_cast<int>(operation));
+}
+static_assert(command_step_kind(Arithmetic::Add) == StepKind::AddCommand, "the operations' kinds in their order");
 
 // Where a pass over tokens ends (to a condition's '?', over an else-branch,
 // over a loop body), and the reads it takes. A pass that meets the end of the
@@ -99,7 +113,7 @@ struct Step {
     // last operand; for a '{', the brace, which its event covers.
     Reading reading;
     union {
-        CommandStep command;      // Command, Wait
+        CommandStep command;      // Command, Wait, and the operations' kinds
         int16_t subroutine;       // Call: its SubroutineTable entry
         ConditionStep condition;  // Conditional, LoopHeader
         Branch pass;              // Else: to behind the ')' that balances it

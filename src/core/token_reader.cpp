@@ -9,8 +9,8 @@
 namespace kospel {
 
 bool read_token(Run& run) {
-    const char* text = run.text.SourceBuffer;
-    const int last = run.text.last_index;
+    const char* text = loaded(run).SourceBuffer;
+    const int last = loaded(run).last_index;
     int position = run.reading.position;
     while (position <= last && is_white_space(static_cast<unsigned char>(text[position]))) ++position;
     if (position > last) {

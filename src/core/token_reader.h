@@ -18,7 +18,7 @@ bool read_token(Run& run);
 // The first character of the current token, which classifies it as a
 // structure token (':', ';', '(', ')', '!', '?', '{', '}'). Read from the
 // text, so it holds after a step, which leaves the TokenBuffer alone.
-inline char token_first_char(const Run& run) { return run.text.SourceBuffer[run.reading.token_start]; }
+inline char token_first_char(const Run& run) { return loaded(run).SourceBuffer[run.reading.token_start]; }
 
 // Where the tokens stand in a loaded text, by the same rule, for tools that
 // show them (the page marks the token a step reads and a call's name). They

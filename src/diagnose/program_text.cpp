@@ -45,8 +45,8 @@ int command_row(std::string_view name) {
 }
 
 ProgramText::ProgramText(std::string_view original, const Run& run) : original_(original), run_(run) {
-    const char* text = run.text.SourceBuffer;
-    const int length = run.text.last_index + 1;
+    const char* text = loaded(run).SourceBuffer;
+    const int length = loaded(run).last_index + 1;
     int i = 0;
     while (i < length) {
         while (i < length && is_white(text[i])) ++i;
@@ -78,7 +78,7 @@ ProgramText::ProgramText(std::string_view original, const Run& run) : original_(
 
 std::string_view ProgramText::token_text(int t) const {
     const LoadedToken& token = tokens_[static_cast<std::size_t>(t)];
-    return std::string_view(run_.text.SourceBuffer + token.start, static_cast<std::size_t>(token.end - token.start));
+    return std::string_view(loaded(run_).SourceBuffer + token.start, static_cast<std::size_t>(token.end - token.start));
 }
 
 int ProgramText::token_at(int index) const {

@@ -39,10 +39,21 @@ struct RunOptions {
 // so that nothing is allocated while it runs.
 std::unique_ptr<Run> make_run(Output& output);
 
-// Puts the run back to its start, loads the text, sets up the display and
-// the turtle, and prescans the definitions: the run is then ready to resume,
-// or has failed (its end says why). A run may be started again and again.
+// The one start sequence of every run: puts the run back to its start with
+// the program (core/program.h), seeds RAND, sets up the display and the
+// turtle, and takes the prescan's outcome: the run is then ready to resume,
+// or has failed (its end says why). A run may be started again and again,
+// and any number of runs may run one program, in one thread or several.
+void start_run(Run& run, std::shared_ptr<const LoadedProgram> program, const RunOptions& options = RunOptions{});
+
+// Loads the source into a program of the run's own (the text, and the
+// prescan of its definitions) and starts the run with it. The program the
+// run loaded before is loaded over, unless somebody else still holds it.
 void start_run(Run& run, const Source& source, const RunOptions& options = RunOptions{});
+
+// The program the run was started with, to start other runs of the same
+// text without loading it again.
+std::shared_ptr<const LoadedProgram> program_of(const Run& run);
 
 // Ends a run whose driver has stopped resuming it. After Finished, the
 // output finishes (an image is written, say) and delivers what it holds; a
@@ -82,6 +93,8 @@ struct LoadedView {
     const char* text;
     int length;
 };
-inline LoadedView loaded_text(const Run& run) { return LoadedView{run.text.SourceBuffer, run.text.last_index + 1}; }
+inline LoadedView loaded_text(const Run& run) {
+    return LoadedView{loaded(run).SourceBuffer, loaded(run).last_index + 1};
+}
 
 }  // namespace kospel

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "commands/random.h"
-#include "commands/turtle.h"
 #include "core/fatal_error.h"
 #include "core/messages.h"
 #include "core/token_reader.h"
@@ -26,9 +24,9 @@ public:
 
 // Stops the load with an error placed at loaded index count, which stands
 // for the original offset given: the comment or the character at fault.
-[[noreturn]] void stop_loading(Run& run, const char* message, int count, std::size_t offset) {
-    run.text.origins[count] = static_cast<int64_t>(offset);
-    run.text.origins_known = count + 1;
+[[noreturn]] void stop_loading(Run& run, LoadedText& text, const char* message, int count, std::size_t offset) {
+    text.origins[count] = static_cast<int64_t>(offset);
+    text.origins_known = count + 1;
     run.reading.token_start = static_cast<int16_t>(count);
     run.reading.position = static_cast<int16_t>(count);
     fatal_error(run, message);
@@ -36,9 +34,9 @@ public:
 
 // Reads the text into the SourceBuffer; returns the number of characters
 // stored. Stops as soon as the buffer is full, leaving the rest unread.
-int read_text(Run& run, TextStream& stream) {
-    char* buffer = run.text.SourceBuffer;
-    int64_t* origins = run.text.origins;
+int read_text(Run& run, LoadedText& text, TextStream& stream) {
+    char* buffer = text.SourceBuffer;
+    int64_t* origins = text.origins;
     int count = 0;
     int look_ahead = text_read_char(stream);
     while (look_ahead != EndOfText && count < static_cast<int>(SourceCapacity)) {
@@ -46,8 +44,8 @@ int read_text(Run& run, TextStream& stream) {
             const std::size_t opened = stream.offset;
             for (;;) {
                 const int c = text_read_char(stream);
-                if (c == EndOfText) stop_loading(run, Messages::MissingCommentEnd, count, opened);
-                if (c == '[') stop_loading(run, Messages::NestedComment, count, stream.offset);
+                if (c == EndOfText) stop_loading(run, text, Messages::MissingCommentEnd, count, opened);
+                if (c == '[') stop_loading(run, text, Messages::NestedComment, count, stream.offset);
                 if (c == ']') break;
             }
             look_ahead = text_read_char(stream);
@@ -62,19 +60,20 @@ int read_text(Run& run, TextStream& stream) {
         }
     }
     origins[count] = static_cast<int64_t>(stream.offset);
-    run.text.origins_known = count + 1;
+    text.origins_known = count + 1;
     return count;
 }
 
 }  // namespace
 
 int64_t source_offset_of(const Run& run, int loaded_index) {
-    if (loaded_index < 0 || loaded_index >= run.text.origins_known) return -1;
-    return run.text.origins[loaded_index];
+    const LoadedText& text = loaded(run);
+    if (loaded_index < 0 || loaded_index >= text.origins_known) return -1;
+    return text.origins[loaded_index];
 }
 
-void load_source(Run& run, const Source& source) {
-    run.text.origins_known = 0;
+void load_text(Run& run, LoadedText& text, const Source& source) {
+    text.origins_known = 0;
     OpenSource open;
     if (source.path != nullptr) {
         if (!text_open_file(open.stream, source.path)) {
@@ -85,15 +84,13 @@ void load_source(Run& run, const Source& source) {
     } else if (source.in_memory) {
         text_open_memory(open.stream, source.bytes, source.size);
     }
-    seed_random(run, run.seed);
     if (!open.stream.open && !text_open_file(open.stream, "kospel.dat")) fatal_error(run, Messages::NoSource);
-    const int count = read_text(run, open.stream);
+    const int count = read_text(run, text, open.stream);
     text_close(open.stream);
     if (count == static_cast<int>(SourceCapacity))
-        stop_loading(run, Messages::TooMuchSource, count, static_cast<std::size_t>(run.text.origins[count]));
-    take_loaded_text(run, count);
-    if (!run.output->open_display()) fatal_error(run, Messages::NoDisplay);
-    start_turtle(run);
+        stop_loading(run, text, Messages::TooMuchSource, count, static_cast<std::size_t>(text.origins[count]));
+    text.SourceBuffer[count] = '\0';
+    text.last_index = static_cast<int16_t>(count - 1);
 }
 
 }  // namespace kospel

@@ -1,6 +1,6 @@
-// The first phase of a run: loads the whole text into the run's SourceBuffer,
-// comments removed and runs of white space reduced, then prepares the display
-// and the turtle.
+// The source loader: reads the whole text of a program into its
+// SourceBuffer, comments removed and runs of white space reduced, keeping
+// where each character came from.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +26,11 @@ constexpr Source memory_source(const unsigned char* bytes, std::size_t size) {
 }
 constexpr Source default_source() { return Source{}; }
 
-// Seeds RAND with the run's seed, reads the text, sets up the display and
-// the turtle. Every failure stops the run through fatal_error; "File '%s'
-// not found" quotes the name in full, in the run's long_message.
-void load_source(Run& run, const Source& source);
+// Reads the text into a program's loaded text, which must be the run's (the
+// run's reading places the load's errors). Every failure stops the load
+// through fatal_error; "File '%s' not found" quotes the name in full, in the
+// run's long_message.
+void load_text(Run& run, LoadedText& text, const Source& source);
 
 // The byte offset in the original text of the character at this index of the
 // run's loaded text; the loaded text's length gives the offset of its end. -1

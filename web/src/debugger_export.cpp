@@ -45,7 +45,7 @@ EMSCRIPTEN_KEEPALIVE int kospel_call_depth(Playground* p) { return p->session.ru
 EMSCRIPTEN_KEEPALIVE int kospel_call_end(Playground* p, int depth) { return p->session.run().CallStack[depth]; }
 EMSCRIPTEN_KEEPALIVE int kospel_call_start(Playground* p, int depth) {
     const Run& run = p->session.run();
-    return token_start_before(run.text, run.CallStack[depth]);
+    return token_start_before(loaded(run), run.CallStack[depth]);
 }
 
 // The drawing colour, and where the next action starts in the loaded text

@@ -11,7 +11,6 @@ namespace kospel {
 PageSession::PageSession() { clear_breakpoints(); }
 
 bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t seed) {
-    program_.assign(reinterpret_cast<const char*>(bytes), size);
     seed_ = seed;
     timeline_.clear();
     horizon_ = 0;
@@ -23,16 +22,18 @@ bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t s
     RunOptions options;
     options.fixed_seed = true;
     options.seed = seed;
-    const Source source = memory_source(reinterpret_cast<const unsigned char*>(program_.data()), program_.size());
+    // Loaded here once: the replay runs the program loaded, so the text
+    // need not outlive the start.
+    const Source source = memory_source(bytes, size);
     set_output(*run_, fast_);
     fast_.mute(false);
     start_run(*run_, source, options);
-    // The replay holds the same text; what its start writes is the head of
-    // every trace.
+    // The replay runs the same program, loaded once; what its start writes
+    // is the head of every trace.
     set_output(*replay_, replay_trace_);
     replay_trace_.flush();
     replay_sink_.text.clear();
-    start_run(*replay_, source, options);
+    start_run(*replay_, program_of(*run_), options);
     replay_trace_.flush();
     start_trace_ = replay_sink_.text;
     replay_sink_.text.clear();
@@ -45,7 +46,7 @@ bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t s
     return true;
 }
 
-int PageSession::next_action_start() const { return token_start_from(run_->text, run_->reading.position); }
+int PageSession::next_action_start() const { return token_start_from(loaded(*run_), run_->reading.position); }
 
 void PageSession::clear_breakpoints() {
     std::fill(std::begin(breakpoint_line_), std::end(breakpoint_line_), int16_t{-1});

@@ -3,10 +3,10 @@
 // watched; stopped at breakpoints; kept on its timeline as it goes, so that
 // any step it has reached can be shown again (the picture, the variables,
 // the calls, the marked place) and its trace had up to there. Runs are
-// deterministic given their text and their seed, so all of that comes from
-// replaying: the run itself from its nearest keyframe, or a second run of
-// the same text, the replay, from the nearest kept state, into the trace or
-// into a count of events.
+// deterministic given their program and their seed, so all of that comes
+// from replaying: the run itself from its nearest keyframe, or a second run
+// of the same loaded program, the replay, from the nearest kept state, into
+// the trace or into a count of events.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class PageSession {
 public:
     PageSession();
 
-    // Starts a run of the text (copied) with RAND's seed: its load and
+    // Starts a run of the text (loaded at once) with RAND's seed: its load and
     // prescan. False when that has already failed.
     bool start(const unsigned char* bytes, std::size_t size, uint16_t seed);
 
@@ -84,7 +84,6 @@ private:
     bool replay_from(uint64_t step, Output& output, const RunSnapshot** used = nullptr);
     void replay_to(uint64_t step, bool to_end);
 
-    std::string program_;
     uint16_t seed_ = 0;
     Screen screen_;
     ScreenOutput fast_{screen_, DrawingKinds};
@@ -104,7 +103,8 @@ private:
     int16_t breakpoint_line_[SourceCapacity + 1];
     bool breakpoints_ = false;
 
-    // The replay: the same text, started once a run, into the trace or a count.
+    // The replay: a second state of the run's program, started once a run,
+    // into the trace or a count.
     StringSink replay_sink_;
     ReplayTraceOutput replay_trace_{replay_sink_, Delivery::Buffered};
     CountingOutput replay_count_;

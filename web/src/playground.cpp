@@ -140,9 +140,9 @@ EMSCRIPTEN_KEEPALIVE const PageFrame* kospel_present(Playground* p, int final_fr
     if (final_frame == 0) {
         if (run.steps_taken == 0) {
             const int next = session.next_action_start();
-            mark = Span{next, token_end_from(run.text, next)};
+            mark = Span{next, token_end_from(loaded(run), next)};
         } else {
-            mark = Span{run.reading.action_start, token_end_from(run.text, run.reading.token_start)};
+            mark = Span{run.reading.action_start, token_end_from(loaded(run), run.reading.token_start)};
         }
     }
     const Span place = origin_range(run, mark);
