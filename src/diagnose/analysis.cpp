@@ -236,8 +236,8 @@ private:
             summary_of(facts_->drawn(), run_->turtle,
                        budget_words() + drawn_words(facts_->drawn()) +
                            (analysis_.budget_spent ? "; stands at " : "; ends at ") + place_words(run_->turtle));
-        for (int s = 0; s < run_->subroutine_count; ++s) {
-            const SubroutineEntry& entry = run_->SubroutineTable[s];
+        for (int s = 0; s < run_->program->subroutine_count; ++s) {
+            const SubroutineEntry& entry = run_->program->SubroutineTable[s];
             const SubroutineCalls& calls = facts_->calls(s);
             std::string words;
             if (calls.calls == 0)

@@ -48,8 +48,8 @@ int RunFacts::variable_of(const char* name) const {
 }
 
 int RunFacts::subroutine_of(const char* name) const {
-    for (int i = 0; i < run_->subroutine_count; ++i)
-        if (run_->SubroutineTable[i].name == name) return i;
+    for (int i = 0; i < run_->program->subroutine_count; ++i)
+        if (run_->program->SubroutineTable[i].name == name) return i;
     return -1;
 }
 
