@@ -7,6 +7,16 @@
 
 namespace kospel {
 
+bool shows(const Scene& scene, const Screen& screen) {
+    if (std::memcmp(scene.pixels, screen.pixels(), PixelCount) != 0) return false;
+    for (int i = 0; i < ScreenColours; ++i) {
+        const Rgb a = scene.palette[i];
+        const Rgb b = screen.palette_rgb(i);
+        if (a.red != b.red || a.green != b.green || a.blue != b.blue) return false;
+    }
+    return true;
+}
+
 void PaintRecorder::reset() {
     for (auto& layer : layers_)
         if (layer) layer->clear();

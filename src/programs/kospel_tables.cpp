@@ -1,6 +1,8 @@
 // kospel_tables: prints, as one JSON object, what tools outside the C++ code
 // need to know of it: the events with their trace lines and fields, the
-// commands with their operands, every message, and the limits. The browser
+// commands with their operands, every message with its diagnostic code, the
+// text warnings, the explanations beside diagnostics (id and English
+// template, the keys of the page's catalogues), and the limits. The browser
 // page and the manual's check read this instead of reading the sources.
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,10 @@
 #include "core/events.h"
 #include "core/limits.h"
 #include "core/messages.h"
+#include "diagnose/analysis.h"
+#include "diagnose/explanations.h"
+#include "diagnose/message_rows.h"
+#include "frame/text_warnings.h"
 #include "core/values.h"
 #include "draw/palette.h"
 #include "draw/screen.h"
@@ -77,6 +83,36 @@ void print_messages() {
     std::fputs("\n  ],\n", stdout);
 }
 
+void print_codes() {
+    std::fputs("  \"message_codes\": [", stdout);
+    for (int i = 0; i < MessageCount; ++i) {
+        std::fputs(i == 0 ? "\n    " : ",\n    ", stdout);
+        print_string(diagnostic_code(MessageRowNames[i]).c_str());
+    }
+    std::fputs("\n  ],\n", stdout);
+    std::fputs("  \"warnings\": [", stdout);
+    for (int i = 0; i < TextWarningKindCount; ++i) {
+        std::fputs(i == 0 ? "\n    {\"code\": " : ",\n    {\"code\": ", stdout);
+        print_string(diagnostic_code(TextWarningNames[i]).c_str());
+        std::fputs(", \"message\": ", stdout);
+        print_string(text_warning_message(static_cast<TextWarningKind>(i)));
+        std::fputs("}", stdout);
+    }
+    std::fputs("\n  ],\n", stdout);
+}
+
+void print_explanations() {
+    std::fputs("  \"explanations\": [", stdout);
+    for (int i = 0; i < ExplanationKindCount; ++i) {
+        std::fputs(i == 0 ? "\n    {\"id\": " : ",\n    {\"id\": ", stdout);
+        print_string(ExplanationRows[i].id);
+        std::fputs(", \"english\": ", stdout);
+        print_string(ExplanationRows[i].english);
+        std::fputs("}", stdout);
+    }
+    std::fputs("\n  ],\n", stdout);
+}
+
 void print_rgb(uint32_t colour_value) {
     const Rgb rgb = colour_rgb(colour_value);
     std::printf("\"#%02x%02x%02x\"", rgb.red, rgb.green, rgb.blue);
@@ -124,6 +160,8 @@ int main() {
     kospel::print_events();
     kospel::print_commands();
     kospel::print_messages();
+    kospel::print_codes();
+    kospel::print_explanations();
     kospel::print_screen();
     kospel::print_page_stops();
     kospel::print_limits();
