@@ -89,7 +89,7 @@ constexpr std::size_t longest_run(const char* f) {
     return longest;
 }
 
-#define KOSPEL_CHECK_FORMAT(name, member, draws, ink, format, fields)                                         \
+#define KOSPEL_CHECK_FORMAT(name, member, draws, ink, format, fields)                             \
     static_assert(pieces_of(format) <= MaxPieces, "trace format of " #name " too cut up");        \
     static_assert(longest_run(format) <= LongestRun, "trace format of " #name " has a long run"); \
     static_assert(longest_line(format) <= TraceLineCapacity, "trace line of " #name " too long");
@@ -194,7 +194,7 @@ std::size_t format_trace_line(const Event& event, char* out) {
     switch (event.kind) {
 #define KOSPEL_NUMBER_FIELD(field) line.numbers[count++] = fields.field;
 #define KOSPEL_NAME_FIELD(field) line.name = fields.field;
-#define KOSPEL_LINE_CASE(kind, member, draws, ink, format, field_list)                         \
+#define KOSPEL_LINE_CASE(kind, member, draws, ink, format, field_list)             \
     case EventKind::kind: {                                                        \
         [[maybe_unused]] const auto& fields = event.member;                        \
         [[maybe_unused]] int count = 0;                                            \

@@ -45,9 +45,9 @@ Event filled_event(int kind, const Value* values, int value_count, const char* n
 #define KOSPEL_FILL_NUMBER(field) fields.field = values[next++ % value_count];
 #define KOSPEL_FILL_NAME(field) fields.field = name;
 #define KOSPEL_FILL_EVENT(kind_, member, draws, ink, format, field_list) \
-    case EventKind::kind_: {                                 \
-        [[maybe_unused]] auto& fields = event.member;        \
-        field_list break;                                    \
+    case EventKind::kind_: {                                             \
+        [[maybe_unused]] auto& fields = event.member;                    \
+        field_list break;                                                \
     }
         KOSPEL_EVENTS(KOSPEL_FILL_EVENT, KOSPEL_FILL_NUMBER, KOSPEL_FILL_NAME)
 #undef KOSPEL_FILL_EVENT
