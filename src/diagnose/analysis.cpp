@@ -150,7 +150,10 @@ private:
     // Where a run stopped by its budget was going round: the loop that holds
     // the action it stood at, or else the one that holds the call it is in.
     int endless_loop() const {
+        // A stop at a subroutine's `;` has returned already: where the
+        // reading stands then is the caller's.
         int loop = loop_holding(run_->reading.action_start);
+        if (loop < 0) loop = loop_holding(run_->reading.position);
         for (int depth = run_->call_depth - 1; loop < 0 && depth >= 0; --depth)
             loop = loop_holding(run_->CallStack[depth]);
         return loop;

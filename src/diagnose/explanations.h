@@ -27,7 +27,8 @@ namespace kospel {
     EXPLANATION(CommandAsOperand, "command-as-operand",                                                               \
                 "{command} needs {operands, select, n {a number} v {a variable} nn {two numbers} "                    \
                 "vn {a variable and a number} other {its operands}} here; {name} was read as "                        \
-                "{position, select, first {its first operand} second {its second operand} other {its operand}}.")     \
+                "{position, select, first {its first operand} second {its second operand} variable {its variable} "   \
+                "other {its number}}.")                                                                               \
     EXPLANATION(CommandWhereNumberDue, "command-where-number-due", "{name} is a command, but a number was due here.") \
     EXPLANATION(SubroutineAsVariable, "subroutine-as-variable",                                                       \
                 "{name} is a subroutine, not a variable: a subroutine is called on its own, where a command may "     \

@@ -111,14 +111,12 @@ void help_with_variable(const ProgramText& text, int t, const std::string& name,
             return;
         }
         const CommandEntry& command = CommandTable[owner->row];
-        const bool alone = std::strlen(command.operands) == 1;
+        // The one operand is its number or its variable; of two, the first or second.
+        const char* position = std::strlen(command.operands) == 1 ? (command.operands[0] == 'v' ? "variable" : "number")
+                               : owner->index == 0                ? "first"
+                                                                  : "second";
         add(diagnostic, ExplanationKind::CommandAsOperand,
-            {{"command", command.name},
-             {"operands", command.operands},
-             {"name", name},
-             {"position", alone               ? "only"
-                          : owner->index == 0 ? "first"
-                                              : "second"}});
+            {{"command", command.name}, {"operands", command.operands}, {"name", name}, {"position", position}});
         return;
     }
     for (const std::string& subroutine : text.subroutine_names()) {
@@ -186,6 +184,7 @@ void help_with_command(const ProgramText& text, int t, const std::string& name, 
     if (operand_too_many(text, t, diagnostic)) return;
     if (defined_later(text, t, name, diagnostic)) return;
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(CommandCount) + text.subroutine_names().size());
     for (int row = 0; row < CommandCount; ++row) names.emplace_back(CommandTable[row].name);
     names.insert(names.end(), text.subroutine_names().begin(), text.subroutine_names().end());
     if (const std::optional<std::string> guess = nearest_name(name, names)) did_you_mean(text, t, *guess, diagnostic);

@@ -4,12 +4,20 @@
 // in its variables.
 #include "diagnose/analysis.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "diagnose/analysis_json.h"
 #include "diagnose/explanations.h"
+#include "support/long_program.h"
 
 using namespace kospel;
 
@@ -507,6 +515,163 @@ TEST(Explanations, EveryRowHasAUniqueIdAndBalancedBraces) {
         EXPECT_EQ(depth, 0);
         EXPECT_FALSE(quoted);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A long program's error is found wherever it stands, and its run drew what
+// its calls drew: the analysis an editor asks for at every change.
+TEST(Analysis, ALongProgramIsAnalysedWhole) {
+    const std::string clean = long_program();
+    EXPECT_EQ(std::count(clean.begin(), clean.end(), '\n'), 2000);
+    const Analysis analysis = analyse_text(clean);
+    EXPECT_TRUE(analysis.diagnostics.empty()) << analysis.diagnostics.front().message;
+    EXPECT_FALSE(analysis.budget_spent);
+    EXPECT_EQ(analysis.subroutines.size(), 60u);
+    EXPECT_GT(analysis.main_program.lines, 0);
+
+    const Analysis failing = analyse_text(long_program(1990));
+    ASSERT_FALSE(failing.diagnostics.empty());
+    EXPECT_EQ(failing.diagnostics[0].message, "Command 'FORWRD' not found");
+    EXPECT_EQ(failing.diagnostics[0].place.line, 1990);
+    EXPECT_EQ(failing.diagnostics[0].fixes.size(), 1u);
+}
+
+#ifdef KOSPELTR
+// The message is kospeltr's own, byte for byte: each table's programs run
+// through the program itself, its standard error read back.
+std::string kospeltr_error(const std::string& program) {
+    char path[] = "/tmp/kospel-analysis-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) return "<no temporary file>";
+    const bool written = write(descriptor, program.data(), program.size()) == static_cast<ssize_t>(program.size());
+    close(descriptor);
+    std::string error;
+    if (written) {
+        const std::string command = std::string(KOSPELTR) + " " + path + " </dev/null 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe != nullptr) {
+            char buffer[512];
+            std::size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) error.append(buffer, got);
+            pclose(pipe);
+        }
+    }
+    unlink(path);
+    return error;
+}
+
+TEST(Analysis, TheErrorsMessageIsKospeltrsByteForByte) {
+    std::vector<const DiagnosisCase*> cases;
+    for (const DiagnosisCase& c : ErrorCases) cases.push_back(&c);
+    for (const DiagnosisCase& c : HelpCases) cases.push_back(&c);
+    for (const DiagnosisCase& c : WarningCases) cases.push_back(&c);
+    for (const DiagnosisCase* c : cases) {
+        SCOPED_TRACE(c->name);
+        const Analysis analysis = analyse_text(c->program);
+        const bool failed = !analysis.diagnostics.empty() && analysis.diagnostics[0].severity == Severity::Error;
+        EXPECT_EQ(failed ? "\n" + analysis.diagnostics[0].message : "", kospeltr_error(c->program));
+    }
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+// The JSON the page reads: every field under its name, read back by a JSON
+// library, and valid even where a quoted token is not UTF-8.
+TEST(AnalysisJson, TheAnalysisReadsBackWhole) {
+    const std::string program = ": SQ FORWARD 5 ;\nASSIGN N 3 SQ\nFORWRD \"1\"\t";
+    const Analysis analysis = analyse_text(program);
+    const nlohmann::json json = nlohmann::json::parse(analysis_json(analysis));
+    ASSERT_EQ(json["diagnostics"].size(), 1u);
+    const nlohmann::json& d = json["diagnostics"][0];
+    EXPECT_EQ(d["severity"], "error");
+    EXPECT_EQ(d["code"], "command-not-found");
+    EXPECT_EQ(d["message"], "Command 'FORWRD' not found");
+    EXPECT_EQ(d["range"], nlohmann::json::array({31, 37}));
+    EXPECT_EQ(d["line"], 3);
+    EXPECT_EQ(d["column"], 1);
+    EXPECT_EQ(d["fixes"][0]["title"], "Did you mean FORWARD?");
+    EXPECT_EQ(d["fixes"][0]["replacement"], "FORWARD");
+    EXPECT_EQ(d["explanations"][0]["id"], "did-you-mean");
+    EXPECT_EQ(d["explanations"][0]["args"]["name"], "FORWARD");
+    EXPECT_EQ(d["explanations"][0]["text"], "Did you mean FORWARD?");
+    EXPECT_EQ(json["budget_spent"], false);
+    EXPECT_EQ(json["variables"][0]["name"], "N");
+    EXPECT_EQ(json["variables"][0]["value"], 3);
+    EXPECT_EQ(json["subroutines"][0]["name"], "SQ");
+    EXPECT_EQ(json["subroutines"][0]["calls"], 1);
+    EXPECT_EQ(json["subroutines"][0]["draws"]["lines"], 1);
+    EXPECT_EQ(json["main_program"]["text"], analysis.main_program.text);
+
+    const nlohmann::json odd = nlohmann::json::parse(analysis_json(analyse_text("TURN 1 \xff\"\\ 2")));
+    EXPECT_EQ(odd["diagnostics"][0]["message"], "Command '\xEF\xBF\xBD\"\\' not found");
+}
+
+}  // namespace
+
+namespace {
+
+// The sentences themselves, as a learner reads them beside the message.
+TEST(Analysis, TheExplanationsSentences) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"FORWARD\nTURN 90", "FORWARD needs a number here; TURN was read as its number."},
+        {"ARC 50\n  TURN 90", "ARC needs two numbers here; TURN was read as its second operand."},
+        {"ASSIGN A 1 ADD CLS 5", "ADD needs a variable and a number here; CLS was read as its first operand."},
+        {"GETX CLS", "GETX needs a variable here; CLS was read as its variable."},
+        {"FORWARD10", "Did you mean FORWARD 10? A command and its number need a space between them."},
+        {"BG black", "Colours are numbers from 0 to 15: black is 0."},
+        {"FORWARD 80 80", "One number too many: FORWARD takes one."},
+        {"ARC 10 20 30", "One number too many: ARC takes 2."},
+        {"PENUP 5", "One number too many: PENUP takes no numbers."},
+        {"ASSIGN I 0\n{ I < 2 ? FORWARD 1\n",
+         "Your `{` on line 2 is never closed with `}`: the loop ran once and the "
+         "program ended there."},
+        {"FORWARD 1\n: SQ FORWARD 5 ;", "`:` starts a definition; definitions come before the main program."},
+    };
+    for (const auto& [program, sentence] : cases) {
+        const Analysis analysis = analyse_text(program);
+        ASSERT_FALSE(analysis.diagnostics.empty()) << program;
+        ASSERT_FALSE(analysis.diagnostics[0].explanations.empty()) << program;
+        EXPECT_EQ(analysis.diagnostics[0].explanations[0].text, sentence) << program;
+    }
+}
+
+// The endless loop's hint: which loop, how many steps ran, and the variable
+// of its condition that never changes; a loop whose count does change is
+// not blamed on it.
+TEST(Analysis, AnEndlessLoopIsToldWithTheVariableThatStays) {
+    AnalysisOptions options;
+    options.max_steps = 20000;
+    const Analysis stuck = analyse_text("ASSIGN I 0\nASSIGN J 0\n  { I < 4 ? FORWARD 1 ADD J 1 }", options);
+    ASSERT_EQ(stuck.diagnostics.size(), 1u);
+    const Diagnostic& hint = stuck.diagnostics[0];
+    EXPECT_EQ(hint.severity, Severity::Hint);
+    EXPECT_EQ(hint.code, "endless-loop");
+    EXPECT_EQ(hint.place.line, 3);
+    EXPECT_EQ(hint.place.column, 3);
+    EXPECT_EQ(hint.message,
+              "The loop on line 3, column 3 was still going round after 20000 steps, so the run was "
+              "stopped there.");
+    ASSERT_EQ(hint.explanations.size(), 2u);
+    EXPECT_EQ(hint.explanations[1].text, "I stays 0: does the loop change it?");
+
+    // I changes, but never reaches 5: the loop is endless, and I is not said to stay.
+    const Analysis moving = analyse_text("ASSIGN I 0\n{ I <> 5 ? ADD I 2 }", options);
+    ASSERT_FALSE(moving.diagnostics.empty());
+    EXPECT_EQ(moving.diagnostics[0].code, "endless-loop");
+    EXPECT_EQ(moving.diagnostics[0].explanations.size(), 1u);
+
+    // Stopped in a subroutine called from the loop: the loop is the caller's.
+    const Analysis called = analyse_text(": STEP FORWARD 1 ;\nASSIGN K 1\n{ K > 0 ? STEP }", options);
+    ASSERT_FALSE(called.diagnostics.empty());
+    EXPECT_EQ(called.diagnostics[0].code, "endless-loop");
+    EXPECT_EQ(called.diagnostics[0].place.line, 3);
+    EXPECT_EQ(called.main_program.text.rfind("in the first 20000 steps draws ", 0), 0u) << called.main_program.text;
 }
 
 }  // namespace

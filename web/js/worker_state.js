@@ -11,11 +11,11 @@
 // Everything the worker keeps between two messages is one object, made here
 // once the module has started and passed to every function that reads or
 // changes it, with the module's own Playground (playground.h) inside it.
-/* global createKospelModule */
+/* global createKospelModule, KospelTables */
 'use strict';
 
-// How the module's kospel_advance says the run stopped.
-const Stopped = { finished: 0, waiting: 1, stepsSpent: 2, failed: 3, atBreakpoint: 4 };
+// How the module's kospel_advance says the run stopped, by name.
+const Stopped = KospelTables.page_stops;
 
 // The worker's state: the module and its Playground, the run the page shows
 // and the page's wishes for it, which messages change between two slices.

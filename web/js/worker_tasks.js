@@ -126,8 +126,8 @@ function warmUp(state) {
 
 // The screen's size, which the language fixes; a picture of differences is
 // as wide, with its legend below.
-const ScreenWidth = 640;
-const ScreenHeight = 480;
+const ScreenWidth = KospelTables.screen.width;
+const ScreenHeight = KospelTables.screen.height;
 
 // A lesson's goal program run (goal_check_export.cpp), unless it is the goal
 // already, and its picture at its end: a colour index a pixel and the 16

@@ -8,12 +8,11 @@
 #include <limits>
 #include <string>
 
+#include "core/token_reader.h"
 #include "playground.h"
 
 namespace kospel {
 namespace {
-
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A count from the script, which may be larger than a size holds here.
 std::size_t to_size(double count) {
@@ -46,9 +45,7 @@ EMSCRIPTEN_KEEPALIVE int kospel_call_depth(Playground* p) { return p->session.ru
 EMSCRIPTEN_KEEPALIVE int kospel_call_end(Playground* p, int depth) { return p->session.run().CallStack[depth]; }
 EMSCRIPTEN_KEEPALIVE int kospel_call_start(Playground* p, int depth) {
     const Run& run = p->session.run();
-    int start = run.CallStack[depth];
-    while (start > 0 && !is_white(run.text.SourceBuffer[start - 1])) --start;
-    return start;
+    return token_start_before(run.text, run.CallStack[depth]);
 }
 
 // The drawing colour, and where the next action starts in the loaded text

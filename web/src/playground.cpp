@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "core/token_reader.h"
 #include "draw/palette.h"
 #include "frame/run_sequence.h"
 
@@ -25,15 +26,6 @@ struct Span {
     int start;
     int end;
 };
-
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The index just behind the token that starts at index.
-int token_end(const Run& run, int index) {
-    const int last = run.text.last_index;
-    while (index >= 0 && index <= last && !is_white(run.text.SourceBuffer[index])) ++index;
-    return index;
-}
 
 // The byte offset in the program as given of a loaded character, or -1.
 int origin_of(const Run& run, int loaded_index) { return static_cast<int>(source_offset_of(run, loaded_index)); }
@@ -148,9 +140,9 @@ EMSCRIPTEN_KEEPALIVE const PageFrame* kospel_present(Playground* p, int final_fr
     if (final_frame == 0) {
         if (run.steps_taken == 0) {
             const int next = session.next_action_start();
-            mark = Span{next, token_end(run, next)};
+            mark = Span{next, token_end_from(run.text, next)};
         } else {
-            mark = Span{run.reading.action_start, token_end(run, run.reading.token_start)};
+            mark = Span{run.reading.action_start, token_end_from(run.text, run.reading.token_start)};
         }
     }
     const Span place = origin_range(run, mark);

@@ -201,13 +201,14 @@ async function setSpeed(page, step) {
 
 const OtherCases = [
   {
-    name: 'typing: the 25 commands are coloured in any case, comments are not, names by what they are',
-    async run({ browser }) {
+    name: 'typing: every command is coloured in any case, comments are not, names by what they are',
+    async run({ browser, native }) {
       const page = await h.openPage(browser);
       await h.setProgram(page, '');
       await page.locator('.cm-content').focus();
       const commands = await page.evaluate(() => KospelTables.commands.map((c) => c.name));
-      h.expectEqual(commands.length, 25, 'commands in the tables');
+      h.expectEqual(commands.join(' '), native.tables().commands.map((c) => c.name).join(' '),
+        "the page's commands, the native programs' commands");
       const typed = commands.map((c, i) => (i % 2 ? c.toLowerCase() : c)).join(' ') +
         ' [FORWARD] Forwards FOR[x]WARD 1';
       await page.keyboard.type(typed);
