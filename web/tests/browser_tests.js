@@ -1214,6 +1214,20 @@ const OtherCases = [
     },
   },
   {
+    name: "the trace's head and its note stand apart, on the screen and in the words read out",
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, 'ASSIGN I 0 { I < 2000 ? ADD I 1 }');
+      await h.runToEnd(page);
+      await page.waitForFunction(() => document.getElementById('trace-note').textContent !== '');
+      const head = await page.evaluate(() => document.querySelector('.trace-head').textContent);
+      h.expect(/^Trace the last lines up to step/.test(head), `the head read out: ${JSON.stringify(head)}`);
+      const [title, note] = await Promise.all(['#trace-head', '#trace-note'].map((s) => page.locator(s).boundingBox()));
+      h.expect(title.x + title.width < note.x || title.y + title.height <= note.y, `apart: ${JSON.stringify([title, note])}`);
+      await page.context().close();
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));
