@@ -313,7 +313,9 @@ function create(parent, options) {
         Prec.highest(keymap.of([...completionKeys, { key: 'Mod-Enter', run: runKey },
           { key: 'F9', run: (v) => toggleBreakpointAt(v, v.state.selection.main.head) }])),
         keymap.of([...searchKeymap, ...historyKeymap, ...lintKeymap, ...defaultKeymap, indentWithTab]),
-        EditorView.contentAttributes.of({ 'aria-label': options.label || 'Program', spellcheck: 'false',
+        // tabindex 0 says what the browser already does (the editable text is a
+        // Tab stop), so that checkers see the scroller's content can take the focus.
+        EditorView.contentAttributes.of({ 'aria-label': options.label || 'Program', spellcheck: 'false', tabindex: '0',
           autocapitalize: 'off', autocorrect: 'off' }),
         EditorView.updateListener.of((update) => {
           if (update.docChanged && options.onChange) options.onChange(update.state.doc.toString());

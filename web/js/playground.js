@@ -201,8 +201,11 @@
     controls.sayAgain();
     if (run.analysis) results.showExplanations(run.analysis);
   });
-  $('editor').addEventListener('focusin', () => { $('editor-keys').hidden = false; });
-  $('editor').addEventListener('focusout', () => { $('editor-keys').hidden = true; });
+  // Its room is kept when it is not shown: were the page to move up as the
+  // editor loses the focus to a button pressed, the press would land
+  // elsewhere.
+  $('editor').addEventListener('focusin', () => $('editor-keys').classList.add('shown'));
+  $('editor').addEventListener('focusout', () => $('editor-keys').classList.remove('shown'));
 
   view.clear();
   controls.showSpeed();

@@ -1176,6 +1176,58 @@ const OtherCases = [
     },
   },
   {
+    name: 'accessibility: no serious or critical axe-core violation at 390, 1024 and 1920, light and dark, in English and Arabic, with an error shown and Help marked at the cursor, and with a lesson checked',
+    async run({ browser }) {
+      const axe = path.join(h.WebDir, 'node_modules', 'axe-core', 'axe.min.js');
+      const serious = (page) => page.evaluate(async () => {
+        const found = await window.axe.run(document, { resultTypes: ['violations'] });
+        return found.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+          .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+      });
+      const sizes = [[390, 844], [1024, 768], [1920, 1080]];
+      const views = [];
+      for (const [width, height] of sizes) {
+        for (const colorScheme of ['light', 'dark']) views.push({ width, height, colorScheme, language: 'en' });
+      }
+      views.push({ width: 1024, height: 768, colorScheme: 'dark', language: 'ar' });
+      for (const { width, height, colorScheme, language } of views) {
+        const page = await h.openPage(browser, h.FileUrl, { contextOptions: { viewport: { width, height }, colorScheme } });
+        const where = `${width}, ${colorScheme}, ${language}`;
+        await page.selectOption('#language', language);
+        await h.setProgram(page, 'FORWARD 10\nCIRCLE 20\nJUMP 5');
+        await h.runToEnd(page);
+        await page.evaluate(() => window.kospelPlayground.editor.focus());
+        await page.keyboard.press('Control+Home');
+        await page.waitForFunction(() => document.getElementById('cursor-help').textContent.startsWith('FORWARD'));
+        await page.click('#open-help');
+        await page.waitForSelector('.help-command.at-cursor', { timeout: 5000 })
+          .catch(() => { throw new Error(`no Help entry marked at the cursor (${where})`); });
+        await page.addScriptTag({ path: axe });
+        h.expectEqual(JSON.stringify(await serious(page)), '[]', `violations with an error and Help (${where})`);
+        await page.click('#open-lessons');
+        await page.click('#lesson-check');
+        await page.waitForFunction(() => !/…/.test(document.getElementById('lesson-verdict').textContent) &&
+          document.getElementById('lesson-verdict').textContent !== '', null, { timeout: 30000 });
+        h.expectEqual(JSON.stringify(await serious(page)), '[]', `violations with a lesson checked (${where})`);
+        await page.context().close();
+      }
+    },
+  },
+  {
+    name: "the trace's head and its note stand apart, on the screen and in the words read out",
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, 'ASSIGN I 0 { I < 2000 ? ADD I 1 }');
+      await h.runToEnd(page);
+      await page.waitForFunction(() => document.getElementById('trace-note').textContent !== '');
+      const head = await page.evaluate(() => document.querySelector('.trace-head').textContent);
+      h.expect(/^Trace the last lines up to step/.test(head), `the head read out: ${JSON.stringify(head)}`);
+      const [title, note] = await Promise.all(['#trace-head', '#trace-note'].map((s) => page.locator(s).boundingBox()));
+      h.expect(title.x + title.width < note.x || title.y + title.height <= note.y, `apart: ${JSON.stringify([title, note])}`);
+      await page.context().close();
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));

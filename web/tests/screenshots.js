@@ -4,7 +4,8 @@
 // the last step changed), the timeline and the marked place show; at three window sizes, a phone's (the whole page, which scrolls
 // there), a small laptop's and a desktop's,
 // in the light and the dark theme, each as web/screenshot-WIDTH.png (and
-// web/screenshot-WIDTH-dark.png); and a lesson checked, at the desktop's
+// web/screenshot-WIDTH-dark.png), and in Arabic, laid out right to left
+// (web/screenshot-WIDTH-ar.png); and a lesson checked, at the desktop's
 // size, as web/screenshot-lesson-1920.png (and its -dark).
 // Usage: node screenshots.js   (after web/build.sh)
 'use strict';
@@ -16,15 +17,16 @@ const Sizes = [[390, 844], [1024, 768], [1920, 1080]];
 
 async function main() {
   const browser = await h.launchBrowser();
-  for (const colorScheme of ['light', 'dark']) {
+  for (const [colorScheme, language] of [['light', 'en'], ['dark', 'en'], ['light', 'ar']]) {
     for (const [width, height] of Sizes) {
       const page = await h.openPage(browser, h.FileUrl,
         { contextOptions: { viewport: { width, height }, deviceScaleFactor: 1, colorScheme } });
+      await page.selectOption('#language', language);
       await page.selectOption('#examples', { label: 'first' });
       await h.runToEnd(page);
       const horizon = await page.evaluate(() => window.kospelPlayground.horizon);
       const target = Math.round(horizon * 0.7);
-      await page.getByRole('slider', { name: 'Timeline' }).fill(String(target));
+      await page.locator('#timeline').fill(String(target));
       await page.waitForFunction((n) => window.kospelPlayground.view && window.kospelPlayground.view.step === n, target);
       // On to a step inside a call of the square that changed a variable.
       const there = () => page.evaluate(() => {
@@ -33,12 +35,13 @@ async function main() {
       });
       for (let i = 0; i < 40 && !(await there()); i++) {
         const from = await page.evaluate(() => window.kospelPlayground.traceSteps);
-        await page.getByRole('button', { name: 'Step', exact: true }).click();
+        await page.locator('#step').click();
         await page.waitForFunction((n) => window.kospelPlayground.view.step !== n, from);
       }
       await page.waitForTimeout(300);
       await page.evaluate(() => window.scrollTo(0, 0));
-      const file = path.join(h.WebDir, `screenshot-${width}${colorScheme === 'dark' ? '-dark' : ''}.png`);
+      const suffix = (colorScheme === 'dark' ? '-dark' : '') + (language === 'en' ? '' : '-' + language);
+      const file = path.join(h.WebDir, `screenshot-${width}${suffix}.png`);
       // A phone's page scrolls: all of it, so that the panel under the picture shows.
       await page.screenshot({ path: file, fullPage: width < 900 });
       console.log(`wrote ${file}`);
@@ -50,6 +53,7 @@ async function main() {
   for (const colorScheme of ['light', 'dark']) {
     const page = await h.openPage(browser, h.FileUrl,
       { contextOptions: { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1, colorScheme } });
+    await page.selectOption('#language', 'en');
     await page.getByRole('button', { name: 'Lessons', exact: true }).click();
     await page.getByRole('combobox', { name: 'Lesson', exact: true }).selectOption({ index: 2 });
     await page.waitForFunction(() => document.getElementById('lesson-goal-picture').dataset.drawn === '3-colours');
