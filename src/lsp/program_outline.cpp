@@ -89,8 +89,7 @@ private:
             token.role = TokenRole::Structure;
             open_.push_back(k);
             return condition(k + 1, to);
-        default:
-            break;
+        default: break;
         }
         const std::string name = token_name(text_, token);
         token.command = command_row(name);
@@ -173,7 +172,7 @@ void read_head(std::string_view text, Outline& outline) {
             break;
         }
         definition.name_token = k + 1;
-        OutlineToken& name = outline.tokens[static_cast<std::size_t>(k + 1)];
+        OutlineToken& name = outline.tokens[static_cast<std::size_t>(k) + 1];
         name.role = TokenRole::SubroutineName;
         definition.name = token_name(text, name);
         int end = k + 2;
@@ -215,10 +214,8 @@ int token_at(const Outline& outline, std::size_t offset) {
     std::size_t high = outline.tokens.size();
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
-        if (outline.tokens[middle].begin <= offset)
-            low = middle + 1;
-        else
-            high = middle;
+        if (outline.tokens[middle].begin <= offset) low = middle + 1;
+        else high = middle;
     }
     if (low == 0) return -1;
     const OutlineToken& token = outline.tokens[low - 1];

@@ -86,7 +86,8 @@ std::vector<json> LanguageServer::handle(const json& message) {
         return out;
     }
     if (!method->is_string()) {
-        out.push_back(error_response(has_id ? *id : json(nullptr), RpcError::InvalidRequest, "the method is no string"));
+        out.push_back(
+            error_response(has_id ? *id : json(nullptr), RpcError::InvalidRequest, "the method is no string"));
         return out;
     }
     const std::string name = method->get<std::string>();
@@ -96,8 +97,7 @@ std::vector<json> LanguageServer::handle(const json& message) {
             notification(name, params, out);
         } catch (const RequestError&) {
             // A notification has no answer, not even for its faults.
-        } catch (const json::exception&) {
-        }
+        } catch (const json::exception&) {}
         return out;
     }
     try {
@@ -141,11 +141,20 @@ json LanguageServer::request(const std::string& method, const json& params) {
     }
     // Every other request is of one open document.
     static const char* const DocumentMethods[] = {
-        "textDocument/hover",          "textDocument/completion",     "textDocument/signatureHelp",
-        "textDocument/definition",     "textDocument/references",     "textDocument/documentHighlight",
-        "textDocument/prepareRename",  "textDocument/rename",         "textDocument/documentSymbol",
-        "textDocument/foldingRange",   "textDocument/semanticTokens/full", "textDocument/formatting",
-        "textDocument/codeAction",     "textDocument/codeLens",
+        "textDocument/hover",
+        "textDocument/completion",
+        "textDocument/signatureHelp",
+        "textDocument/definition",
+        "textDocument/references",
+        "textDocument/documentHighlight",
+        "textDocument/prepareRename",
+        "textDocument/rename",
+        "textDocument/documentSymbol",
+        "textDocument/foldingRange",
+        "textDocument/semanticTokens/full",
+        "textDocument/formatting",
+        "textDocument/codeAction",
+        "textDocument/codeLens",
     };
     bool known = false;
     for (const char* document_method : DocumentMethods) known = known || method == document_method;

@@ -1,7 +1,6 @@
 // The shape of a document: its symbols, what folds, the colours of its
 // tokens, and its canonical layout.
 #include "lsp/features.h"
-
 #include "lsp/formatter.h"
 
 namespace kospel {
