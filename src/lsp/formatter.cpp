@@ -177,6 +177,8 @@ private:
             if (item.token < 0 && (item.new_line || w.find('\n') != std::string_view::npos)) return false;
             if (w.find('\n') != std::string_view::npos) return false;
             width += (i > from ? 1 : 0) + display_width(w);
+            // A long block is known not to fit as soon as its line is full.
+            if (width > FormatLineWidth) return false;
         }
         return width <= FormatLineWidth;
     }
@@ -282,14 +284,13 @@ std::optional<std::string> format_program(std::string_view text) {
     if (outline.text_end != text.size()) return std::nullopt;
     for (const OutlineComment& comment : outline.comments)
         if (comment.end == 0 || text[comment.end - 1] != ']') return std::nullopt;
-    Layout layout(text, outline);
-    const std::string laid_out = layout.lay_out();
-
     SilentOutput silent;
     const auto before = make_run(silent);
-    const auto after = make_run(silent);
     const RunEnd before_end = check_text(*before, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     if (!loads(before_end)) return std::nullopt;
+    Layout layout(text, outline);
+    const std::string laid_out = layout.lay_out();
+    const auto after = make_run(silent);
     const std::vector<std::string_view> tokens = loaded_tokens(*before);
     // The text ends with a line break, unless that one character more would
     // take a text at the language's limit beyond it.

@@ -25,6 +25,12 @@ std::size_t comment_end(std::string_view text, std::size_t begin) {
 // reader together do: comments leave nothing, so a comment with characters
 // on both sides joins them into one token.
 void split_text(std::string_view text, Outline& outline) {
+    // Room for every token at once: a long text's tokens grown a doubling at
+    // a time cost more in copies and fresh pages than the splitting itself.
+    std::size_t starts = 0;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (!white(text[k]) && (k == 0 || white(text[k - 1]))) ++starts;
+    outline.tokens.reserve(starts);
     std::size_t i = 0;
     while (i < text.size()) {
         if (white(text[i])) {

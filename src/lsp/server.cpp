@@ -104,7 +104,13 @@ std::vector<json> LanguageServer::handle(const json& message) {
         if (name != "initialize" && !initialized_)
             throw RequestError(RpcError::ServerNotInitialized, "initialize first");
         if (shut_down_) throw RequestError(RpcError::InvalidRequest, "the server is shut down");
-        out.insert(out.begin(), json{{"jsonrpc", "2.0"}, {"id", *id}, {"result", request(name, params)}});
+        // Built in place: a result can be large (the semantic tokens of a
+        // long text), and a braced list would copy it.
+        json response = json::object();
+        response["jsonrpc"] = "2.0";
+        response["id"] = *id;
+        response["result"] = request(name, params);
+        out.insert(out.begin(), std::move(response));
     } catch (const RequestError& error) {
         out.push_back(error_response(*id, error.code, error.what()));
     } catch (const json::exception& error) {

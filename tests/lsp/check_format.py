@@ -21,7 +21,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-TIMEOUT = 5
+# Generous for the sanitizers' build; the programs here end in well under a second.
+TIMEOUT = 60
 
 # A message without the place kospeltr puts before it ("at line 3, column 7"
 # or whatever form it takes): the place moves with the layout, the message not.
