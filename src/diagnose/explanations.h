@@ -23,11 +23,12 @@ namespace kospel {
     EXPLANATION(GluedNumber, "glued-number",                                                                          \
                 "Did you mean {command} {number}? A command and its number need a space between them.")               \
     EXPLANATION(TokensNeedSpaces, "tokens-need-spaces",                                                               \
-                "Tokens need spaces between them: {token} is read as one token, {read}. Write {spaced}.")             \
+                "Tokens need spaces between them: `{token}` is read as one token. Write `{spaced}`.")                 \
     EXPLANATION(CommandAsOperand, "command-as-operand",                                                               \
                 "{command} needs {operands, select, n {a number} v {a variable} nn {two numbers} "                    \
                 "vn {a variable and a number} other {its operands}} here; {name} was read as "                        \
-                "{position, select, first {its first operand} second {its second operand} other {its operand}}.")     \
+                "{position, select, first {its first operand} second {its second operand} variable {its variable} "   \
+                "other {its number}}.")                                                                               \
     EXPLANATION(CommandWhereNumberDue, "command-where-number-due", "{name} is a command, but a number was due here.") \
     EXPLANATION(SubroutineAsVariable, "subroutine-as-variable",                                                       \
                 "{name} is a subroutine, not a variable: a subroutine is called on its own, where a command may "     \
@@ -54,8 +55,8 @@ namespace kospel {
                 "Your `'{'` on line {line} is never closed with `'}'`: the loop ran once and the program ended "      \
                 "there.")                                                                                             \
     EXPLANATION(LoopNeverClosed, "loop-never-closed",                                                                 \
-                "Your `'{'` on line {line} is never closed with `'}'`: a run that gets there ends quietly "           \
-                "inside the loop.")                                                                                   \
+                "Your `'{'` on line {line} is never closed with `'}'`: when its condition is true, the loop "         \
+                "runs once and the program ends there.")                                                              \
     EXPLANATION(ConditionalNeverClosed, "conditional-never-closed",                                                   \
                 "Your `{opener}` on line {line} is never closed with `)`: the program may end quietly inside "        \
                 "it.")                                                                                                \

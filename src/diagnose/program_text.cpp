@@ -55,6 +55,13 @@ ProgramText::ProgramText(std::string_view original, const Run& run) : original_(
         if (i > start) tokens_.push_back(LoadedToken{start, i});
     }
     const int count = static_cast<int>(tokens_.size());
+    int head = 0;
+    while (head < count && token_text(head).front() == ':') {
+        const int colon = head++;
+        while (head < count && token_text(head).front() != ';') ++head;
+        definitions_.push_back(Definition{colon, head});
+        ++head;
+    }
     for (int t = 0; t < count; ++t) {
         const std::string_view word = token_text(t);
         if (word == ":" && t + 1 < count) {
@@ -79,6 +86,12 @@ int ProgramText::token_at(int index) const {
                                         [](int i, const LoadedToken& token) { return i < token.end; });
     if (after == tokens_.end() || after->start > index) return -1;
     return static_cast<int>(after - tokens_.begin());
+}
+
+const Definition* ProgramText::definition_holding(int t) const {
+    for (const Definition& d : definitions_)
+        if (d.colon < t && t < d.semicolon) return &d;
+    return nullptr;
 }
 
 TextRange ProgramText::range_of(int start, int end) const {

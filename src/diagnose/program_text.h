@@ -19,6 +19,13 @@ struct LoadedToken {
     int end;    // one past its last character
 };
 
+// A definition at the head of the text, by its tokens: its `:` and its `;`
+// (the text's token count when it is never closed).
+struct Definition {
+    int colon;
+    int semicolon;
+};
+
 class ProgramText {
 public:
     // The run must have loaded the text (its origins known) and outlive this.
@@ -32,7 +39,10 @@ public:
 
     // The range in the text as given of the loaded characters [start, end).
     TextRange range_of(int start, int end) const;
-    TextRange token_range(int t) const { return range_of(tokens_[t].start, tokens_[t].end); }
+    TextRange token_range(int t) const {
+        const LoadedToken& token = tokens_[static_cast<std::size_t>(t)];
+        return range_of(token.start, token.end);
+    }
     // The range of the whole text's end, where an insertion at the end goes.
     TextRange end_range() const { return TextRange{original_.size(), original_.size()}; }
     TextPlace place_of(std::size_t offset) const;
@@ -41,6 +51,10 @@ public:
     // commands' variable operands give, each once, as first written.
     const std::vector<std::string>& subroutine_names() const { return subroutines_; }
     const std::vector<std::string>& variable_names() const { return variables_; }
+    // The definitions at the head of the text, as the prescan finds them.
+    const std::vector<Definition>& definitions() const { return definitions_; }
+    // The definition whose body holds the token, or nullptr for the main program.
+    const Definition* definition_holding(int t) const;
 
 private:
     std::string_view original_;
@@ -48,6 +62,7 @@ private:
     std::vector<LoadedToken> tokens_;
     std::vector<std::string> subroutines_;
     std::vector<std::string> variables_;
+    std::vector<Definition> definitions_;
 };
 
 // Names are the same without regard to the case of A to Z, and nothing else.

@@ -174,7 +174,11 @@ void RunFacts::take(const Event& event) {
             }
         }
         break;
-    case EventKind::LoopHeader: ++loop_headers_; break;
+    case EventKind::LoopHeader:
+        ++loop_headers_;
+        if (event.where.start >= 0 && event.where.start < static_cast<int>(SourceCapacity))
+            loops_.set(static_cast<std::size_t>(event.where.start));
+        break;
     case EventKind::Forward:
     case EventKind::GoTo:
     case EventKind::Circle:

@@ -5,6 +5,7 @@
 // diagnostics read it after the run; it allocates nothing while the run goes.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -67,6 +68,11 @@ public:
     const VariableHistory& history(int variable) const { return history_[variable]; }
     const Wrap& first_wrap() const { return wrap_; }
     uint64_t loop_headers() const { return loop_headers_; }
+    // Whether the run evaluated the header of the loop whose `{` stands at
+    // this index of the loaded text.
+    bool loop_reached(int index) const {
+        return index >= 0 && index < static_cast<int>(SourceCapacity) && loops_.test(static_cast<std::size_t>(index));
+    }
 
 private:
     int variable_of(const char* name) const;
@@ -84,6 +90,7 @@ private:
     VariableHistory history_[MaxVariables]{};
     Wrap wrap_{};
     uint64_t loop_headers_ = 0;
+    std::bitset<SourceCapacity> loops_;
 };
 
 }  // namespace kospel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diff/intake.h"
+#include "diff/marks.h"
 #include "diff/verdict.h"
 
 namespace kospel {
@@ -21,7 +22,9 @@ struct CheckerSettings {
     std::string csv;         // the gradebook's file; empty for none
     std::string gradescope;  // the autograder's results file; empty for none
     std::string report;      // the report's folder; empty for none
-    double points;           // what a program is worth in the autograder's results
+    double points;           // what a program is worth: its mark is scaled to it
+    std::vector<Item> items;  // the rubric's; empty for the default items
+    std::string rubric;       // the rubric's file, for its problems; empty for none
 };
 
 // Exit statuses: every program passed, one did not, and a usage error, a

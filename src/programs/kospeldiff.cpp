@@ -24,6 +24,7 @@
 #include "diff/judging_defaults.h"
 #include "diff/requirements.h"
 #include "diff/result_stream.h"
+#include "diff/rubric_file.h"
 #include "platform/descriptor_writer.h"
 #include "platform/standard_descriptors.h"
 #include "programs/command_line.h"
@@ -44,6 +45,7 @@ enum Option {
     Csv,
     Gradescope,
     Points,
+    Rubric,
     Seed,
     Timeout,
     MaxSteps,
@@ -75,7 +77,11 @@ constexpr ProgramOption Options[OptionCount] = {
      "differences and its reason, failures first"},
     {"csv", "FILE", "write learner, file, result, score and reason as CSV"},
     {"gradescope", "FILE", "write the Gradescope autograder's results.json"},
-    {"points", "P", "what a program is worth there (default 1)"},
+    {"points", "P", "what a program's mark is out of, in the CSV and there\n(default 1)"},
+    {"rubric", "FILE",
+     "mark by the items of the TOML file FILE, each with its\n"
+     "points, instead of a point a scene, the shapes, the\n"
+     "colours, each rule and the trace"},
     {"seed", "N", "seed RAND with N, 0 to 65535, in every run (default 1)"},
     {"timeout", "S", "seconds of processor time a run may take (default 10)"},
     {"max-steps", "K", "steps a run may take, 0 for no limit (default 2000000)"},
@@ -185,6 +191,10 @@ int run(int argc, char** argv) {
             if (value.empty()) usage_error("--gradescope needs a file name");
             break;
         case Points: settings.points = decimal_number(name, value, 0, 1000000); break;
+        case Rubric:
+            settings.rubric = value;
+            if (value.empty()) usage_error("--rubric needs a file name");
+            break;
         case Seed: settings.seed = static_cast<uint16_t>(whole_number(name, value, 0, 65535)); break;
         case Timeout:
             judging.timeout = decimal_number(name, value, 0, 86400);
@@ -197,6 +207,25 @@ int run(int argc, char** argv) {
         }
     }
     judging.wall_guard = wall_guard_for(judging.timeout);
+    if (!settings.rubric.empty()) {
+        RubricProblem problem{};
+        if (!read_rubric(settings.rubric, CommandTable, settings.items, &problem)) {
+            tell("the rubric " + settings.rubric + (problem.line > 0 ? ", line " + std::to_string(problem.line) : "") +
+                 ": " + problem.text);
+            return CannotCheck;
+        }
+        // What the rubric asks of the program or its trace is judged as the
+        // options ask it, so that a result never passes what an item fails.
+        for (const Item& item : settings.items) {
+            Uses& rules = item.kind == ItemKind::Require ? judging.rules.required : judging.rules.forbidden;
+            if (item.kind == ItemKind::Require || item.kind == ItemKind::Forbid) {
+                rules.features |= item.rule.features;
+                rules.commands |= item.rule.commands;
+            }
+            if (item.kind == ItemKind::Trace) judging.trace = true;
+        }
+    }
+    judging.shapes = settings.items.empty() || needs_shapes(settings.items);
     std::vector<std::string> operands;
     operands.reserve(static_cast<std::size_t>(line.operand_count()));
     for (int i = 0; i < line.operand_count(); ++i) operands.emplace_back(line.operand(i));

@@ -38,7 +38,7 @@ CASES = [
     ("the door without its top", HOUSE, "house/answers/door_no_top.kos", [], "fail",
      r"missing: a brown \(6\) line from \(302,320\) to \(338,320\); "
      r"largest difference 37 pixels, 37 of 1957 drawn pixels unmatched \(1\.9%\)$",
-     {"largest_group": 37, "score": 0.981}),
+     {"largest_group": 37, "score": 0.333}),
     ("the door without its top, with 2% unmatched allowed", HOUSE, "house/answers/door_no_top.kos",
      ["--max-unmatched", "2"], "fail", r"missing: a brown \(6\) line", {"largest_group": 37}),
     ("a red roof", HOUSE, "house/answers/roof_red.kos", [], "fail",
@@ -67,7 +67,7 @@ CASES = [
     ("a subroutine and a loop, written otherwise", FLOWER, "flower/answers/loop.kos", RULES, "pass", "",
      {"unmatched": 0}),
     ("twelve GOTOs worked out by hand", FLOWER, "flower/answers/gotos.kos", RULES, "fail",
-     r"^does not use a subroutine and a loop, as the exercise asks$", {"unmatched": 0, "score": 0.495}),
+     r"^does not use a subroutine and a loop, as the exercise asks$", {"unmatched": 0, "score": 0.6}),
     ("GOTO forbidden", FLOWER, "flower/answers/gotos.kos", ["--forbid", "goto"], "fail",
      r"^uses GOTO, which the exercise does not allow$", {}),
     ("eleven petals", FLOWER, "flower/answers/eleven.kos", RULES, "fail",
@@ -200,20 +200,29 @@ def test_reports_for_the_gradebook(bin_dir):
             raise Failure(f"exit status {status}, {err!r}")
         with open(os.path.join(folder, "class.csv"), newline="") as f:
             rows = list(csv.DictReader(f))
-        if [(r["learner"], r["file"], r["result"], float(r["score"]), r["reason"]) for r in rows] != \
-                [(r["learner"], r["file"], r["result"], r["score"], r["reason"]) for r in records]:
+        # The CSV's score is the mark in --points; a column an item holds
+        # the points it earned, which add up to the score.
+        items = [item["name"] for item in records[0]["items"]]
+        if [(r["learner"], r["file"], r["result"], round(float(r["score"]), 2), r["reason"]) for r in rows] != \
+                [(r["learner"], r["file"], r["result"], round(10 * r["score"], 2), r["reason"]) for r in records]:
             raise Failure(f"the CSV rows differ from the results: {rows}")
+        for row, record in zip(rows, records):
+            earned = [float(row[name]) for name in items]
+            if abs(sum(earned) - float(row["score"])) > 0.01 or \
+                    [e > 0 for e in earned] != [item["passed"] for item in record["items"]]:
+                raise Failure(f"the CSV's items {row} for {record['items']}")
         with open(os.path.join(folder, "results.json")) as f:
             results = json.load(f)
         tests = results["tests"]
-        if [t["name"] for t in tests] != [f"{r['learner']} ({r['file']})" for r in records]:
+        if [t["name"] for t in tests] != [f"{r['learner']} ({r['file']}): {name}" for r in records for name in items]:
             raise Failure(f"the autograder's tests: {[t['name'] for t in tests]}")
-        for test, record in zip(tests, records):
-            if (abs(test["score"] - 10 * record["score"]) > 0.01 or test["max_score"] != 10 or
-                    test["visibility"] != "visible" or
-                    test["status"] != ("passed" if record["result"] == "pass" else "failed") or
-                    not test["output"]):
-                raise Failure(f"the autograder's test {test} for {record}")
+        for test, (record, item) in zip(tests, [(r, item) for r in records for item in r["items"]]):
+            share = item["points"] / sum(i["points"] for i in record["items"])
+            if (abs(test["score"] - (10 * share if item["passed"] else 0)) > 0.01 or
+                    abs(test["max_score"] - 10 * share) > 0.01 or test["visibility"] != "visible" or
+                    test["status"] != ("passed" if item["passed"] else "failed") or
+                    test["output"] != ("pass" if item["passed"] else item["reason"])):
+                raise Failure(f"the autograder's test {test} for {item}")
         if abs(results["score"] - sum(t["score"] for t in tests)) > 0.01 or "2 of 5 passed" not in results["output"]:
             raise Failure(f"the autograder's total: {results['score']}, {results['output']!r}")
         page = open(os.path.join(folder, "report", "index.html"), encoding="utf-8").read()
