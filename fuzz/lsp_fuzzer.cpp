@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string framed(const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body; }
+std::string framed(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
 
 }  // namespace
 
@@ -24,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string bytes;
     if ((data[0] & 1) != 0) {
         bytes += framed(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})");
-        bytes += framed(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)"
-                        R"({"uri":"f","languageId":"kospel","version":1,"text":": SQ FORWARD 10 ;\n[c] SQ TURN 90\n"}}})");
+        bytes +=
+            framed(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)"
+                   R"({"uri":"f","languageId":"kospel","version":1,"text":": SQ FORWARD 10 ;\n[c] SQ TURN 90\n"}}})");
     }
     bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
 

@@ -1,12 +1,11 @@
 // Help while typing: what a name is (hover), what may come next
 // (completion), and which operand of a command is being typed (signature).
-#include "lsp/features.h"
-
 #include <cstring>
 #include <unordered_map>
 
 #include "commands/command_table.h"
 #include "lsp/command_manual.h"
+#include "lsp/features.h"
 #include "lsp/run_features.h"
 
 namespace kospel {
@@ -62,7 +61,8 @@ nlohmann::json hover_at(const Document& document, LspPosition position) {
     } else {
         const SymbolAt symbol = symbol_at(document, offset);
         if (symbol.kind == SymbolAt::Kind::Subroutine) {
-            const OutlineDefinition& definition = document.outline.definitions[static_cast<std::size_t>(symbol.definition)];
+            const OutlineDefinition& definition =
+                document.outline.definitions[static_cast<std::size_t>(symbol.definition)];
             const OutlineToken& name = document.outline.tokens[static_cast<std::size_t>(definition.name_token)];
             value = "**" + definition.name + "**: subroutine defined on line " +
                     std::to_string(line_of(document, name.begin));
@@ -70,8 +70,9 @@ nlohmann::json hover_at(const Document& document, LspPosition position) {
             const int first = first_set(document, symbol.name);
             value = "**" + symbol.name + "**: variable";
             if (first >= 0)
-                value += ", first set on line " +
-                         std::to_string(line_of(document, document.outline.tokens[static_cast<std::size_t>(first)].begin));
+                value +=
+                    ", first set on line " +
+                    std::to_string(line_of(document, document.outline.tokens[static_cast<std::size_t>(first)].begin));
         }
     }
     const std::string run = run_hover(document, offset);
@@ -111,7 +112,8 @@ nlohmann::json completion_at(const Document& document, LspPosition position) {
         const auto [entry, added] = first.try_emplace(upper_name(name), static_cast<int>(t));
         if (added) names.push_back(name);
         const OutlineToken& kept = document.outline.tokens[static_cast<std::size_t>(entry->second)];
-        if (token.role == TokenRole::VariableSet && kept.role != TokenRole::VariableSet) entry->second = static_cast<int>(t);
+        if (token.role == TokenRole::VariableSet && kept.role != TokenRole::VariableSet)
+            entry->second = static_cast<int>(t);
     }
     for (const std::string& name : names) {
         const OutlineToken& token = document.outline.tokens[static_cast<std::size_t>(first[upper_name(name)])];
@@ -128,7 +130,8 @@ nlohmann::json signature_help_at(const Document& document, LspPosition position)
     // The last token that begins before the cursor, and whether the cursor
     // has left it (a blank typed after it).
     int last = -1;
-    for (std::size_t t = 0; t < outline.tokens.size() && outline.tokens[t].begin < offset; ++t) last = static_cast<int>(t);
+    for (std::size_t t = 0; t < outline.tokens.size() && outline.tokens[t].begin < offset; ++t)
+        last = static_cast<int>(t);
     if (last < 0) return nullptr;
     const bool past = outline.tokens[static_cast<std::size_t>(last)].end < offset;
     for (int c = last; c >= 0 && c >= last - 2; --c) {

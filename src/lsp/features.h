@@ -3,8 +3,9 @@
 // tells, its analysis). No input or output here; the server dispatches.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "lsp/document_store.h"
 #include "lsp/text_positions.h"

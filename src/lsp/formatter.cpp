@@ -18,10 +18,10 @@ namespace {
 struct Item {
     std::size_t begin;
     std::size_t end;
-    int token;         // its token, or -1 for a comment
-    bool new_line;     // a line break stands between it and what comes before
-    bool blank_line;   // an empty line does
-    bool touching;     // nothing stands between it and what comes before
+    int token;        // its token, or -1 for a comment
+    bool new_line;    // a line break stands between it and what comes before
+    bool blank_line;  // an empty line does
+    bool touching;    // nothing stands between it and what comes before
 };
 
 int display_width(std::string_view text) {
@@ -40,7 +40,8 @@ public:
             int breaks = 0;
             for (std::size_t i = previous_end; i < begin; ++i)
                 if (text[i] == '\n') ++breaks;
-            items_.push_back(Item{begin, end, token, breaks > 0, breaks > 1, begin == previous_end && previous_end > 0});
+            items_.push_back(
+                Item{begin, end, token, breaks > 0, breaks > 1, begin == previous_end && previous_end > 0});
             if (token >= 0) item_of_token_.push_back(static_cast<int>(items_.size()) - 1);
             previous_end = end;
         };
@@ -71,7 +72,8 @@ public:
                 append(name);
                 i = name + 1;
             }
-            const int closer = definition.closer >= 0 ? item_of_token_[static_cast<std::size_t>(definition.closer)] : count;
+            const int closer =
+                definition.closer >= 0 ? item_of_token_[static_cast<std::size_t>(definition.closer)] : count;
             emit_range(i, closer, 1, false, true);
             if (closer < count) {
                 start_line(closer, 0);
@@ -96,7 +98,8 @@ private:
     }
     bool is_opener(int item) const {
         const OutlineToken* token = token_of(item);
-        return token != nullptr && token->role == TokenRole::Structure && (first_of(item) == '(' || first_of(item) == '{');
+        return token != nullptr && token->role == TokenRole::Structure &&
+               (first_of(item) == '(' || first_of(item) == '{');
     }
 
     void start_line(int item, int indent) {
@@ -104,7 +107,7 @@ private:
             out_ += '\n';
             if (items_[static_cast<std::size_t>(item)].blank_line) out_ += '\n';
         }
-        out_.append(static_cast<std::size_t>(indent * FormatIndent), ' ');
+        out_.append(static_cast<std::size_t>(indent) * FormatIndent, ' ');
         line_open_ = false;
         open_line_forced_ = false;
     }
@@ -174,6 +177,8 @@ private:
             if (item.token < 0 && (item.new_line || w.find('\n') != std::string_view::npos)) return false;
             if (w.find('\n') != std::string_view::npos) return false;
             width += (i > from ? 1 : 0) + display_width(w);
+            // A long block is known not to fit as soon as its line is full.
+            if (width > FormatLineWidth) return false;
         }
         return width <= FormatLineWidth;
     }
@@ -211,7 +216,8 @@ private:
         if (first_of(open) == '(') {
             for (int i = header_end + 1; i < body_end; ++i) {
                 const OutlineToken* token = token_of(i);
-                if (token != nullptr && first_of(i) == '!' && token->partner == items_[static_cast<std::size_t>(open)].token) {
+                if (token != nullptr && first_of(i) == '!' &&
+                    token->partner == items_[static_cast<std::size_t>(open)].token) {
                     bang = i;
                     break;
                 }
@@ -246,8 +252,8 @@ private:
     std::vector<Item> items_;
     std::vector<int> item_of_token_;
     std::string out_;
-    bool line_open_ = false;          // the line being written has something on it
-    bool open_line_forced_ = false;   // what comes next goes on a new line (after a `;`, a header, a `}`)
+    bool line_open_ = false;         // the line being written has something on it
+    bool open_line_forced_ = false;  // what comes next goes on a new line (after a `;`, a header, a `}`)
 };
 
 // The tokens of a loaded text, split at its white space.
@@ -278,14 +284,13 @@ std::optional<std::string> format_program(std::string_view text) {
     if (outline.text_end != text.size()) return std::nullopt;
     for (const OutlineComment& comment : outline.comments)
         if (comment.end == 0 || text[comment.end - 1] != ']') return std::nullopt;
-    Layout layout(text, outline);
-    const std::string laid_out = layout.lay_out();
-
     SilentOutput silent;
     const auto before = make_run(silent);
-    const auto after = make_run(silent);
     const RunEnd before_end = check_text(*before, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     if (!loads(before_end)) return std::nullopt;
+    Layout layout(text, outline);
+    const std::string laid_out = layout.lay_out();
+    const auto after = make_run(silent);
     const std::vector<std::string_view> tokens = loaded_tokens(*before);
     // The text ends with a line break, unless that one character more would
     // take a text at the language's limit beyond it.

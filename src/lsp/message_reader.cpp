@@ -156,8 +156,7 @@ bool MessageReader::next(Frame& frame) {
             state_ = State::Header;
             compact();
             return true;
-        case State::Discard:
-            return false;
+        case State::Discard: return false;
         }
     }
 }

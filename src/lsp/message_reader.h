@@ -42,13 +42,13 @@ private:
     void compact();
 
     std::size_t max_body_;
-    std::string buffer_;            // bytes fed, from start_ on not yet read
+    std::string buffer_;  // bytes fed, from start_ on not yet read
     std::size_t start_ = 0;
     State state_ = State::Header;
-    std::size_t length_ = 0;        // the body's length (Body), or the bytes still to pass over (Discard)
-    bool has_length_ = false;       // a Content-Length line was read in this header
-    bool header_junk_ = false;      // a line of this header was no header
-    bool header_lines_ = false;     // a line of this header has been read
+    std::size_t length_ = 0;     // the body's length (Body), or the bytes still to pass over (Discard)
+    bool has_length_ = false;    // a Content-Length line was read in this header
+    bool header_junk_ = false;   // a line of this header was no header
+    bool header_lines_ = false;  // a line of this header has been read
 };
 
 }  // namespace kospel

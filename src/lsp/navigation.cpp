@@ -1,9 +1,8 @@
 // Where a subroutine or variable is defined and used, and renaming it.
-#include "lsp/features.h"
-
 #include "commands/command_table.h"
 #include "core/limits.h"
 #include "core/token_reader.h"
+#include "lsp/features.h"
 
 namespace kospel {
 
@@ -138,8 +137,8 @@ nlohmann::json rename_at(const Document& document, const std::string& uri, LspPo
     // A name taken by another subroutine or variable would join the two.
     if (!same_name(new_name, symbol.name)) {
         for (const OutlineToken& token : document.outline.tokens) {
-            const bool named = is_variable(token.role) || token.role == TokenRole::SubroutineName ||
-                               token.role == TokenRole::Call;
+            const bool named =
+                is_variable(token.role) || token.role == TokenRole::SubroutineName || token.role == TokenRole::Call;
             if (named && same_name(token_name(document.text, token), new_name)) {
                 refusal.message = "cannot rename to '" + new_name + "': the name is taken";
                 return nullptr;

@@ -25,6 +25,12 @@ std::size_t comment_end(std::string_view text, std::size_t begin) {
 // reader together do: comments leave nothing, so a comment with characters
 // on both sides joins them into one token.
 void split_text(std::string_view text, Outline& outline) {
+    // Room for every token at once: a long text's tokens grown a doubling at
+    // a time cost more in copies and fresh pages than the splitting itself.
+    std::size_t starts = 0;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (!white(text[k]) && (k == 0 || white(text[k - 1]))) ++starts;
+    outline.tokens.reserve(starts);
     std::size_t i = 0;
     while (i < text.size()) {
         if (white(text[i])) {
@@ -89,8 +95,7 @@ private:
             token.role = TokenRole::Structure;
             open_.push_back(k);
             return condition(k + 1, to);
-        default:
-            break;
+        default: break;
         }
         const std::string name = token_name(text_, token);
         token.command = command_row(name);
@@ -173,7 +178,7 @@ void read_head(std::string_view text, Outline& outline) {
             break;
         }
         definition.name_token = k + 1;
-        OutlineToken& name = outline.tokens[static_cast<std::size_t>(k + 1)];
+        OutlineToken& name = outline.tokens[static_cast<std::size_t>(k) + 1];
         name.role = TokenRole::SubroutineName;
         definition.name = token_name(text, name);
         int end = k + 2;
@@ -215,10 +220,8 @@ int token_at(const Outline& outline, std::size_t offset) {
     std::size_t high = outline.tokens.size();
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
-        if (outline.tokens[middle].begin <= offset)
-            low = middle + 1;
-        else
-            high = middle;
+        if (outline.tokens[middle].begin <= offset) low = middle + 1;
+        else high = middle;
     }
     if (low == 0) return -1;
     const OutlineToken& token = outline.tokens[low - 1];

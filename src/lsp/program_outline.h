@@ -32,13 +32,13 @@ enum class TokenRole : uint8_t {
 };
 
 struct OutlineToken {
-    std::size_t begin;     // byte range in the text, comments inside it included
+    std::size_t begin;  // byte range in the text, comments inside it included
     std::size_t end;
     TokenRole role;
-    int command;           // the CommandTable row, for a Command; -1 otherwise
-    int partner;           // for ( ! ) { } ?: the token it pairs with, -1 when none
-    int depth;             // loops and conditionals open around it
-    bool comment_inside;   // a comment stands inside it (A[x]B is the one token AB)
+    int command;          // the CommandTable row, for a Command; -1 otherwise
+    int partner;          // for ( ! ) { } ?: the token it pairs with, -1 when none
+    int depth;            // loops and conditionals open around it
+    bool comment_inside;  // a comment stands inside it (A[x]B is the one token AB)
 };
 
 struct OutlineComment {
@@ -55,10 +55,10 @@ struct OutlineDefinition {
 
 struct Outline {
     std::vector<OutlineToken> tokens;
-    std::vector<OutlineComment> comments;     // in the order of the text
+    std::vector<OutlineComment> comments;  // in the order of the text
     std::vector<OutlineDefinition> definitions;
-    int main_start = 0;                        // the main program's first token (tokens.size() when none)
-    std::size_t text_end = 0;                  // where the language stops reading: a Ctrl-Z ends the text
+    int main_start = 0;        // the main program's first token (tokens.size() when none)
+    std::size_t text_end = 0;  // where the language stops reading: a Ctrl-Z ends the text
 };
 
 Outline outline_text(std::string_view text);

@@ -39,7 +39,8 @@ std::string run_sentence(const Analysis& analysis, const std::string& text) {
 nlohmann::json diagnostics_json(const Document& document) {
     const LineIndex lines(document.text);
     nlohmann::json list = nlohmann::json::array();
-    for (const Diagnostic& diagnostic : document.analysis.diagnostics) list.push_back(diagnostic_json(lines, diagnostic));
+    for (const Diagnostic& diagnostic : document.analysis.diagnostics)
+        list.push_back(diagnostic_json(lines, diagnostic));
     return list;
 }
 

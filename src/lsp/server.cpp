@@ -86,7 +86,8 @@ std::vector<json> LanguageServer::handle(const json& message) {
         return out;
     }
     if (!method->is_string()) {
-        out.push_back(error_response(has_id ? *id : json(nullptr), RpcError::InvalidRequest, "the method is no string"));
+        out.push_back(
+            error_response(has_id ? *id : json(nullptr), RpcError::InvalidRequest, "the method is no string"));
         return out;
     }
     const std::string name = method->get<std::string>();
@@ -96,15 +97,20 @@ std::vector<json> LanguageServer::handle(const json& message) {
             notification(name, params, out);
         } catch (const RequestError&) {
             // A notification has no answer, not even for its faults.
-        } catch (const json::exception&) {
-        }
+        } catch (const json::exception&) {}
         return out;
     }
     try {
         if (name != "initialize" && !initialized_)
             throw RequestError(RpcError::ServerNotInitialized, "initialize first");
         if (shut_down_) throw RequestError(RpcError::InvalidRequest, "the server is shut down");
-        out.insert(out.begin(), json{{"jsonrpc", "2.0"}, {"id", *id}, {"result", request(name, params)}});
+        // Built in place: a result can be large (the semantic tokens of a
+        // long text), and a braced list would copy it.
+        json response = json::object();
+        response["jsonrpc"] = "2.0";
+        response["id"] = *id;
+        response["result"] = request(name, params);
+        out.insert(out.begin(), std::move(response));
     } catch (const RequestError& error) {
         out.push_back(error_response(*id, error.code, error.what()));
     } catch (const json::exception& error) {
@@ -141,11 +147,20 @@ json LanguageServer::request(const std::string& method, const json& params) {
     }
     // Every other request is of one open document.
     static const char* const DocumentMethods[] = {
-        "textDocument/hover",          "textDocument/completion",     "textDocument/signatureHelp",
-        "textDocument/definition",     "textDocument/references",     "textDocument/documentHighlight",
-        "textDocument/prepareRename",  "textDocument/rename",         "textDocument/documentSymbol",
-        "textDocument/foldingRange",   "textDocument/semanticTokens/full", "textDocument/formatting",
-        "textDocument/codeAction",     "textDocument/codeLens",
+        "textDocument/hover",
+        "textDocument/completion",
+        "textDocument/signatureHelp",
+        "textDocument/definition",
+        "textDocument/references",
+        "textDocument/documentHighlight",
+        "textDocument/prepareRename",
+        "textDocument/rename",
+        "textDocument/documentSymbol",
+        "textDocument/foldingRange",
+        "textDocument/semanticTokens/full",
+        "textDocument/formatting",
+        "textDocument/codeAction",
+        "textDocument/codeLens",
     };
     bool known = false;
     for (const char* document_method : DocumentMethods) known = known || method == document_method;

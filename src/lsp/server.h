@@ -4,9 +4,10 @@
 // on standard input and output or a page that passes it messages.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "lsp/document_store.h"
 #include "lsp/message_reader.h"

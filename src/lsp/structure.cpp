@@ -1,7 +1,6 @@
 // The shape of a document: its symbols, what folds, the colours of its
 // tokens, and its canonical layout.
 #include "lsp/features.h"
-
 #include "lsp/formatter.h"
 
 namespace kospel {
@@ -123,6 +122,7 @@ nlohmann::json semantic_tokens(const Document& document) {
     const std::string_view text = document.text;
     const LineIndex lines(text);
     std::vector<int64_t> data;
+    data.reserve(5 * (outline.tokens.size() + outline.comments.size()));
     LspPosition previous{0, 0};
     auto add = [&](std::size_t begin, std::size_t end, SemanticType type, int modifiers) {
         const LspPosition start = lines.position(begin);
@@ -162,7 +162,9 @@ nlohmann::json semantic_tokens(const Document& document) {
             add(token.begin, token.end, type, token.role == TokenRole::SubroutineName ? DeclarationModifier : 0);
     }
     for (; c < outline.comments.size(); ++c) add_comment(outline.comments[c]);
-    return {{"data", data}};
+    nlohmann::json result = nlohmann::json::object();
+    result["data"] = data;
+    return result;
 }
 
 nlohmann::json formatting_edits(const Document& document) {

@@ -35,7 +35,8 @@ LspPosition position_of_offset(std::string_view text, std::size_t offset) {
                 position.character += utf16_units_of_lead(static_cast<unsigned char>(text[i]));
             // Inside a multi-byte sequence: the character it belongs to began
             // before offset and was counted; take its start instead.
-            if (stop < text.size() && stop > line_start && utf16_units_of_lead(static_cast<unsigned char>(text[stop])) == 0) {
+            if (stop < text.size() && stop > line_start &&
+                utf16_units_of_lead(static_cast<unsigned char>(text[stop])) == 0) {
                 std::size_t lead = stop;
                 while (lead > line_start && utf16_units_of_lead(static_cast<unsigned char>(text[lead])) == 0) --lead;
                 position.character -= utf16_units_of_lead(static_cast<unsigned char>(text[lead]));
@@ -65,10 +66,8 @@ LspPosition LineIndex::position(std::size_t offset) const {
     std::size_t high = starts_.size();
     while (high - low > 1) {
         const std::size_t middle = (low + high) / 2;
-        if (starts_[middle] <= offset)
-            low = middle;
-        else
-            high = middle;
+        if (starts_[middle] <= offset) low = middle;
+        else high = middle;
     }
     const LspPosition within = position_of_offset(text_.substr(starts_[low]), offset - starts_[low]);
     return LspPosition{static_cast<int64_t>(low) + within.line, within.character};

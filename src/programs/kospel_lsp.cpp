@@ -21,11 +21,14 @@ namespace {
 constexpr ProgramOption Options[] = {
     {"format", nullptr, "write FILE in the canonical layout to standard output, and end"},
 };
-constexpr ProgramHelp Help{"kospel-lsp", "[--format FILE]",
+constexpr ProgramHelp Help{"kospel-lsp",
+                           "[--format FILE]",
                            "Answers an editor's questions about kospel programs (errors as you type,\n"
                            "help on commands, completion, rename, layout, what each part draws) over\n"
                            "the Language Server Protocol on standard input and output.",
-                           Options, 1, "An editor starts it; it ends when the editor says exit."};
+                           Options,
+                           1,
+                           "An editor starts it; it ends when the editor says exit."};
 
 int format_file(const char* path) {
     std::ifstream file(path, std::ios::binary);

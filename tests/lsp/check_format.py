@@ -21,7 +21,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-TIMEOUT = 5
+# Generous for the sanitizers' build; the programs here end in well under a second.
+TIMEOUT = 60
 
 # A message without the place kospeltr puts before it ("at line 3, column 7"
 # or whatever form it takes): the place moves with the layout, the message not.
@@ -107,7 +108,16 @@ def main():
                     failures.append("%s: only one of the two runs ends" % name)
                 continue
             counts["formatted"] += 1
-            if before[0] != after[0] or before[1] != after[1]:
+            # RAND is seeded from the clock's seconds: a run that fell in
+            # another second than its pair is run again, beside the other.
+            for _ in range(3):
+                if before is None or after is None or (before[0], before[1]) == (after[0], after[1]):
+                    break
+                before = run_trace(kospeltr, original_path)
+                after = run_trace(kospeltr, formatted_path)
+            if before is None or after is None:
+                failures.append("%s: a run ran past the time on its second try" % name)
+            elif before[0] != after[0] or before[1] != after[1]:
                 failures.append("%s: the trace or status changed\n--- original\n%s\n--- formatted\n%s" %
                                 (name, text.decode(errors="replace"), first.stdout.decode(errors="replace")))
             elif PLACE.sub(b"N", message_of(before[2])) != PLACE.sub(b"N", message_of(after[2])):

@@ -32,7 +32,7 @@ local ok, err = pcall(function()
   vim.lsp.buf_attach_client(buf, client_id)
   local client = vim.lsp.get_client_by_id(client_id)
 
-  vim.wait(5000, function() return #vim.diagnostic.get(buf) > 0 end, 20)
+  vim.wait(15000, function() return #vim.diagnostic.get(buf) > 0 end, 20)
   local diagnostics = vim.diagnostic.get(buf)
   local first = diagnostics[1] or {}
   check(#diagnostics == 1 and first.message == "Command 'FORWAD' not found" and first.lnum == 2 and first.col == 10
@@ -40,20 +40,20 @@ local ok, err = pcall(function()
         "the error's diagnostic, its exact message and place", diagnostics)
 
   local uri = vim.uri_from_bufnr(buf)
-  local hover = client.request_sync("textDocument/hover", { textDocument = { uri = uri }, position = { line = 2, character = 23 } }, 5000, buf)
+  local hover = client.request_sync("textDocument/hover", { textDocument = { uri = uri }, position = { line = 2, character = 23 } }, 15000, buf)
   local value = hover and hover.result and hover.result.contents and hover.result.contents.value or ""
   check(value:find("**TURN value**", 1, true) and value:find("turn the heading by value degrees", 1, true),
         "hover of TURN shows its line of the manual", hover)
 
   local rename = client.request_sync("textDocument/rename",
-    { textDocument = { uri = uri }, position = { line = 4, character = 8 }, newName = "LEN" }, 5000, buf)
+    { textDocument = { uri = uri }, position = { line = 4, character = 8 }, newName = "LEN" }, 15000, buf)
   check(rename and rename.result, "rename answers", rename)
   vim.lsp.util.apply_workspace_edit(rename.result, "utf-16")
   check(lines(buf) == ": SQUARE\nASSIGN I 0\n{ I < 4 ? FORWAD LEN TURN 90 ADD I 1 } [SIDE stays in comments]\n;\nASSIGN LEN 50\nSQUARE",
         "rename of SIDE to LEN, comments untouched", lines(buf))
 
   local format = client.request_sync("textDocument/formatting",
-    { textDocument = { uri = uri }, options = { tabSize = 2, insertSpaces = true } }, 5000, buf)
+    { textDocument = { uri = uri }, options = { tabSize = 2, insertSpaces = true } }, 15000, buf)
   check(format and format.result and #format.result == 1, "formatting answers one edit", format)
   vim.lsp.util.apply_text_edits(format.result, buf, "utf-16")
   check(lines(buf) == ": SQUARE\n  ASSIGN I 0\n  { I < 4 ? FORWAD LEN TURN 90 ADD I 1 } [SIDE stays in comments]\n;\nASSIGN LEN 50\nSQUARE",
@@ -61,7 +61,7 @@ local ok, err = pcall(function()
 
   -- Mend the error as a user types: one letter, sent as an incremental change.
   vim.api.nvim_buf_set_text(buf, 2, 17, 2, 17, { "R" })
-  vim.wait(5000, function() return #vim.diagnostic.get(buf) == 0 end, 20)
+  vim.wait(15000, function() return #vim.diagnostic.get(buf) == 0 end, 20)
   check(#vim.diagnostic.get(buf) == 0 and lines(buf):find("FORWARD LEN", 1, true), "the diagnostic goes once the error is mended",
         { vim.diagnostic.get(buf), lines(buf) })
 

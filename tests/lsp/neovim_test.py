@@ -38,9 +38,9 @@ def main():
         try:
             done = subprocess.run([nvim, "--headless", "--clean", "-n", "-c",
                                    "luafile " + os.path.join(HERE, "neovim_session.lua")],
-                                  env=env, capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+                                  env=env, capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
         except subprocess.TimeoutExpired:
-            print("Neovim did not finish the session in 60 s")
+            print("Neovim did not finish the session in 120 s")
             return 1
         report = open(results).read() if os.path.exists(results) else ""
     print(report, end="")

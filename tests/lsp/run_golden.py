@@ -7,7 +7,7 @@ and every message the server must send back, in order:
     {"about": "what the case shows",
      "text": "the program, opened as file:///case.kos, version 1",
      "initialize": true,            (default: initialize and open first)
-     "send": [message or "raw bytes with their own header", ...],
+     "send": [message, or "raw text with its own header", or "hex:BYTES", ...],
      "expect": [message, ...]}
 
 The runner starts the server, sends `initialize` and opens the text (unless
@@ -33,6 +33,10 @@ SHUTDOWN_ID = "shutdown"
 
 
 def frame(message):
+    # A string is sent as it is, its own header and all; "hex:..." as the
+    # bytes it spells, for what no JSON text can hold (invalid UTF-8).
+    if isinstance(message, str) and message.startswith("hex:"):
+        return bytes.fromhex(message[4:])
     if isinstance(message, str):
         return message.encode()
     body = json.dumps(message, ensure_ascii=False).encode()

@@ -1,9 +1,9 @@
 // The protocol's framing: whole bodies however the bytes are cut, and a frame
 // told as malformed (then the next one read) for every kind of bad header.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "lsp/message_reader.h"
 
@@ -21,7 +21,9 @@ std::vector<Frame> read_all(const std::string& bytes, std::size_t piece, std::si
     return frames;
 }
 
-std::string framed(const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body; }
+std::string framed(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
 
 TEST(LspMessageReader, BodiesWholeWhateverTheCuts) {
     const std::string bytes = framed("{\"a\":1}") + "Content-Type: application/vscode-jsonrpc\r\n" +
@@ -84,8 +86,7 @@ TEST(LspMessageReader, WhatIsHeldStaysBounded) {
     Frame frame;
     for (int i = 0; i < 10000; ++i) {
         reader.feed("junk line\r\n");
-        while (reader.next(frame)) {
-        }
+        while (reader.next(frame)) {}
     }
     EXPECT_LT(reader.held(), MaxHeaderLine);
 }

@@ -1,9 +1,9 @@
 // The protocol's positions from byte offsets and back: UTF-16 code units
 // after a tab, an é and a character outside the BMP, the three line ends, and
 // positions a client may send past a line's end or inside a pair.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "lsp/text_positions.h"
 
@@ -22,8 +22,12 @@ constexpr PositionCase Cases[] = {
     {"\tA", 1, 0, 1},
     {"é B", 2, 0, 1},
     {"é B", 3, 0, 2},
-    {"\xF0\x9F\x98\x80" "B", 4, 0, 2},
-    {"\tA \xC3\xA9\xF0\x9F\x98\x80" "B", 9, 0, 6},
+    {"\xF0\x9F\x98\x80"
+     "B",
+     4, 0, 2},
+    {"\tA \xC3\xA9\xF0\x9F\x98\x80"
+     "B",
+     9, 0, 6},
     {"A\nB", 2, 1, 0},
     {"A\r\nB", 3, 1, 0},
     {"A\rB", 2, 1, 0},
@@ -55,7 +59,7 @@ TEST(LspPositions, OffsetInsideACharacterCountsAsItsStart) {
 
 TEST(LspPositions, PositionsOutsideTheTextAreClamped) {
     const std::string text = "AB\ncd\n";
-    EXPECT_EQ(offset_of_position(text, {0, 99}), 2u);   // the line's end, before its break
+    EXPECT_EQ(offset_of_position(text, {0, 99}), 2u);  // the line's end, before its break
     EXPECT_EQ(offset_of_position(text, {7, 0}), text.size());
     // Inside the surrogate pair of 😀: the character's start.
     EXPECT_EQ(offset_of_position("x\xF0\x9F\x98\x80y", {0, 2}), 1u);
@@ -64,7 +68,9 @@ TEST(LspPositions, PositionsOutsideTheTextAreClamped) {
 
 TEST(LspPositions, LanguagePlacesCountCharactersAndOnlyLineFeeds) {
     // The language's column 3 on line 2 is "B": é is one column, a tab one.
-    const std::string text = "x\n\t\xC3\xA9" "B";
+    const std::string text =
+        "x\n\t\xC3\xA9"
+        "B";
     EXPECT_EQ(offset_of_place(text, 2, 3), 5u);
     EXPECT_EQ(position_of_offset(text, offset_of_place(text, 2, 3)).character, 2);
     EXPECT_EQ(offset_of_place(text, 1, 1), 0u);
