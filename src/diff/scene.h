@@ -45,7 +45,4 @@ private:
 // showed adds nothing to see, and is not a scene of its own.
 bool shows(const Scene& scene, const Screen& screen);
 
-// Whether an event of the kind draws on the screen.
-bool paints(EventKind kind);
-
 }  // namespace kospel
