@@ -44,12 +44,14 @@ void add(std::string& causes, const std::string& part) {
 }  // namespace
 
 void note_causes(const unsigned char* bytes, std::size_t size, const Judging& judging, Verdict& verdict) {
-    if (!verdict.reported || verdict.read_failed || result_of(verdict, judging) == Result::Pass) return;
+    // A run the clock stopped has had its time: another run to find why
+    // would double it.
+    if (!verdict.reported || verdict.read_failed || verdict.time_limit || verdict.timed_out ||
+        result_of(verdict, judging) == Result::Pass)
+        return;
     AnalysisOptions options;
     // The check's own budget of steps, so that a loop the step limit
-    // stopped is told after as many; a run the clock stopped is told after
-    // that many too, never after the steps it happened to take, so the
-    // reason is the same in every run.
+    // stopped is told after as many.
     options.max_steps = judging.max_steps > 0 ? judging.max_steps : DefaultMaxSteps;
     const Analysis analysis =
         analyse_text(std::string_view(reinterpret_cast<const char*>(bytes), size), options);

@@ -89,9 +89,7 @@ CASES = [
      r"fail: cannot be read: File 'no_such_program.kos' not found$"),
     ("an endless loop, stopped by the time limit", "square.kos", "endless.kos",
      ["--timeout", "1", "--max-steps", "0"], "timeout",
-     {"limit": "time", "status": None},
-     r"fail: did not finish within 1 s; the loop on line 4, column 1 was still going round after \d+ steps, so the "
-     r"run was stopped there; I stays 0: does the loop change it\?$"),
+     {"limit": "time", "status": None}, r"fail: did not finish within 1 s$"),
     ("an endless loop, stopped by the default step limit", "square.kos", "endless.kos", [], "timeout",
      {"limit": "steps", "steps": 2000000},
      r"fail: did not finish within 2000000 steps; the loop on line 4, column 1 was still going round after 2000000 "
