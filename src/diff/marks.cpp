@@ -236,6 +236,9 @@ Marks mark_of(const Verdict& verdict, const Judging& judging, const std::vector<
     for (const Item& item : items) {
         std::string reason = item_reason(verdict, judging, item);
         const bool passed = reason.empty();
+        // What the diagnostics found behind the failure explains each item
+        // it fails.
+        if (!passed && verdict.reported && verdict.cause[0] != '\0') reason += std::string("; ") + verdict.cause;
         mark.items.push_back(ItemResult{item.name, item.points, passed, passed ? item.points : 0, std::move(reason)});
         mark.total += item.points;
         if (passed) mark.earned += item.points;

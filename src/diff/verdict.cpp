@@ -318,8 +318,12 @@ double score_of(const Verdict& verdict, const Judging& judging) {
 std::string reasons_of(const Verdict& verdict, const Judging& judging) {
     std::vector<std::string> parts;
     const std::string ending = ending_reason(verdict, judging);
+    // The cause follows the ending it explains, or the differences it does.
+    const bool cause = verdict.reported && verdict.cause[0] != '\0';
     if (!ending.empty()) parts.push_back(ending);
+    if (cause && !ending.empty()) parts.emplace_back(verdict.cause);
     if (verdict.reported && !verdict.read_failed) append_reasons(verdict, judging, parts);
+    if (cause && ending.empty()) parts.emplace_back(verdict.cause);
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
     return text;

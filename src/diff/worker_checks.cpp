@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "diff/causes.h"
 #include "diff/check_run.h"
 #include "diff/difference_image.h"
 #include "diff/program_file.h"
@@ -224,6 +225,7 @@ void check_program(CheckContext& c, const Program& program, const std::string& i
     note_scenes(scenes, run, c.screen, c.recorder, j.commands, verdict);
     if (j.trace && run.end.status == 0) comparer.finish(verdict.trace);
     write_pictures(c, scenes, program, image, verdict);
+    note_causes(bytes.data(), bytes.size(), j, verdict);
 }
 
 }  // namespace kospel

@@ -56,7 +56,8 @@ CASES = [
      r"^stopped by an error at line 7, column 14: Command 'GOTTO' not found$",
      {"line": 7, "column": 14, "drawn": None}),
     ("an endless loop meets the default step limit", HOUSE, "house/answers/endless.kos", [], "timeout",
-     r"^did not finish within 2000000 steps$", {"limit": "steps", "steps": 2000000}),
+     r"^did not finish within 2000000 steps; the loop on line 6, column 1 was still going round after 2000000 steps, "
+     r"so the run was stopped there; SIDE stays 0: does the loop change it\?$", {"limit": "steps", "steps": 2000000}),
     ("two scenes in order", SCENES, "house/scene_answers/in_order.kos", [], "pass", "",
      {"scenes": 2, "expected_scenes": 2}),
     ("the roof before the WAIT", SCENES, "house/scene_answers/roof_too_soon.kos", [], "fail",

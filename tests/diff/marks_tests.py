@@ -233,6 +233,39 @@ trace = true
                 raise Failure(f"{answer}: {record['result']}, {got}, {record['reason']!r}")
 
 
+# answer, options, what its reason names (after the verdict's own words).
+CAUSES = [
+    ("clock/answers/notepad.kos", [], "Command '\ufeff' not found; the file starts with a byte-order mark, which the "
+     "language does not accept: save it without one"),
+    ("clock/answers/empty.kos", [], "draws nothing; the program is empty: write its actions, such as FORWARD 50"),
+    ("clock/answers/forgot_add.kos", [], "did not finish within 2000000 steps; the loop on line 10, column 1 was "
+     "still going round after 2000000 steps, so the run was stopped there; I stays 0: does the loop change it?"),
+    ("clock/answers/bg_before_definition.kos", [], "Command ':' not found; `:` starts a definition; definitions come "
+     "before the main program"),
+    ("row/answers/definition_last.kos", [], "HOUSE is defined on line 5, after the main program has begun"),
+    ("row/answers/no_bang.kos", [], "your `(` on line 12 has no `!` before its `)`"),
+    ("row/answers/never_closed.kos", [], "your `{` on line 12 is never closed with `}`: the loop ran once"),
+    ("row/answers/never_called.kos", ["--require", "subroutine"],
+     "does not use a subroutine, as the exercise asks; HOUSE is defined but never called"),
+]
+
+
+def test_reasons_name_the_cause(bin_dir):
+    """The reason says what to mend, in the item it explains too; a reason
+    that names no cause is left as it was."""
+    for answer, options, cause in CAUSES:
+        reference = os.path.join(os.path.dirname(os.path.dirname(answer)), os.path.basename(
+            os.path.dirname(os.path.dirname(answer))) + ".kos")
+        status, out, err, _ = kospeldiff(bin_dir, ["--json"] + options + [reference, answer])
+        (record,) = json_lines(out)
+        failed = [i["reason"] for i in record["items"] if not i["passed"]]
+        if cause not in record["reason"] or not any(cause.split("; ")[-1] in r for r in failed):
+            raise Failure(f"{answer}: {record['reason']!r}, items {failed}, not naming {cause!r}")
+    status, out, _, _ = kospeldiff(bin_dir, ["house/house.kos", "house/answers/typo.kos"])
+    if out != "house/answers/typo.kos: fail: stopped by an error at line 7, column 14: Command 'GOTTO' not found\n":
+        raise Failure(f"a misspelt command: {out!r}")
+
+
 def write(folder, name, text):
     path = os.path.join(folder, name)
     with open(path, "w") as f:
@@ -351,4 +384,4 @@ def test_reports_show_the_marks(bin_dir):
 
 TESTS = [test_the_teachers_marks, test_default_items, test_a_rubric_is_refused_with_its_line,
          test_a_rubric_of_every_kind, test_scenes_that_show_the_same_picture_count_once,
-         test_the_order_of_drawing_decides_no_verdict, test_reports_show_the_marks]
+         test_the_order_of_drawing_decides_no_verdict, test_reports_show_the_marks, test_reasons_name_the_cause]

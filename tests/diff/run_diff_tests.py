@@ -91,9 +91,12 @@ CASES = [
      ["--timeout", "1", "--max-steps", "0"], "timeout",
      {"limit": "time", "status": None}, r"fail: did not finish within 1 s$"),
     ("an endless loop, stopped by the default step limit", "square.kos", "endless.kos", [], "timeout",
-     {"limit": "steps", "steps": 2000000}, r"fail: did not finish within 2000000 steps$"),
+     {"limit": "steps", "steps": 2000000},
+     r"fail: did not finish within 2000000 steps; the loop on line 4, column 1 was still going round after 2000000 "
+     r"steps, so the run was stopped there; I stays 0: does the loop change it\?$"),
     ("an endless loop, stopped by the step limit", "square.kos", "endless.kos", ["--max-steps", "1000"],
-     "timeout", {"limit": "steps", "steps": 1000}, r"fail: did not finish within 1000 steps$"),
+     "timeout", {"limit": "steps", "steps": 1000}, r"fail: did not finish within 1000 steps; the loop on line 4, column 1 was still going round after 1000 "
+     r"steps, so the run was stopped there; I stays 0: does the loop change it\?$"),
     ("WAIT goes on at once", "square.kos", "waits.kos", [], "pass", {"unmatched": 0}, r"pass"),
     ("random programs with the default seed", "random.kos", "random_again.kos", [], "pass",
      {"unmatched": 0}, r"pass"),

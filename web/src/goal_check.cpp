@@ -2,6 +2,7 @@
 #include "goal_check.h"
 
 #include "commands/command_table.h"
+#include "diff/causes.h"
 #include "diff/check_run.h"
 #include "diff/difference_image.h"
 #include "diff/judging_defaults.h"
@@ -101,6 +102,7 @@ Result GoalCheck::check(const unsigned char* bytes, std::size_t size, const Rule
     verdict.reported = true;
     note_ending(run, bytes, size, verdict);
     note_scenes(scenes, run, screen_, recorder_, judging_.commands, verdict);
+    note_causes(bytes, size, judging_, verdict);
     const Result result = result_of(verdict, judging_);
     has_differences_ = result != Result::Pass;
     if (has_differences_) {
