@@ -21,6 +21,9 @@ struct CheckerSettings {
     std::string csv;         // the gradebook's file; empty for none
     std::string gradescope;  // the autograder's results file; empty for none
     std::string report;      // the report's folder; empty for none
+    std::string moodle;      // Moodle's grading worksheet to upload; empty for none
+    std::string canvas;      // Canvas's gradebook to import; empty for none
+    bool csv_bom;            // the CSV file begins with a byte-order mark
     double points;           // what a program is worth in the autograder's results
 };
 
@@ -37,7 +40,8 @@ constexpr int CannotCheck = 2;
 int check_programs(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
 
 // Writes the autograder's results for a check that found no program at all,
-// so that the learner is told; false after a message when it cannot.
+// so that the learner is told, with a test marked 0 that says why; false
+// after a message when it cannot.
 bool write_empty_gradescope(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
 
 // The difference image's name for one of several programs: the program's

@@ -200,21 +200,34 @@ def test_reports_for_the_gradebook(bin_dir):
             raise Failure(f"exit status {status}, {err!r}")
         with open(os.path.join(folder, "class.csv"), newline="") as f:
             rows = list(csv.DictReader(f))
-        if [(r["learner"], r["file"], r["result"], float(r["score"]), r["reason"]) for r in rows] != \
+        # Every learner once: those checked as their results say, then Cara,
+        # who handed nothing in, marked 0; each with the name and the id of
+        # the folder's name.
+        if [(r["learner"], r["file"], r["result"], float(r["score"]), r["reason"]) for r in rows[:-1]] != \
                 [(r["learner"], r["file"], r["result"], r["score"], r["reason"]) for r in records]:
             raise Failure(f"the CSV rows differ from the results: {rows}")
+        if [(r["learner"], r["file"], r["result"], r["score"], r["reason"]) for r in rows[-1:]] != \
+                [("Cara Li_1003", "./Cara Li_1003/", "missing", "0.000", "holds no .kos file")]:
+            raise Failure(f"the learner without a program: {rows[-1:]}")
+        if [(r["name"], r["id"]) for r in rows] != [("Anna Smith", "1001"), ("Ben Jones", "1002"),
+                                                    ("Dev Patel", "1004"), ("Eli Roy", "1005"), ("", ""),
+                                                    ("Cara Li", "1003")]:
+            raise Failure(f"names and ids: {[(r['name'], r['id']) for r in rows]}")
+        # The autograder's results are one submission's: the program named
+        # like the reference is the one marked, out of the points, and the
+        # others are named as not counted.
         with open(os.path.join(folder, "results.json")) as f:
             results = json.load(f)
         tests = results["tests"]
-        if [t["name"] for t in tests] != [f"{r['learner']} ({r['file']})" for r in records]:
+        (marked,) = [r for r in records if r["learner"] == "Dev Patel_1004"]
+        if [t["name"] for t in tests] != ["Dev Patel_1004 (./Dev Patel_1004/house.kos)"]:
             raise Failure(f"the autograder's tests: {[t['name'] for t in tests]}")
-        for test, record in zip(tests, records):
-            if (abs(test["score"] - 10 * record["score"]) > 0.01 or test["max_score"] != 10 or
-                    test["visibility"] != "visible" or
-                    test["status"] != ("passed" if record["result"] == "pass" else "failed") or
-                    not test["output"]):
-                raise Failure(f"the autograder's test {test} for {record}")
-        if abs(results["score"] - sum(t["score"] for t in tests)) > 0.01 or "2 of 5 passed" not in results["output"]:
+        test = tests[0]
+        if (abs(test["score"] - 10 * marked["score"]) > 0.01 or test["max_score"] != 10 or
+                test["visibility"] != "visible" or test["status"] != "failed" or test["output"] != marked["reason"]):
+            raise Failure(f"the autograder's test {test} for {marked}")
+        if abs(results["score"] - test["score"]) > 0.01 or "0 of 1 passed" not in results["output"] or \
+                "./fay.kos: not counted: one mark a submission" not in results["output"]:
             raise Failure(f"the autograder's total: {results['score']}, {results['output']!r}")
         page = open(os.path.join(folder, "report", "index.html"), encoding="utf-8").read()
         if "<script" in page.lower() or "reference.png" not in page:
@@ -260,7 +273,7 @@ def test_nothing_of_the_reference_is_shown_when_hidden(bin_dir):
 def test_a_submission_without_a_program(bin_dir):
     """A submission of no .kos file at all stops the check (exit status 2)
     but still gives the autograder a score of 0 and says why, to the
-    learner."""
+    learner, in the summary and in a test marked 0 of the points."""
     with tempfile.TemporaryDirectory() as folder:
         submission = os.path.join(folder, "submission")
         os.mkdir(submission)
@@ -270,9 +283,22 @@ def test_a_submission_without_a_program(bin_dir):
         status, out, err, _ = kospeldiff(bin_dir, ["--gradescope", results, HOUSE, submission])
         with open(results) as f:
             written = json.load(f)
-        if status != 2 or out or written["score"] != 0 or written["tests"] != [] or \
+        tests = written["tests"]
+        if status != 2 or out or written["score"] != 0 or len(tests) != 1 or \
                 "house.kos.txt: its name ends in .txt after .kos" not in written["output"]:
             raise Failure(f"exit status {status}, {written}, {err!r}")
+        if (tests[0]["score"], tests[0]["max_score"], tests[0]["status"]) != (0, 1, "failed") or \
+                not tests[0]["output"].startswith("skipped: its name ends in .txt after .kos"):
+            raise Failure(f"the learner's test: {tests[0]}")
+        # Nothing at all: the test says the submission is missing.
+        os.remove(os.path.join(submission, "house.kos.txt"))
+        status, out, err, _ = kospeldiff(bin_dir, ["--gradescope", results, "--points", "5", HOUSE, submission])
+        with open(results) as f:
+            written = json.load(f)
+        tests = written["tests"]
+        if status != 2 or written["score"] != 0 or len(tests) != 1 or tests[0]["max_score"] != 5 or \
+                tests[0]["output"] != "missing: holds no .kos file":
+            raise Failure(f"an empty submission: exit status {status}, {written}, {err!r}")
 
 
 TESTS = [test_a_submission_without_a_program, test_answers_against_their_verdicts, test_the_order_of_the_lines_never_decides,

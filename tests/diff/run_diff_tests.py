@@ -113,7 +113,7 @@ def test_table(bin_dir):
                 raise Failure(f"the line for people is {out!r}, not /{line}/")
             status, out, err, seconds = kospeldiff(bin_dir, ["--json"] + options + [reference, actual])
             (record,) = json_lines(out)
-            check_types(record)
+            check_types(record, hidden="--hide-reference" in options)
             if record["result"] != result or record["file"] != actual:
                 raise Failure(f"result {record['result']} for {record['file']}, not {result}")
             for field, value in fields.items():
