@@ -95,8 +95,10 @@ std::string real_path(const std::string& path) {
     return resolved == nullptr ? std::string() : std::string(resolved.get());
 }
 
+// The folder itself counts as inside: a link back to it is a link to a
+// folder, told as such.
 bool lies_inside(const std::string& target, const std::string& scope) {
-    if (scope == "/") return true;
+    if (scope == "/" || target == scope) return true;
     return target.size() > scope.size() && target.compare(0, scope.size(), scope) == 0 && target[scope.size()] == '/';
 }
 
@@ -354,7 +356,12 @@ bool take_operand(const std::string& operand, const std::string& reference, Inta
         }
         if (entry == Entry::Skip) {
             intake.skipped.push_back({path, why});
-            if (looks_like_a_program(name)) top_absent.push_back({learner_of_file(name), path, {}, false, why});
+            if (looks_like_a_program(name)) {
+                Absent absent{learner_of_file(name), path, {}, false, why};
+                std::string own_name;
+                canvas_file(name, &absent.who, &absent.learner, &own_name);
+                top_absent.push_back(absent);
+            }
             continue;
         }
         LearnerName who;

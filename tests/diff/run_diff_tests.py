@@ -26,6 +26,7 @@ from diff_helpers import (PROGRAMS, RUN_LIMIT, Failure, check_types, count_colou
                           read_rgb_png)
 import class_tests
 import hostile_tests
+import intake_tests
 
 
 # name, reference, actual, options, result, fields that must hold, the line
@@ -348,7 +349,8 @@ def test_exit_statuses(bin_dir):
 
 TESTS = [test_table, test_seed_is_given_to_rand, test_steps_are_events, test_folder_with_jobs,
          test_jobs_bound_the_workers, test_crash_touches_only_its_program, test_difference_image,
-         test_error_place_in_the_file_as_written, test_exit_statuses] + hostile_tests.TESTS + class_tests.TESTS
+         test_error_place_in_the_file_as_written, test_exit_statuses] + hostile_tests.TESTS + class_tests.TESTS \
+    + intake_tests.TESTS
 
 
 def main():
