@@ -77,6 +77,7 @@ ClassResults one_submission(const ClassResults& results, const std::vector<Progr
         return one;
     }
     std::vector<const Program*> pointers;
+    pointers.reserve(programs.size());
     for (const Program& program : programs) pointers.push_back(&program);
     const std::size_t chosen = chosen_program(pointers);
     one.entries.push_back(results.entries[chosen]);
@@ -91,8 +92,7 @@ ClassResults one_submission(const ClassResults& results, const std::vector<Progr
 bool write_gradebook(const CheckContext& c, const std::string& path, const ClassResults& results, bool moodle) {
     std::vector<std::string> left_out;
     const double points = c.settings.points;
-    const std::string text =
-        moodle ? moodle_text(results, points, &left_out) : canvas_text(results, points, &left_out);
+    const std::string text = moodle ? moodle_text(results, points, &left_out) : canvas_text(results, points, &left_out);
     const char* what = moodle ? "Moodle's grading worksheet" : "Canvas's gradebook";
     for (const std::string& learner : left_out)
         tell(std::string("left out of ") + what + ": " + learner + " has no " +

@@ -189,8 +189,8 @@ void walk_learner(Walk& walk, const std::string& folder, const std::string& unde
     }
     for (const std::string& name : names) {
         const std::string path = joined(folder, name);
-        const std::string below = under.empty() ? name : under + "/" + name;
-        const std::string here = inside.empty() ? name : inside + "/" + name;
+        const std::string below = joined(under, name);
+        const std::string here = joined(inside, name);
         struct stat status {};
         const Entry entry = look_at(path, name, scope, status, &reason);
         if (entry == Entry::File && is_reference(walk, status)) {
@@ -200,7 +200,11 @@ void walk_learner(Walk& walk, const std::string& folder, const std::string& unde
         }
         if (entry == Entry::Skip) {
             walk.intake.skipped.push_back({path, reason});
-            if (looks_like_a_program(name)) finds.turned.push_back(here + ": " + reason);
+            if (looks_like_a_program(name)) {
+                std::string told = here + ": ";
+                told += reason;
+                finds.turned.push_back(told);
+            }
             continue;
         }
         if (entry == Entry::Folder) {
@@ -232,6 +236,7 @@ std::string joined_list(const std::vector<std::string>& parts, const char* betwe
 // the chosen one's reason.
 void take_one(Walk& walk, std::vector<Program>& programs, const std::string& learner_folder, const LearnerName& who) {
     std::vector<const Program*> pointers;
+    pointers.reserve(programs.size());
     for (const Program& program : programs) pointers.push_back(&program);
     const std::size_t chosen = chosen_program(pointers);
     Program taken = programs[chosen];
@@ -240,9 +245,8 @@ void take_one(Walk& walk, std::vector<Program>& programs, const std::string& lea
     for (std::size_t i = 0; i < programs.size(); ++i) {
         if (i == chosen) continue;
         const std::string& path = programs[i].path;
-        others.push_back(path.compare(0, learner_folder.size(), learner_folder) == 0
-                             ? path.substr(learner_folder.size())
-                             : path);
+        others.push_back(
+            path.compare(0, learner_folder.size(), learner_folder) == 0 ? path.substr(learner_folder.size()) : path);
         walk.intake.skipped.push_back(
             {path, "not checked: one program a learner, and " + taken.path + " is " +
                        (taken.named_like_reference ? "named like the reference" : "the newest")});

@@ -4,11 +4,11 @@
 // reason when it cannot be read.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace kospel {
 

@@ -18,7 +18,9 @@ std::string number_text(double value, const char* pattern = "%.3f") {
 std::string csv_field(const std::string& value, bool guard_formula) { return csv_cell(value, guard_formula); }
 
 // The columns a course system's names give, after the others.
-std::string learner_columns(const LearnerName& who) { return "," + csv_cell(who.name, true) + "," + csv_cell(who.id, true); }
+std::string learner_columns(const LearnerName& who) {
+    return "," + csv_cell(who.name, true) + "," + csv_cell(who.id, true);
+}
 
 // The rows of learners without a program checked.
 std::string absent_rows(const ClassResults& results) {

@@ -111,8 +111,7 @@ std::string json_line(const char* file, const char* learner, const Verdict& verd
         if (hide) o.null("drawn");
         else o.number("drawn", verdict.expected_drawn + verdict.actual_drawn);
         o.number("unmatched", verdict.missing + verdict.extra);
-        if (hide)
-            o.null("unmatched_percent");
+        if (hide) o.null("unmatched_percent");
         else
             o.raw("unmatched_percent", fixed(unmatched_percent(verdict.missing + verdict.extra,
                                                                verdict.expected_drawn + verdict.actual_drawn)));

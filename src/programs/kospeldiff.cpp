@@ -85,7 +85,9 @@ constexpr ProgramOption Options[OptionCount] = {
     {"moodle", "FILE", "write the grades as Moodle's grading worksheet to upload"},
     {"canvas", "FILE", "write the grades as a CSV file for Canvas's gradebook"},
     {"csv-bom", nullptr, "begin the CSV file with a byte-order mark, for spreadsheets"},
-    {"points", "P", "what a program is worth there (default 1)"},
+    {"points", "P",
+     "what an answer is worth there and in the course systems'\n"
+     "files (default 1)"},
     {"seed", "N", "seed RAND with N, 0 to 65535, in every run (default 1)"},
     {"timeout", "S", "seconds of processor time a run may take (default 10)"},
     {"max-steps", "K", "steps a run may take, 0 for no limit (default 2000000)"},
