@@ -316,6 +316,10 @@ bool take_operand(const std::string& operand, const std::string& reference, Inta
         program.path = operand;
         program.learner = base;
         program.name = base;
+        // Files named one by one are each checked; these count only where
+        // everything given is one submission.
+        program.named_like_reference = lower(base) == lower(without_extension(base_name(reference)));
+        program.modified = modified_of(status);
         intake.programs.push_back(program);
         return true;
     }
