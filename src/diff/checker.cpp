@@ -71,7 +71,7 @@ ClassResults one_submission(const ClassResults& results, const std::vector<Progr
     ClassResults one;
     one.reference = results.reference;
     one.skipped = results.skipped;
-    one.reference_shown = results.reference_shown;
+    one.reference_shown = false;  // the autograder's results show no picture
     if (programs.empty()) {
         one.absent = results.absent;
         return one;
