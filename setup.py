@@ -8,10 +8,30 @@ import shutil
 import subprocess
 import sys
 
-from setuptools import Extension, setup
-from setuptools.command.build_ext import build_ext
-
 ROOT = pathlib.Path(__file__).resolve().parent
+
+# What the build needs in the Python that runs it. pip is told to use this
+# Python's own packages (--no-build-isolation: there is no package index to
+# fetch them from), so a Python without them is told what to install rather
+# than left with setuptools' "invalid command 'bdist_wheel'".
+NEEDED = {"setuptools": "python3-setuptools", "wheel": "python3-wheel"}
+_missing = []
+for _module in NEEDED:
+    try:
+        __import__(_module)
+    except ImportError:
+        _missing.append(_module)
+if _missing:
+    sys.exit(
+        f"kospel's build needs {' and '.join(_missing)} in the Python that builds it, and "
+        f"{sys.executable} has not got {'it' if len(_missing) == 1 else 'them'}. Make the virtual environment with Debian's Python, whose packages it "
+        f"then uses (apt-get install {' '.join(NEEDED[m] for m in _missing)}; "
+        f"/usr/bin/python3 -m venv --system-site-packages ~/kospel-venv), "
+        f"or install {' and '.join(_missing)} into this Python first."
+    )
+
+from setuptools import Extension, setup  # noqa: E402
+from setuptools.command.build_ext import build_ext  # noqa: E402
 
 
 class CMakeExtension(Extension):
@@ -36,12 +56,15 @@ class CMakeBuild(build_ext):
              "-DKOSPEL_PYTHON=ON", f"-DPython_EXECUTABLE={sys.executable}"],
             check=True,
         )
-        subprocess.run(["cmake", "--build", str(folder), "--target", ext.target, "-j", jobs], check=True)
+        # kospeldiff goes into the package beside the module: kospel.grade
+        # runs the program itself, so that its marks are the program's.
+        subprocess.run(["cmake", "--build", str(folder), "--target", ext.target, "kospeldiff", "-j", jobs], check=True)
         made = sorted((folder / "python" / "kospel").glob("_kospel*.so"))
         if not made:
             raise RuntimeError("CMake built no module _kospel (is pybind11-dev installed?)")
         built.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(made[0], built)
+        shutil.copy2(folder / "kospeldiff", built.parent / "kospeldiff")
 
 
 setup(ext_modules=[CMakeExtension("kospel._kospel", "_kospel")], cmdclass={"build_ext": CMakeBuild})

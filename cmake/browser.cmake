@@ -19,11 +19,11 @@ find_program(KOSPEL_ESBUILD esbuild PATHS ${CMAKE_CURRENT_SOURCE_DIR}/web/node_m
 # giflib's calls, since the browser has no giflib. A lesson's check is
 # kospeldiff's comparison, its library linked in.
 add_executable(kospel_module
+  web/src/analysis_export.cpp
   web/src/debugger_export.cpp
   web/src/gif/gif_encoder.cpp
   web/src/goal_check.cpp
   web/src/goal_check_export.cpp
-  web/src/page_bridge.cpp
   web/src/page_session.cpp
   web/src/picture_export.cpp
   web/src/playground.cpp
@@ -31,9 +31,9 @@ add_executable(kospel_module
   web/src/warnings_export.cpp
 )
 target_include_directories(kospel_module PRIVATE web/src)
-target_link_libraries(kospel_module PRIVATE kospel_compare kospel_frame kospel_trace kospel_draw)
+target_link_libraries(kospel_module PRIVATE kospel_diagnose kospel_compare kospel_frame kospel_trace kospel_draw)
 set(KOSPEL_MODULE_EXPORTS
-  _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
+  _kospel_playground _kospel_frame_layout _kospel_start _kospel_advance _kospel_steps _kospel_horizon _kospel_ended _kospel_seed _kospel_seek
   _kospel_previous_event _kospel_present _kospel_end _kospel_check
   _kospel_message _kospel_error_start _kospel_error_end _kospel_loaded_text _kospel_loaded_length
   _kospel_source_offset _malloc _free)
@@ -43,7 +43,7 @@ list(APPEND KOSPEL_MODULE_EXPORTS _kospel_variable_count _kospel_variable_name _
   _kospel_variables_changed _kospel_call_depth _kospel_call_start _kospel_call_end _kospel_drawing_colour _kospel_next_action
   _kospel_trace _kospel_trace_text _kospel_trace_from_start _kospel_trace_forget
   _kospel_clear_breakpoints _kospel_set_breakpoint)
-list(APPEND KOSPEL_MODULE_EXPORTS _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
+list(APPEND KOSPEL_MODULE_EXPORTS _kospel_analyse _kospel_scan_warnings _kospel_warning_start _kospel_warning_end _kospel_warning_message)
 list(APPEND KOSPEL_MODULE_EXPORTS _kospel_goal _kospel_goal_problem _kospel_goal_pixels _kospel_goal_palette
   _kospel_compare _kospel_compare_reasons _kospel_compare_score _kospel_compare_differences _kospel_differences_height)
 list(JOIN KOSPEL_MODULE_EXPORTS "," KOSPEL_MODULE_EXPORT_LIST)
@@ -63,13 +63,17 @@ add_custom_command(OUTPUT ${KOSPEL_TABLES_JSON}
 
 set(KOSPEL_WEB ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(KOSPEL_WEB_DIST ${KOSPEL_WEB}/dist CACHE PATH "Where the page's generated scripts go")
+# The worker's scripts, joined in this order: what they share, the run the
+# page shows, the other tasks, then the messages' dispatch.
+set(KOSPEL_WORKER_SCRIPTS ${KOSPEL_WEB}/js/worker_state.js ${KOSPEL_WEB}/js/worker_run.js
+    ${KOSPEL_WEB}/js/worker_tasks.js ${KOSPEL_WEB}/js/worker_main.js)
 file(GLOB KOSPEL_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples/*.kos)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-worker.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_worker.js $<TARGET_FILE:kospel_module>
           ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB_DIST}/kospel-worker.js
-          ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
-  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/js/worker_main.js ${KOSPEL_WEB}/js/worker_tasks.js
+          ${KOSPEL_WORKER_SCRIPTS}
+  DEPENDS kospel_module ${KOSPEL_TABLES_JSON} ${KOSPEL_WORKER_SCRIPTS}
           ${KOSPEL_WEB}/tools/bundle_worker.js
   VERBATIM)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-examples.js
@@ -84,6 +88,18 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-lessons.js
           ${KOSPEL_WEB_DIST}/kospel-lessons.js
   DEPENDS ${KOSPEL_LESSONS} ${KOSPEL_WEB}/lessons/lessons.json ${KOSPEL_TABLES_JSON}
           ${KOSPEL_WEB}/tools/bundle_lessons.js VERBATIM)
+# The page's words in each language, checked against English and joined,
+# then bundled with intl-messageformat into web/dist/kospel-words.js.
+file(GLOB KOSPEL_WORDS CONFIGURE_DEPENDS ${KOSPEL_WEB}/words/*.json)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/word-catalogues.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOSPEL_WEB_DIST}
+  COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/bundle_words.js ${KOSPEL_WEB}/words ${KOSPEL_TABLES_JSON}
+          ${KOSPEL_WEB_DIST}/word-catalogues.json
+  DEPENDS ${KOSPEL_WORDS} ${KOSPEL_TABLES_JSON} ${KOSPEL_WEB}/tools/bundle_words.js VERBATIM)
+add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-words.js
+  COMMAND ${KOSPEL_ESBUILD} ${KOSPEL_WEB}/js/page_words.js --bundle --format=iife --minify --target=es2020
+          --legal-comments=none --log-level=warning --outfile=${KOSPEL_WEB_DIST}/kospel-words.js
+  DEPENDS ${KOSPEL_WEB}/js/page_words.js ${KOSPEL_WEB_DIST}/word-catalogues.json ${KOSPEL_WEB}/package-lock.json VERBATIM)
 set(KOSPEL_EDITOR_SOURCES ${KOSPEL_WEB}/js/editor.js ${KOSPEL_WEB}/js/program_scan.js ${KOSPEL_WEB}/package-lock.json)
 add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/kospel-editor.js
   COMMAND ${KOSPEL_ESBUILD} ${KOSPEL_WEB}/js/editor.js --bundle --format=iife --minify --target=es2020
@@ -100,5 +116,5 @@ add_custom_command(OUTPUT ${KOSPEL_WEB_DIST}/manual.html
   COMMAND ${KOSPEL_NODE} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_MANUAL} ${KOSPEL_WEB_DIST}/manual.html
   DEPENDS ${KOSPEL_MANUAL} ${KOSPEL_WEB}/tools/render_manual.js ${KOSPEL_WEB}/package-lock.json VERBATIM)
 add_custom_target(kospel_page ALL
-  DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js
+  DEPENDS ${KOSPEL_WEB_DIST}/kospel-worker.js ${KOSPEL_WEB_DIST}/kospel-examples.js ${KOSPEL_WEB_DIST}/kospel-words.js
           ${KOSPEL_WEB_DIST}/kospel-lessons.js ${KOSPEL_WEB_DIST}/kospel-editor.js ${KOSPEL_WEB_DIST}/kospel-manual.js ${KOSPEL_WEB_DIST}/manual.html)

@@ -41,3 +41,21 @@ add_executable(kospel_fuzz ${PROJECT_SOURCE_DIR}/fuzz/run_fuzzer.cpp)
 target_link_libraries(kospel_fuzz PRIVATE kospel_fuzz_interpreter kospel_fuzz_screen)
 target_compile_options(kospel_fuzz PRIVATE -fsanitize=fuzzer ${KOSPEL_FUZZ_FLAGS})
 target_link_options(kospel_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+
+# The language server's message reader and core, fed whatever bytes come:
+# frames, bodies, methods and documents, with the diagnostics library under
+# them, compiled like the interpreter with the sanitizers.
+find_package(nlohmann_json 3 REQUIRED)
+set(kospel_lsp_fuzz_sources)
+foreach(layer kospel_diagnose kospel_lsp)
+  get_target_property(layer_sources ${layer} SOURCES)
+  get_target_property(layer_folder ${layer} SOURCE_DIR)
+  foreach(source ${layer_sources})
+    list(APPEND kospel_lsp_fuzz_sources ${layer_folder}/${source})
+  endforeach()
+endforeach()
+add_executable(kospel_lsp_fuzz ${PROJECT_SOURCE_DIR}/fuzz/lsp_fuzzer.cpp ${kospel_lsp_fuzz_sources})
+target_include_directories(kospel_lsp_fuzz PRIVATE ${PROJECT_BINARY_DIR}/src/lsp)
+target_link_libraries(kospel_lsp_fuzz PRIVATE kospel_fuzz_interpreter kospel_fuzz_screen nlohmann_json::nlohmann_json)
+target_compile_options(kospel_lsp_fuzz PRIVATE -fsanitize=fuzzer ${KOSPEL_FUZZ_FLAGS})
+target_link_options(kospel_lsp_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -20,13 +20,15 @@ fi
 
 PACKAGES="
   cmake g++ make pkg-config python3 git dpkg-dev file
-  libgtest-dev
+  libgtest-dev libtomlplusplus-dev nlohmann-json3-dev
+  neovim
   libsdl2-dev libpng-dev libgif-dev librsvg2-bin
   xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev clang-format clang-tidy
   emscripten chromium
   pybind11-dev python3-dev python3-numpy python3-ipykernel python3-nbclient python3-nbformat
   python3-venv python3-pip python3-setuptools python3-wheel python3-pytest
+  python3-nbconvert jupyter-nbconvert python3-pil
 "
 
 missing=""

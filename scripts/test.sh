@@ -4,8 +4,9 @@
 # and again in an address- and undefined-behaviour-sanitizer build (the window
 # tests under an Xvfb of their own among them), both built with warnings as
 # errors; the browser tests of the playground; the Python package installed
-# as its users install it, and its tests; the style checks; a short
-# fuzzing run. Each phase prints one line, and its output
+# as its users install it, and its tests; the README's Python steps done
+# literally in a fresh HOME, their notebooks opened in chromium; the style
+# checks; a short fuzzing run. Each phase prints one line, and its output
 # is kept in build/test-logs/; the last line counts the phases as
 # "N passed, M failed", and the status is non-zero when any failed.
 # Usage: scripts/test.sh        (after scripts/setup.sh)
@@ -95,10 +96,13 @@ if phase "build (normal)" "$logs/build.log" normal_build; then
   phase "browser tests of the playground (chromium)" "$logs/browser.log" \
     sh web/test.sh "$root/build"
   phase "Python package: pip install, wheel, cmake --install, .deb" "$logs/python.log" python_package
+  phase "Python README steps: fresh HOME, notebooks, HTML in chromium" "$logs/python-readme.log" \
+    python3 tests/readme/check_python_steps.py --root "$root"
 else
   not_run "unit, end-to-end, window, picture and Python tests" "the build failed"
   not_run "browser tests of the playground (chromium)" "the build failed"
   not_run "Python package: pip install, wheel, cmake --install, .deb" "the build failed"
+  not_run "Python README steps: fresh HOME, notebooks, HTML in chromium" "the build failed"
 fi
 
 if phase "build (address and undefined-behaviour sanitizers)" "$logs/build-sanitize.log" sanitize_build; then
@@ -116,6 +120,10 @@ phase "style: clang-format and clang-tidy" "$logs/style.log" sh scripts/check-st
 # broken internal check; it prints nothing until it is done.
 phase "fuzzing for 60 s (mutated programs, under the sanitizers)" "$logs/fuzz.log" \
   sh fuzz/fuzz.sh 60
+# The language server's reader and core get the bytes of clients' sessions,
+# mutated, for half a minute.
+phase "fuzzing the language server for 30 s (mutated sessions, under the sanitizers)" "$logs/lsp-fuzz.log" \
+  sh fuzz/lsp_fuzz.sh 30
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

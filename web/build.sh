@@ -5,6 +5,7 @@
 # (CodeMirror, from the versions package-lock.json pins, installed here with
 # npm ci) and the manual's help into dist/: the generated files the page loads.
 # Usage: web/build.sh [BUILD_DIR]     (default: build-web beside web/)
+# KOSPEL_JOBS: how many compilers run at once (default: one a processor).
 set -eu
 
 web=$(cd "$(dirname "$0")" && pwd)
@@ -21,5 +22,5 @@ cd "$root"
 export NODE_PATH=/usr/share/nodejs
 
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DKOSPEL_WERROR=ON >/dev/null
-cmake --build "$out" --target kospel_page -j "$(nproc)"
+cmake --build "$out" --target kospel_page -j "${KOSPEL_JOBS:-$(nproc)}"
 echo "built $web/dist/kospel-worker.js ($(wc -c < "$web/dist/kospel-worker.js") bytes)"

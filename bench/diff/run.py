@@ -15,7 +15,12 @@ processor. Every configuration runs RUNS times, the configurations
 interleaved, and the median is printed; every run's exit status must be 1
 (some answers fail).
 
-    bench/diff/run.py [BUILD_DIR]        (default: build)
+    bench/diff/run.py [BUILD_DIR]...     (default: build)
+
+With several build folders (one of an earlier commit, say) each
+configuration runs with each build's kospeldiff, all interleaved, so that
+the figures of two versions compare under the same load. The clock class
+(tests/diff/programs/clock) runs with its rubric where the build takes one.
 """
 
 import os
@@ -76,6 +81,17 @@ def flower_class(folder):
     return reference
 
 
+def clock_class(folder):
+    make_class(folder, [read(PROGRAMS, "clock", "answers", name)
+                        for name in sorted(os.listdir(os.path.join(PROGRAMS, "clock", "answers")))])
+    return os.path.join(PROGRAMS, "clock", "clock.kos")
+
+
+def takes_rubric(kospeldiff):
+    done = subprocess.run([kospeldiff, "--help"], capture_output=True)
+    return b"--rubric" in done.stdout
+
+
 def timed(command):
     start = time.perf_counter()
     done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -86,36 +102,43 @@ def timed(command):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
-    kospeldiff = os.path.join(build, "kospeldiff")
+    builds = sys.argv[1:] or [os.path.join(ROOT, "build")]
     cores = os.cpu_count()
     with tempfile.TemporaryDirectory() as work:
         classes = []
         for name, make in [("house", house_class), ("house, one endless", house_class_with_an_endless_loop),
-                           ("square", square_class), ("flower", flower_class)]:
+                           ("square", square_class), ("flower", flower_class), ("clock", clock_class)]:
             folder = os.path.join(work, name.replace(" ", "_").replace(",", ""))
             classes.append((name, make(folder), folder))
         configurations = []
         os.makedirs(os.path.join(work, "reports"))
-        for name, reference, folder in classes:
-            configurations.append((f"{name}, --jobs {cores}", [kospeldiff, reference, folder]))
-            reports = os.path.join(work, "reports", os.path.basename(folder))
-            configurations.append((f"{name}, with every report",
-                                   [kospeldiff, "--report", reports, "--csv", reports + ".csv",
-                                    "--gradescope", reports + ".json", reference, folder]))
-            if name in ("square", "flower"):
-                configurations.append((f"{name}, --trace", [kospeldiff, "--trace", reference, folder]))
-                configurations.append((f"{name}, --jobs 1", [kospeldiff, "--jobs", "1", reference, folder]))
+        for build_index, build in enumerate(builds):
+            kospeldiff = os.path.join(build, "kospeldiff")
+            tag = f" [{build_index + 1}]" if len(builds) > 1 else ""
+            rubric = ["--rubric", os.path.join(PROGRAMS, "clock", "rubric.toml")] if takes_rubric(kospeldiff) else []
+            for name, reference, folder in classes:
+                configurations.append((f"{name}, --jobs {cores}{tag}", [kospeldiff, reference, folder]))
+                reports = os.path.join(work, "reports", f"{os.path.basename(folder)}{build_index}")
+                configurations.append((f"{name}, with every report{tag}",
+                                       [kospeldiff, "--report", reports, "--csv", reports + ".csv",
+                                        "--gradescope", reports + ".json"] + (rubric if name == "clock" else []) +
+                                       [reference, folder]))
+                if name in ("square", "flower"):
+                    configurations.append((f"{name}, --trace{tag}", [kospeldiff, "--trace", reference, folder]))
+                    configurations.append((f"{name}, --jobs 1{tag}", [kospeldiff, "--jobs", "1", reference, folder]))
         times = {label: [] for label, _ in configurations}
         for _ in range(RUNS):
             for label, command in configurations:
                 times[label].append(timed(command))
     print(f"kospeldiff, {SUBMISSIONS} submissions against a reference; median of {RUNS} interleaved runs "
           f"on {cores} processors")
-    print(f"{'class and options':<40} {'seconds':>8} {'per program':>12}")
+    for index, build in enumerate(builds):
+        if len(builds) > 1:
+            print(f"[{index + 1}] {build}")
+    print(f"{'class and options':<44} {'seconds':>8} {'per program':>12}")
     for label, _ in configurations:
         median = statistics.median(times[label])
-        print(f"{label:<40} {median:>8.3f} {1000 * median / SUBMISSIONS:>9.2f} ms")
+        print(f"{label:<44} {median:>8.3f} {1000 * median / SUBMISSIONS:>9.2f} ms")
 
 
 if __name__ == "__main__":

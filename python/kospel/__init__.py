@@ -7,46 +7,74 @@ kospelgif, kospeltr and kospeldiff, for checks and lessons written in Python::
     result = kospel.run("FG 14 CIRCLE 40 FORWARD 100")
     result.status, result.png()
 
-- :func:`run` runs a program and gives a :class:`Result`: how it ended (with
-  the error's line and column), its trace (kospeltr's bytes), its final
-  screen and its pictures (kospelpng's, kospelsvg's and kospelgif's files).
+- :func:`run` runs a program (a str of its text, a path or an open file) and
+  gives a :class:`Result`: how it ended (with the error's line and column),
+  its trace (kospeltr's bytes), its final screen and its pictures
+  (kospelpng's, kospelsvg's and kospelgif's files); :func:`run_file` runs a
+  program file.
 - :func:`events` gives a run's events one at a time, as they are made.
-- :func:`check` gives what the loader and the prescan find in a text without
-  running it: an error, or warnings of openers never closed.
+- :func:`check` says what a run of the text would report, as the language
+  server and the playground do: its error, with fixes, and warnings.
 - :func:`compare` gives kospeldiff's verdict on an answer against a
-  reference.
+  reference, and :func:`grade` kospeldiff's marks of a class's folder.
 
-In Jupyter a result shows its picture; ``%load_ext kospel`` adds the
-``%%kospel`` cell magic, and ``python -m kospel.kernel install --user`` a
-kernel whose notebooks are written in the language itself.
+A run stops after :data:`DEFAULT_MAX_STEPS` steps (a trace line each)
+unless ``max_steps`` says otherwise (None, or 0, for no limit). A program's
+error is a result; ``check=True`` or :meth:`Result.raise_for_error` raise it
+as a :class:`KospelError`.
+
+In Jupyter a result shows its picture and its error; ``%load_ext kospel``
+adds the ``%%kospel`` cell magic, and ``python -m kospel.kernel install
+--user`` a kernel whose notebooks are written in the language itself.
+``help(kospel.commands)`` lists the language's commands.
 
 A program's text is a ``str`` (written as UTF-8) or ``bytes`` (any bytes,
 as a program file holds them). Every run is a run of its own: runs in two
 threads at once share nothing, and neither holds the other up.
+
+The manual tells it all in its section 15, "From Python and in notebooks"
+(docs/language.md in the sources, share/doc/kospel/language.md installed).
 """
 
 import collections
-import json as _json
+import os
+import pathlib
+import re
+from typing import Any, Iterable, Iterator, Optional, Union
 
 from . import _kospel
+from ._show import Shown, result_bundle, stop_text
+from .checking import Check, Diagnostic, Problem, check
+from .errors import KospelError, place_text
+from .grading import Grade, ReferenceFailed, Verdict, compare, grade
 
 __all__ = [
     "run",
+    "run_file",
     "events",
     "check",
     "compare",
+    "grade",
     "Result",
     "Event",
     "Events",
     "Turtle",
     "Check",
     "Problem",
+    "Diagnostic",
     "Verdict",
+    "Grade",
+    "KospelError",
     "ReferenceFailed",
     "EVENT_FIELDS",
     "SCREEN_WIDTH",
     "SCREEN_HEIGHT",
+    "DEFAULT_MAX_STEPS",
 ]
+
+#: A program: its text as a str, its bytes, a path (``pathlib.Path``) or an
+#: open file.
+Program = Union[str, bytes, bytearray, memoryview, "os.PathLike[str]", Any]
 
 __version__ = "1.0"
 
@@ -58,17 +86,45 @@ SCREEN_HEIGHT = _kospel.SCREEN_HEIGHT
 #: its fields, in the order of its trace line.
 EVENT_FIELDS = {kind: tuple(names) for kind, names in _kospel.event_fields().items()}
 
+#: The steps a run makes at most unless ``max_steps`` says otherwise: a
+#: step is a trace line, as kospeldiff's ``--max-steps`` counts them, and
+#: this is its default too. An endless loop stops in a fraction of a second.
+DEFAULT_MAX_STEPS = _kospel.DEFAULT_MAX_STEPS
+
 # The most events a limit can count: a limit beyond it is no limit.
 _MOST_EVENTS = 2**63 - 1
 
+# A str that is one word naming a program file, which the caller surely
+# meant as the file: "ref/clock.kos", "answer.kos".
+_FILE_NAME = re.compile(r"\S*(\.kos|\.dat|/\S*)")
+
 
 def _source(text):
-    """The program's bytes: a str as UTF-8, bytes-like objects as they are."""
+    """The program's bytes: a str as UTF-8, bytes-like objects as they are,
+    a path's file and an open file's contents."""
     if isinstance(text, str):
         return text.encode("utf-8")
     if isinstance(text, (bytes, bytearray, memoryview)):
         return bytes(text)
-    raise TypeError(f"a kospel program is a str or bytes, not {type(text).__name__}")
+    if isinstance(text, os.PathLike):
+        with open(text, "rb") as file:
+            return file.read()
+    read = getattr(text, "read", None)
+    if callable(read):
+        contents = read()
+        if isinstance(contents, str):
+            return contents.encode("utf-8")
+        if isinstance(contents, (bytes, bytearray)):
+            return bytes(contents)
+        raise TypeError(f"the file gave {type(contents).__name__}, not str or bytes")
+    raise TypeError(f"a kospel program is a str or bytes, a path or an open file, not {type(text).__name__}")
+
+
+def _file_name_hint(text):
+    """Advice for a str that is a file's name rather than a program."""
+    if isinstance(text, str) and _FILE_NAME.fullmatch(text.strip()):
+        return "this looks like a file name: pass a pathlib.Path, or use kospel.run_file"
+    return None
 
 
 def _whole_number(value, what):
@@ -89,13 +145,14 @@ def _seed(seed):
 
 
 def _max_events(max_steps):
-    """-1 for no limit; otherwise the events a run may make."""
+    """-1 for no limit; otherwise the events a run may make. 0 is no limit,
+    as kospeldiff's ``--max-steps 0`` is."""
     if max_steps is None:
         return -1
     max_steps = _whole_number(max_steps, "max_steps")
     if max_steps < 0:
-        raise ValueError(f"max_steps is 0 or more, not {max_steps}")
-    return -1 if max_steps > _MOST_EVENTS else max_steps
+        raise ValueError(f"max_steps is 0 (no limit) or more, not {max_steps}")
+    return -1 if max_steps == 0 or max_steps > _MOST_EVENTS else max_steps
 
 
 def _keys(keys):
@@ -106,12 +163,6 @@ def _keys(keys):
         return iter(keys)
     except TypeError:
         raise TypeError(f"keys is an iterable, not {type(keys).__name__}") from None
-
-
-def _place_text(line, column, message):
-    if line:
-        return f"Line {line}, column {column}: {message}"
-    return message
 
 
 class Result:
@@ -134,17 +185,25 @@ class Result:
         keys_taken: how many WAITs took a key.
         reports: the maths functions' reports (``"pow: DOMAIN error"``),
             which the programs write on standard error, in order.
+        hint: advice beside the error (a str that names a file was run as a
+            program), or None.
+
+    ``bool(result)`` is ``ok``. In a notebook a result shows its picture
+    with its error under it; :meth:`show` picks the picture. A result
+    pickles (it is made again by the same run), and ``numpy.asarray``
+    gives its screen.
     """
 
-    __slots__ = ("_source", "_record", "_max_events", "_keys_given", "_trace", "_screen")
+    __slots__ = ("_source", "_record", "_max_events", "_keys_given", "_trace", "_screen", "hint")
 
-    def __init__(self, source, record, max_events, keys_given):
+    def __init__(self, source, record, max_events, keys_given, hint=None):
         self._source = source
         self._record = record
         self._max_events = max_events
         self._keys_given = keys_given
         self._trace = None
         self._screen = None
+        self.hint = hint if record.status else None
 
     status = property(lambda self: self._record.status, doc="0, or 1 after an error.")
     message = property(lambda self: self._record.message, doc="The error's message, or None.")
@@ -156,22 +215,42 @@ class Result:
     reports = property(lambda self: list(self._record.reports), doc="The maths reports, in order.")
 
     @property
-    def ok(self):
+    def ok(self) -> bool:
         """True when the program ran to its end without an error."""
         return self.ending == "finished"
 
+    def __bool__(self):
+        return self.ok
+
     @property
-    def error(self):
-        """The error as the page tells it, "Line 3, column 1: ...", or None."""
+    def error(self) -> Optional[str]:
+        """The error as the page tells it, "Line 3, column 1: ...", or None;
+        with the hint after it when there is one."""
         if self.status == 0:
             return None
-        return _place_text(self.line, self.column, self.message)
+        told = place_text(self.line, self.column, self.message)
+        return f"{told} ({self.hint})" if self.hint else told
+
+    @property
+    def stopped(self) -> Optional[str]:
+        """Why the run stopped before its end ("Stopped at the steps
+        allowed: ..."), as the notebooks say it; None otherwise."""
+        return stop_text(self.ending, self._max_events)
+
+    def raise_for_error(self) -> "Result":
+        """Raises the program's error as a :class:`KospelError` (its message,
+        line, column and a caret under the place); returns the result when
+        there is none, so that ``run(text).raise_for_error().png()`` reads
+        on."""
+        if self.status:
+            raise KospelError(self.message, self.line, self.column, self._source, self.hint)
+        return self
 
     def _replayed_keys(self):
         return -1 if not self._keys_given else self.keys_taken
 
     @property
-    def trace(self):
+    def trace(self) -> bytes:
         """The trace, exactly the bytes kospeltr writes on standard output."""
         if self._trace is None:
             self._trace = _kospel.trace(self._source, self.seed, self._max_events, self._replayed_keys())
@@ -195,29 +274,47 @@ class Result:
             self._screen = pixels
         return self._screen
 
+    def __array__(self, dtype=None, copy=None):
+        import numpy
+
+        screen = numpy.frombuffer(self._record.pixels(), dtype=numpy.uint8).reshape(SCREEN_HEIGHT, SCREEN_WIDTH)
+        return screen.astype(dtype) if dtype is not None else screen
+
     @property
-    def palette(self):
+    def palette(self) -> "list[tuple[int, int, int]]":
         """The 16 colours of the final screen as (red, green, blue), 0 to 255;
         entry 0 is the background, which BG changes."""
         return self._record.palette()
 
-    def events(self):
+    def image(self):
+        """The final screen as a Pillow image (mode "P", its palette the
+        screen's): where Pillow is installed."""
+        try:
+            from PIL import Image
+        except ImportError:
+            raise ImportError("Result.image() needs Pillow (Debian's python3-pil)") from None
+        picture = Image.frombytes("P", (SCREEN_WIDTH, SCREEN_HEIGHT), self._record.pixels())
+        picture.putpalette([level for colour in self.palette for level in colour])
+        return picture
+
+    def events(self) -> "Events":
         """The events of this run again, one at a time (see :func:`events`)."""
         keys = None if not self._keys_given else iter(range(self.keys_taken))
         return Events(self._source, self.seed, self._max_events, keys)
 
-    def png(self):
+    def png(self) -> bytes:
         """The final screen as a PNG: the bytes kospelpng writes. After an
         error, where kospelpng writes nothing, the screen as the error left
         it."""
         return self._record.png()
 
-    def svg(self):
+    def svg(self) -> bytes:
         """The drawing as an SVG: the bytes kospelsvg writes. After an error,
-        or a run stopped before its end, the drawing up to there."""
+        or a run stopped before its end, the drawing up to there. A drawing
+        too large for an SVG raises RuntimeError with kospelsvg's message."""
         return _kospel.picture(self._source, "svg", self.seed, self._max_events, self._replayed_keys(), 0, -1, False)
 
-    def gif(self, step=None, delay=None, loop=False):
+    def gif(self, step: Optional[int] = None, delay: Optional[int] = None, loop: bool = False) -> bytes:
         """The drawing as it happens, as an animated GIF: the bytes kospelgif
         writes with ``--step step --delay delay`` (and ``--loop``); without
         step or delay, chosen by the drawing's length as kospelgif chooses
@@ -239,11 +336,22 @@ class Result:
             self._source, "gif", self.seed, self._max_events, self._replayed_keys(), step, delay, bool(loop)
         )
 
+    def show(self, picture: str = "png") -> Shown:
+        """The result to show in a notebook with its picture as ``"png"``
+        (what a result shows by itself), ``"svg"`` or ``"gif"`` (the drawing
+        as it happens), the error under it."""
+        return Shown(self, picture)
+
+    def _repr_mimebundle_(self, include=None, exclude=None):
+        return result_bundle(self, "png")
+
     def _repr_png_(self):
         return self.png()
 
-    def _repr_svg_(self):
-        return self.svg().decode("utf-8")
+    def __reduce__(self):
+        # Made again by the same run: the text, the seed it took, the same
+        # limit and as many keys, which give the same result.
+        return (_run_again, (self._source, self.seed, self._max_events, self._keys_given, self.keys_taken, self.hint))
 
     def __repr__(self):
         if self.status:
@@ -251,23 +359,33 @@ class Result:
         return f"<kospel.Result {self.ending}>"
 
 
-def run(text, *, seed=None, max_steps=None, keys=None):
+def _run_again(source, seed, max_events, keys_given, keys_taken, hint):
+    keys = iter(range(keys_taken)) if keys_given else None
+    return Result(source, _kospel.run(source, seed, max_events, keys), max_events, keys_given, hint)
+
+
+def run(text: Program, *, seed: Optional[int] = None, max_steps: Optional[int] = DEFAULT_MAX_STEPS,
+        keys: Optional[Iterable[Any]] = None, check: bool = False) -> Result:
     """Runs a program and returns its :class:`Result`.
 
     Args:
-        text: the program, a str or bytes.
+        text: the program: a str of its text or bytes; a path
+            (``pathlib.Path``) or an open file is read. A str is always
+            text: one that names a file and fails says so in its error.
         seed: RAND's seed, 0 to 65535; None takes one from the clock, as the
             programs do (the result's ``seed`` tells which).
         max_steps: stops the run after this many events (a trace line each,
             as kospeldiff's ``--max-steps`` counts them), for programs that
-            may never end; None for no limit.
+            may never end: :data:`DEFAULT_MAX_STEPS` unless given; None or
+            0 for no limit.
         keys: an iterable whose items answer WAIT, one a WAIT (what they
             are does not matter). When it runs out the run stops at that
             WAIT (``ending == "no_key"``); an error it raises is raised
             here. None answers every WAIT at once, as kospelpng does. A WAIT
             never waits.
+        check: raise the program's error as a :class:`KospelError`.
 
-    A program's error is a result, never an exception; misuse (a text that is
+    A program's error is a result (unless ``check``); misuse (a text that is
     neither str nor bytes, a seed out of range) raises TypeError or
     ValueError.
     """
@@ -276,7 +394,14 @@ def run(text, *, seed=None, max_steps=None, keys=None):
     max_events = _max_events(max_steps)
     key_iterator = _keys(keys)
     record = _kospel.run(source, seed, max_events, key_iterator)
-    return Result(source, record, max_events, key_iterator is not None)
+    result = Result(source, record, max_events, key_iterator is not None, _file_name_hint(text))
+    return result.raise_for_error() if check else result
+
+
+def run_file(path: "Union[str, os.PathLike[str]]", **options) -> Result:
+    """Runs the program in the file at ``path`` (a str or a path), with
+    :func:`run`'s options."""
+    return run(pathlib.Path(path), **options)
 
 
 Turtle = collections.namedtuple("Turtle", "x y heading pen_down")
@@ -297,16 +422,20 @@ class Event:
         line, column: where its command stands in the text as given, from 1;
             0 and 0 for the screen's clearing when the program starts.
         turtle: the :class:`Turtle` after the event.
+        drawing_colour: the colour number (0 to 15) an event that draws (a
+            line, a circle, an ellipse, an arc) draws in; None for the others
+            (FG's and BG's own ``colour`` is their field, the number given).
     """
 
-    __slots__ = ("kind", "fields", "line", "column", "turtle")
+    __slots__ = ("kind", "fields", "line", "column", "turtle", "drawing_colour")
 
-    def __init__(self, kind, fields, line, column, turtle):
+    def __init__(self, kind, fields, line, column, turtle, drawing_colour=None):
         self.kind = kind
         self.fields = fields
         self.line = line
         self.column = column
         self.turtle = turtle
+        self.drawing_colour = drawing_colour
 
     def __getattr__(self, name):
         # Only for names that are not slots; an event not yet made (being
@@ -318,25 +447,23 @@ class Event:
         except KeyError:
             raise AttributeError(f"a {self.kind} event has no field {name!r}") from None
 
+    def _parts(self):
+        return (self.kind, self.fields, self.line, self.column, self.turtle, self.drawing_colour)
+
     def __reduce__(self):
-        return (Event, (self.kind, self.fields, self.line, self.column, self.turtle))
+        return (Event, self._parts())
 
     def __eq__(self, other):
         if not isinstance(other, Event):
             return NotImplemented
-        return (self.kind, self.fields, self.line, self.column, self.turtle) == (
-            other.kind,
-            other.fields,
-            other.line,
-            other.column,
-            other.turtle,
-        )
+        return self._parts() == other._parts()
 
     __hash__ = None
 
     def __repr__(self):
         fields = ", ".join(f"{k}={v!r}" for k, v in self.fields.items())
-        return f"<{self.kind}({fields}) at line {self.line}, column {self.column}>"
+        colour = f" in colour {self.drawing_colour}" if self.drawing_colour is not None else ""
+        return f"<{self.kind}({fields}){colour} at line {self.line}, column {self.column}>"
 
 
 class Events:
@@ -345,18 +472,27 @@ class Events:
 
     Once it is exhausted, ``status``, ``message``, ``line``, ``column``,
     ``ending`` and ``seed`` tell how the run ended, as a :class:`Result`'s
-    do; before that they are None. Read it from one thread at a time.
+    do; before that they are None. Read it from one thread at a time. A key
+    is taken from ``keys`` only when the reader goes on past the WAIT that
+    takes it.
+
+    It pickles where its keys were not an iterator of the caller's: the
+    copy is the same run, at the same event.
     """
 
-    __slots__ = ("_stream",)
+    __slots__ = ("_stream", "_source", "_seed", "_max_events", "_keyed")
 
     def __init__(self, source, seed, max_events, keys):
+        self._source = source
+        self._seed = seed
+        self._max_events = max_events
+        self._keyed = keys is not None
         self._stream = _kospel.events(source, seed, max_events, keys, Event, Turtle)
 
-    def __iter__(self):
+    def __iter__(self) -> Iterator[Event]:
         return self
 
-    def __next__(self):
+    def __next__(self) -> Event:
         return self._stream.__next__()
 
     def _after(self, name):
@@ -369,8 +505,23 @@ class Events:
     ending = property(lambda self: self._after("ending"), doc="As Result.ending; None until the end.")
     seed = property(lambda self: self._after("seed"), doc="RAND's seed; None until the end.")
 
+    def __reduce__(self):
+        if self._keyed:
+            raise TypeError("events read with keys of the caller's cannot be pickled: their keys cannot be")
+        # A run started on the clock's seed is made again with the seed it took.
+        seed = self._stream.seed if self._stream.started else self._seed
+        return (_events_again, (self._source, seed, self._max_events, self._stream.given))
 
-def events(text, *, seed=None, max_steps=None, keys=None):
+
+def _events_again(source, seed, max_events, given):
+    stream = Events(source, seed, max_events, None)
+    for _ in range(given):
+        next(stream)
+    return stream
+
+
+def events(text: Program, *, seed: Optional[int] = None, max_steps: Optional[int] = DEFAULT_MAX_STEPS,
+           keys: Optional[Iterable[Any]] = None) -> Events:
     """The run's events as :class:`Event` objects, one at a time, made as
     they are read (the run goes on only as far as they are read)::
 
@@ -384,189 +535,11 @@ def events(text, *, seed=None, max_steps=None, keys=None):
     return Events(_source(text), _seed(seed), _max_events(max_steps), _keys(keys))
 
 
-class Problem(collections.namedtuple("Problem", "severity message line column")):
-    """An error or a warning of :func:`check`: ``severity`` is ``"error"`` or
-    ``"warning"``, ``message`` the sentence, ``line`` and ``column`` its
-    place in the text, from 1 (0 and 0 for none)."""
-
-    __slots__ = ()
-
-    def __str__(self):
-        return _place_text(self.line, self.column, self.message)
-
-
-class Check:
-    """What :func:`check` found.
-
-    Attributes:
-        errors: a list of the loader's or the prescan's error, at most one
-            (the first stops the check, as it stops a run).
-        warnings: the openers the text never closes (a ``{`` without its
-            ``}``, ...), in the order of the text; looked for only when
-            there is no error.
-        more_warnings: more were found than are listed.
-        problems: the errors, then the warnings.
-        ok: no error (warnings allowed).
-    """
-
-    __slots__ = ("errors", "warnings", "more_warnings")
-
-    def __init__(self, errors, warnings, more_warnings):
-        self.errors = errors
-        self.warnings = warnings
-        self.more_warnings = more_warnings
-
-    @property
-    def problems(self):
-        """The errors, then the warnings."""
-        return self.errors + self.warnings
-
-    @property
-    def ok(self):
-        """No error was found (warnings allowed)."""
-        return not self.errors
-
-    def __repr__(self):
-        return f"<kospel.Check {len(self.errors)} error(s), {len(self.warnings)} warning(s)>"
-
-
-def check(text):
-    """Loads and prescans the text without running it, as the playground's
-    live check does, and returns a :class:`Check` of the error found (its
-    message, line and column) or, without one, the warnings."""
-    status, message, line, column, found, more = _kospel.check(_source(text))
-    if status:
-        return Check([Problem("error", message, line, column)], [], False)
-    return Check([], [Problem("warning", m, l, c) for m, l, c in found], bool(more))
-
-
-class ReferenceFailed(ValueError):
-    """The reference given to :func:`compare` cannot be run to its end (an
-    error, the time or step limit), so no answer can be judged by it."""
-
-
-class Verdict:
-    """kospeldiff's verdict on one answer: an attribute for each field of
-    the JSON object ``kospeldiff --json`` writes for it (``result``,
-    ``reason``, ``status``, ``message``, ``line``, ``column``,
-    ``unmatched_percent``, ``missing``, ``extra``, ``trace_line``, ...),
-    None where the JSON has null.
-
-    ``passed`` is ``result == "pass"``; :meth:`as_dict` gives the JSON's
-    object as a dict.
-    """
-
-    __slots__ = ("_fields",)
-
-    def __init__(self, fields):
-        object.__setattr__(self, "_fields", fields)
-
-    def __getattr__(self, name):
-        if name == "_fields":
-            raise AttributeError(name)
-        try:
-            return self._fields[name]
-        except KeyError:
-            raise AttributeError(f"a verdict has no field {name!r}") from None
-
-    def __reduce__(self):
-        return (Verdict, (self._fields,))
-
-    def __setattr__(self, name, value):
-        raise AttributeError("a verdict is not changed")
-
-    def __dir__(self):
-        return sorted(set(super().__dir__()) | set(self._fields))
-
-    @property
-    def passed(self):
-        """True when the answer passes."""
-        return self._fields.get("result") == "pass"
-
-    def as_dict(self):
-        """The fields as kospeldiff's JSON has them."""
-        return dict(self._fields)
-
-    def __repr__(self):
-        reason = self._fields.get("reason")
-        return f"<kospel.Verdict {self._fields.get('result')}{': ' + reason if reason else ''}>"
-
-
-def _rule_words(words, what):
-    if isinstance(words, str):
-        words = words.split(",")
-    try:
-        words = [w.strip() for w in words]
-    except TypeError:
-        raise TypeError(f"{what} is a str or an iterable of str") from None
-    if not all(isinstance(w, str) for w in words):
-        raise TypeError(f"{what} is a str or an iterable of str")
-    return [w for w in words if w]
-
-
-def compare(reference, answer, *, tolerance=1, max_group=4, max_unmatched=100.0, require=(), forbid=(),
-            trace=False, seed=1, timeout=10.0, max_steps=2_000_000, name="answer"):
-    """Checks an answer against a reference as kospeldiff does, with its
-    options and their defaults, and returns its :class:`Verdict`.
-
-    Both programs run headless with RAND seeded by ``seed``, each in a
-    process of its own, stopped after ``timeout`` seconds of processor time
-    or ``max_steps`` steps (None or 0 for no limit). The answer passes when
-    what it shows at each WAIT and at its end is the reference's, colour by
-    colour, every drawn pixel within ``tolerance`` pixels of its match, no
-    group of unmatched pixels larger than ``max_group`` and at most
-    ``max_unmatched`` percent of them unmatched; when it uses what
-    ``require`` names and nothing ``forbid`` names (``"loop"``,
-    ``"subroutine"``, ``"conditional"`` or commands' names, as a list or a
-    str with commas); and with ``trace`` when it writes the same trace.
-    ``name`` is the answer's ``file`` and ``learner`` in the verdict.
-
-    Raises :class:`ReferenceFailed` when the reference itself does not run
-    to its end.
-    """
-    tolerance = _whole_number(tolerance, "tolerance")
-    if not 0 <= tolerance <= _kospel.MAX_TOLERANCE:
-        raise ValueError(f"tolerance is from 0 to {_kospel.MAX_TOLERANCE} pixels, not {tolerance}")
-    max_group = _whole_number(max_group, "max_group")
-    if not 0 <= max_group <= _kospel.PIXEL_COUNT:
-        raise ValueError(f"max_group is from 0 to {_kospel.PIXEL_COUNT} pixels, not {max_group}")
-    if isinstance(max_unmatched, bool) or not isinstance(max_unmatched, (int, float)):
-        raise TypeError("max_unmatched is a number")
-    if not 0 <= max_unmatched <= 100:
-        raise ValueError(f"max_unmatched is a percentage from 0 to 100, not {max_unmatched}")
-    if isinstance(timeout, bool) or not isinstance(timeout, (int, float)):
-        raise TypeError("timeout is a number of seconds")
-    if not 0 < timeout <= 86400:
-        raise ValueError(f"timeout is above 0 and at most 86400 seconds, not {timeout}")
-    if seed is None:
-        raise ValueError("compare needs a seed, the same in both runs")
-    seed = _seed(seed)
-    if max_steps is None:
-        max_steps = 0
-    max_steps = _whole_number(max_steps, "max_steps")
-    if not 0 <= max_steps <= 1 << 62:
-        raise ValueError(f"max_steps is from 0 (no limit) to 2**62, not {max_steps}")
-    if not isinstance(name, str):
-        raise TypeError("name is a str")
-    options = {
-        "tolerance": tolerance,
-        "max_group": max_group,
-        "max_unmatched": float(max_unmatched),
-        "require": _rule_words(require, "require"),
-        "forbid": _rule_words(forbid, "forbid"),
-        "trace": bool(trace),
-        "seed": seed,
-        "timeout": float(timeout),
-        "max_steps": max_steps,
-    }
-    found, problem = _kospel.compare(_source(reference), _source(answer), name, options)
-    if problem:
-        raise ReferenceFailed(problem)
-    return Verdict(_json.loads(found))
-
-
 def load_ipython_extension(ipython):
     """``%load_ext kospel``: adds the ``%%kospel`` cell magic."""
     from . import magic
 
     magic.register(ipython)
+
+
+from . import commands  # noqa: E402  (it reads the module's table)

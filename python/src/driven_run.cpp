@@ -59,6 +59,23 @@ void Driver::start() {
 
 bool Driver::advance(uint64_t steps) {
     if (stopped_) return false;
+    if (waiting_) {
+        // The key is asked for only now, when the run is to go on past its
+        // WAIT: a reader of events has had every event before it.
+        waiting_ = false;
+        bool key = false;
+        try {
+            key = keys_.take_key();
+        } catch (...) {
+            stop(Ending::NoKey);
+            throw;
+        }
+        if (!key) {
+            stop(Ending::NoKey);
+            return false;
+        }
+        ++outcome_.keys;
+    }
     Stop how;
     {
         const pybind11::gil_scoped_release unlocked;
@@ -68,20 +85,8 @@ bool Driver::advance(uint64_t steps) {
     case Stop::StepsSpent: return true;
     case Stop::Finished: stop(Ending::Finished); return false;
     case Stop::Failed: stop(Ending::Failed); return false;
-    case Stop::Waiting: break;
+    case Stop::Waiting: waiting_ = true; return true;
     }
-    bool key = false;
-    try {
-        key = keys_.take_key();
-    } catch (...) {
-        stop(Ending::NoKey);
-        throw;
-    }
-    if (!key) {
-        stop(Ending::NoKey);
-        return false;
-    }
-    ++outcome_.keys;
     return true;
 }
 

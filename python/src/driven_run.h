@@ -105,9 +105,11 @@ public:
     // Loads and prescans the text; then advance runs it on.
     void start();
 
-    // Runs at most steps steps on, answering a WAIT met on the way; false
-    // once the run has stopped. A key source that throws ends the run and
-    // the error goes on to the caller.
+    // Runs at most steps steps on; false once the run has stopped. A WAIT
+    // met on the way ends the call there, and the next call takes its key
+    // before it goes on, so a key is asked for only once everything before
+    // its WAIT has been handed on. A key source that throws ends the run
+    // and the error goes on to the caller.
     bool advance(uint64_t steps);
 
     // Runs it to its end, a slice of steps at a time: between slices a
@@ -133,6 +135,7 @@ private:
     DriveSettings settings_;
     KeySource& keys_;
     bool stopped_ = false;
+    bool waiting_ = false;  // stopped at a WAIT whose key is not yet taken
     Outcome outcome_;
 };
 

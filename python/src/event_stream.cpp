@@ -1,7 +1,7 @@
 // Reading a run's events a slice at a time.
 #include "event_stream.h"
 
-#include "event_fields.h"
+#include "draw/paint.h"
 #include "frame/source_loader.h"
 
 namespace py = pybind11;
@@ -13,6 +13,11 @@ namespace {
 // Steps a slice: few enough that a slice's events are a small fraction of a
 // megabyte, many enough that resuming costs nothing beside them.
 constexpr uint64_t SliceSteps = 512;
+
+// The kinds that draw in the drawing colour, which their events carry: the
+// drawing kinds but those that clear or choose colours.
+constexpr uint64_t InkKinds =
+    DrawingKinds & ~(kind_bit(EventKind::Cls) | kind_bit(EventKind::Fg) | kind_bit(EventKind::Bg));
 
 }  // namespace
 
@@ -40,9 +45,10 @@ EventStream::EventStream(py::bytes source, const DriveSettings& settings, const 
     run_ = make_run(*output_);
     driver_ = std::make_unique<Driver>(*run_, *output_, bytes_, size_, settings, *keys_);
     places_ = std::make_unique<TextPlaces>(bytes_, size_);
+    colours_ = std::make_unique<Screen>();
     for (int kind = 0; kind < EventKindCount; ++kind) {
         kind_names_[kind] = py::str(EventNames[kind]);
-        for (const FieldSpec* field = EventFields[kind]; field->name != nullptr; ++field)
+        for (const EventField* field = EventFields[kind]; field->name != nullptr; ++field)
             field_names_[kind].push_back(py::str(field->name));
     }
 }
@@ -64,7 +70,7 @@ py::object EventStream::event_object(const Event& event) {
     py::dict fields;
     int number = 0;
     int field = 0;
-    for (const FieldSpec* spec = EventFields[kind]; spec->name != nullptr; ++spec, ++field) {
+    for (const EventField* spec = EventFields[kind]; spec->name != nullptr; ++spec, ++field) {
         const py::object& key = field_names_[kind][static_cast<std::size_t>(field)];
         if (spec->is_name) {
             // Names hold any bytes but white space; the ones that are not
@@ -82,7 +88,12 @@ py::object EventStream::event_object(const Event& event) {
     const SourcePlace place = event.where.end > event.where.start ? place_of(event.where.start) : SourcePlace{0, 0};
     const TurtleState& t = event.turtle;
     py::object turtle = make_turtle_(t.x, t.y, t.heading, t.pen_down != 0);
-    return make_event_(kind_names_[kind], std::move(fields), place.line, place.column, std::move(turtle));
+    // The events are made in the run's order, so the screen's rule for FG
+    // (any value outside the palette selects 15) follows the colour along.
+    if (event.kind == EventKind::Fg) colours_->set_colour(event.fg.colour);
+    py::object colour = (kind_bit(event.kind) & InkKinds) != 0 ? py::object(py::int_(colours_->colour())) : py::none();
+    return make_event_(kind_names_[kind], std::move(fields), place.line, place.column, std::move(turtle),
+                       std::move(colour));
 }
 
 py::object EventStream::next() {
@@ -111,7 +122,9 @@ py::object EventStream::next() {
             done_ = true;
         }
     }
-    return event_object(held[next_++]);
+    py::object event = event_object(held[next_++]);
+    ++given_;
+    return event;
 }
 
 }  // namespace kospel::python

@@ -3,11 +3,13 @@
 // read are held, so memory stays the same however long the run.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <pybind11/pybind11.h>
 
+#include "draw/screen.h"
 #include "driven_run.h"
 #include "text_places.h"
 
@@ -40,13 +42,17 @@ private:
 class EventStream {
 public:
     // source: the text's bytes; keys: an iterator or None (every WAIT
-    // answered at once); make_event(kind, fields, line, column, turtle) and
-    // make_turtle(x, y, heading, pen_down) build the Python objects.
+    // answered at once); make_event(kind, fields, line, column, turtle,
+    // colour) and make_turtle(x, y, heading, pen_down) build the Python
+    // objects (colour: the drawing colour of an event that draws, or None).
     EventStream(pybind11::bytes source, const DriveSettings& settings, const pybind11::object& keys,
                 pybind11::object make_event, pybind11::object make_turtle);
 
     pybind11::object next();
     bool done() const { return done_; }
+    bool started() const { return started_; }
+    // The events given so far.
+    uint64_t given() const { return given_; }
     const Outcome& outcome() const { return driver_->outcome(); }
 
 private:
@@ -64,10 +70,12 @@ private:
     std::unique_ptr<Run> run_;
     std::unique_ptr<Driver> driver_;
     std::unique_ptr<TextPlaces> places_;
+    std::unique_ptr<Screen> colours_;       // only its drawing colour is used: FG's rule is the screen's
     std::vector<SourcePlace> place_cache_;  // by loaded index; line 0 when not yet known
     pybind11::object kind_names_[EventKindCount];
     std::vector<pybind11::object> field_names_[EventKindCount];
     std::size_t next_ = 0;  // the next held event to give
+    uint64_t given_ = 0;
     bool started_ = false;
     bool done_ = false;
     bool busy_ = false;  // a thread is reading; the run is going on without the lock

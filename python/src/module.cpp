@@ -11,8 +11,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "check_process.h"
 #include "commands/command_table.h"
+#include "core/messages.h"
+#include "diagnose/analysis.h"
 #include "diff/answer_check.h"
+#include "diff/judging_defaults.h"
 #include "diff/requirements.h"
 #include "draw/display.h"
 #include "draw/draw_output.h"
@@ -21,7 +25,6 @@
 #include "draw/screen.h"
 #include "draw/svg_output.h"
 #include "driven_run.h"
-#include "event_fields.h"
 #include "event_stream.h"
 #include "frame/run_sequence.h"
 #include "frame/source_loader.h"
@@ -154,9 +157,12 @@ py::bytes picture_of(const py::bytes& source, const std::string& kind, int seed,
     const auto run = make_run(output);
     Driver driver(*run, output, text.bytes, text.size, settings, *key_source);
     driver.run_through();
-    // An output's own failure: the run's error was not the program's.
+    // An output's own failure: the run's error was not the program's. A
+    // drawing too large for an SVG is refused as kospelsvg refuses it,
+    // rather than given as a picture cut off at its bound.
     const Outcome& ran = driver.outcome();
-    if (ran.ending == Ending::Failed && ran.message.rfind("Cannot write image", 0) == 0)
+    if (ran.ending == Ending::Failed &&
+        (ran.message.rfind("Cannot write image", 0) == 0 || ran.message == Messages::SvgTooLarge))
         throw std::runtime_error(ran.message);
     const std::string failed = driver.finish_outputs();
     if (!failed.empty()) throw std::runtime_error(failed);
@@ -209,6 +215,72 @@ py::tuple check_source(const py::bytes& source) {
     return py::make_tuple(0, py::none(), 0, 0, found, warnings->more);
 }
 
+// The diagnosis of a text as plain Python values, for kospel.check and the
+// kernel's completion and inspection: a dict with "diagnostics" (each a
+// dict of severity, code, message, begin, end, line, column, fixes and
+// explanations), "budget_spent", "steps", "variables" [(name, value,
+// begin, end)], "subroutines" [(name, begin, end, calls, summary)] and
+// "drawing" (the whole run's summary). The ranges are byte offsets.
+const char* severity_name(Severity severity) {
+    switch (severity) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Hint: return "hint";
+    }
+    return "error";
+}
+
+py::dict analysis_of(const py::bytes& source, uint64_t max_steps) {
+    const Text text = text_of(source);
+    AnalysisOptions options;
+    options.max_steps = max_steps;
+    Analysis analysis;
+    {
+        const py::gil_scoped_release unlocked;
+        analysis = analyse_text(std::string_view(reinterpret_cast<const char*>(text.bytes), text.size), options);
+    }
+    // Messages and names quote the program's bytes, which may not be UTF-8.
+    const auto decoded = [](const std::string& words) -> py::object {
+        PyObject* made = PyUnicode_DecodeUTF8(words.data(), static_cast<Py_ssize_t>(words.size()), "replace");
+        if (made == nullptr) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(made);
+    };
+    py::list diagnostics;
+    for (const Diagnostic& d : analysis.diagnostics) {
+        py::list fixes;
+        for (const Fix& fix : d.fixes)
+            fixes.append(py::make_tuple(decoded(fix.title), fix.range.begin, fix.range.end, decoded(fix.replacement)));
+        py::list explanations;
+        for (const Explanation& e : d.explanations) explanations.append(py::make_tuple(e.id, decoded(e.text)));
+        py::dict item;
+        item["severity"] = severity_name(d.severity);
+        item["code"] = d.code;
+        item["message"] = decoded(d.message);
+        item["begin"] = d.range.begin;
+        item["end"] = d.range.end;
+        item["line"] = d.place.line;
+        item["column"] = d.place.column;
+        item["fixes"] = fixes;
+        item["explanations"] = explanations;
+        diagnostics.append(item);
+    }
+    py::list variables;
+    for (const VariableFact& v : analysis.variables)
+        variables.append(py::make_tuple(decoded(v.name), v.value, v.first_assigned.begin, v.first_assigned.end));
+    py::list subroutines;
+    for (const SubroutineFact& s : analysis.subroutines)
+        subroutines.append(
+            py::make_tuple(decoded(s.name), s.definition.begin, s.definition.end, s.calls, decoded(s.draws.text)));
+    py::dict found;
+    found["diagnostics"] = diagnostics;
+    found["budget_spent"] = analysis.budget_spent;
+    found["steps"] = analysis.steps;
+    found["variables"] = variables;
+    found["subroutines"] = subroutines;
+    found["drawing"] = decoded(analysis.main_program.text);
+    return found;
+}
+
 // kospeldiff's judging from its options' values; unknown words of require
 // and forbid raise ValueError.
 Uses rules_of(const std::vector<std::string>& words, const char* option) {
@@ -239,19 +311,25 @@ std::tuple<std::string, std::string> compare_sources(const py::bytes& reference,
     settings.tolerance = options["tolerance"].cast<int>();
     settings.seed = options["seed"].cast<uint16_t>();
     settings.jobs = 1;
-    AnswerCheck check;
-    {
-        const py::gil_scoped_release unlocked;
-        check = check_answer(expected.bytes, expected.size, actual.bytes, actual.size, name.c_str(), settings);
-    }
+    const AnswerCheck check =
+        check_answer_apart(expected.bytes, expected.size, actual.bytes, actual.size, name.c_str(), settings);
     return {check.json, check.reference_problem};
+}
+
+// The commands in the table's order, each with its operands ('v' a
+// variable's name, 'n' a number): what a front end completes and explains.
+py::list command_rows() {
+    py::list rows;
+    for (int row = 0; row < CommandCount; ++row)
+        rows.append(py::make_tuple(CommandTable[row].name, CommandTable[row].operands));
+    return rows;
 }
 
 py::dict event_field_names() {
     py::dict kinds;
     for (int kind = 0; kind < EventKindCount; ++kind) {
         py::list names;
-        for (const FieldSpec* field = EventFields[kind]; field->name != nullptr; ++field) names.append(field->name);
+        for (const EventField* field = EventFields[kind]; field->name != nullptr; ++field) names.append(field->name);
         kinds[py::str(EventNames[kind])] = names;
     }
     return kinds;
@@ -268,6 +346,12 @@ PYBIND11_MODULE(_kospel, module) {
     module.attr("SCREEN_HEIGHT") = kospel::ScreenHeight;
     module.attr("MAX_TOLERANCE") = kospel::MaxTolerance;
     module.attr("PIXEL_COUNT") = kospel::ScreenWidth * kospel::ScreenHeight;
+    module.attr("DEFAULT_MAX_STEPS") = kospel::DefaultMaxSteps;
+    module.attr("DEFAULT_TOLERANCE") = kospel::DefaultTolerance;
+    module.attr("DEFAULT_MAX_GROUP") = kospel::DefaultMaxGroup;
+    module.attr("DEFAULT_MAX_UNMATCHED") = kospel::DefaultMaxUnmatched;
+    module.attr("DEFAULT_TIMEOUT") = kospel::DefaultTimeout;
+    module.attr("DEFAULT_SEED") = kospel::DefaultSeed;
 
     py::class_<RunRecord>(module, "RunRecord", "How a run ended, and its final screen.")
         .def_property_readonly("status", [](const RunRecord& r) { return r.outcome.status; })
@@ -296,6 +380,8 @@ PYBIND11_MODULE(_kospel, module) {
         .def("__iter__", [](EventStream& s) -> EventStream& { return s; })
         .def("__next__", &EventStream::next)
         .def_property_readonly("done", &EventStream::done)
+        .def_property_readonly("started", &EventStream::started)
+        .def_property_readonly("given", &EventStream::given)
         .def_property_readonly("status", [](const EventStream& s) { return s.outcome().status; })
         .def_property_readonly("message", [](const EventStream& s) { return message_text(s.outcome().message); })
         .def_property_readonly("line", [](const EventStream& s) { return s.outcome().line; })
@@ -317,7 +403,9 @@ PYBIND11_MODULE(_kospel, module) {
     module.def("picture", &picture_of, py::arg("source"), py::arg("kind"), py::arg("seed"), py::arg("max_events"),
                py::arg("keys"), py::arg("step"), py::arg("delay"), py::arg("loop"));
     module.def("check", &check_source, py::arg("source"));
+    module.def("analyse", &analysis_of, py::arg("source"), py::arg("max_steps"));
     module.def("compare", &compare_sources, py::arg("reference"), py::arg("answer"), py::arg("name"),
                py::arg("options"));
     module.def("event_fields", &event_field_names, "Each kind of event's field names, in order.");
+    module.def("commands", &command_rows, "The commands as (name, operands), in the table's order.");
 }

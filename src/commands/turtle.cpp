@@ -50,7 +50,7 @@ Value round_to_value(double v) {
 }
 
 void start_turtle(Run& run) {
-    run.turtle = TurtleState{.x = 320, .y = 240, .heading = 0, .pen_down = 1};
+    run.turtle = StartTurtle;
     command_cls(run, Operands{-1, {0, 0}});
 }
 

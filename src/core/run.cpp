@@ -23,7 +23,7 @@ void reset_run(Run& run) {
     run.subroutine_count = 0;
     run.call_depth = 0;
     run.loop_count = 0;
-    run.turtle = TurtleState{320, 240, 0, 1};
+    run.turtle = StartTurtle;
     run.drawing_colour = 15;
     run.random_state = 0;
     std::memset(run.values, 0, NumberSlots * sizeof run.values[0]);

@@ -50,12 +50,22 @@ struct DegreeTable {
     bool known[DegreeTableAngles];
 };
 
-// How a run stopped when resume() returned.
+// ORDER STOPS: how a run stopped when resume() returned, and the name tools
+// outside C++ (the page's worker, through kospel_tables) know it by.
+//   Finished     the text has run out: the program is done
+//   Waiting      a WAIT: the driver answers it, then resumes
+//   StepsSpent   the steps given are taken; resume goes on from here
+//   Failed       an error ended the run: error tells which
+#define KOSPEL_STOPS(STOP)         \
+    STOP(Finished, "finished")     \
+    STOP(Waiting, "waiting")       \
+    STOP(StepsSpent, "stepsSpent") \
+    STOP(Failed, "failed")
+
 enum class Stop : uint8_t {
-    Finished,    // the text has run out: the program is done
-    Waiting,     // a WAIT: the driver answers it, then resumes
-    StepsSpent,  // the steps given are taken; resume goes on from here
-    Failed,      // an error ended the run: error tells which
+#define KOSPEL_STOP_ENUM(stop, name) stop,
+    KOSPEL_STOPS(KOSPEL_STOP_ENUM)
+#undef KOSPEL_STOP_ENUM
 };
 
 // The error that ended a run: its message (a fixed text, the run's

@@ -34,4 +34,13 @@ struct TurtleState {
     Value pen_down;  // 1: moves draw lines; 0: they draw nothing
 };
 
+// The screen every program draws on, whatever shows it: its size is part of
+// the language, since a program's coordinates are its pixels.
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
+
+// The turtle of a new run: at the screen's centre, heading 0 (down the
+// screen), its pen down.
+constexpr TurtleState StartTurtle{.x = ScreenWidth / 2, .y = ScreenHeight / 2, .heading = 0, .pen_down = 1};
+
 }  // namespace kospel

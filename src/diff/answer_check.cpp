@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diff/intake.h"
+#include "diff/marks.h"
 #include "diff/worker_checks.h"
 #include "diff/workers.h"
 
@@ -61,8 +62,12 @@ private:
 }  // namespace
 
 AnswerCheck check_answer(const unsigned char* reference, std::size_t reference_size, const unsigned char* answer,
-                         std::size_t answer_size, const char* name, const CheckerSettings& settings) {
+                         std::size_t answer_size, const char* name, const CheckerSettings& given) {
     AnswerCheck check;
+    // The mark's default items ask for each scene's shapes whatever their
+    // colours.
+    CheckerSettings settings = given;
+    settings.judging.shapes = true;
     TextFiles files;
     const std::string reference_path =
         files.write("reference.kos", reference, reference_size, &check.reference_problem);
@@ -105,7 +110,8 @@ AnswerCheck check_answer(const unsigned char* reference, std::size_t reference_s
         check.reference_problem = failure;
         return check;
     }
-    check.json = json_line(name, name, *verdict, settings.judging);
+    const Marks marks = mark_of(*verdict, settings.judging, default_items(expected_scenes, settings.judging));
+    check.json = json_line(name, name, *verdict, settings.judging, marks);
     return check;
 }
 

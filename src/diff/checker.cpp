@@ -70,6 +70,7 @@ bool write_report_file(const CheckContext& c, const std::string& path, const std
 ClassResults one_submission(const ClassResults& results, const std::vector<Program>& programs) {
     ClassResults one;
     one.reference = results.reference;
+    one.points = results.points;
     one.skipped = results.skipped;
     one.reference_shown = false;  // the autograder's results show no picture
     if (programs.empty()) {
@@ -105,6 +106,22 @@ bool write_gradebook(const CheckContext& c, const std::string& path, const Class
 std::string with_others(const std::string& reason, const Program& program) {
     if (program.others.empty()) return reason;
     return reason.empty() ? program.others : reason + "; " + program.others;
+}
+
+// The folders of the report's pages for each learner and of its thumbnails.
+bool make_report_folders(const std::string& report) {
+    return make_folder(report + "/learners") && make_folder(report + "/thumbnails") &&
+           make_folder(report + "/thumbnails/pictures") && make_folder(report + "/thumbnails/differences");
+}
+
+// A page for each learner, to send home: theirs and nobody else's.
+bool write_learner_pages(const CheckContext& c, const ClassResults& results) {
+    bool written = true;
+    for (const ReportEntry& entry : results.entries) {
+        const std::string path = c.settings.report + "/learners/" + entry.name + ".html";
+        written = write_report_file(c, path, learner_html(results, entry), "a learner's page") && written;
+    }
+    return written;
 }
 
 }  // namespace
@@ -205,8 +222,9 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
         refuse_protected(c, settings.canvas, "Canvas's gradebook")) {
         return CannotCheck;
     }
-    if (!settings.report.empty() && !(make_folder(settings.report) && make_folder(settings.report + "/pictures") &&
-                                      make_folder(settings.report + "/differences")))
+    if (!settings.report.empty() &&
+        !(make_folder(settings.report) && make_folder(settings.report + "/pictures") &&
+          make_folder(settings.report + "/differences") && make_report_folders(settings.report)))
         return CannotCheck;
     for (const Skipped& skipped : intake.skipped) tell("skipped " + skipped.path + ": " + skipped.reason);
     int expected_scenes = 0;
@@ -215,7 +233,16 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
         tell(failure);
         return CannotCheck;
     }
+    // The items are known once the reference's scenes are.
+    const std::vector<Item> items =
+        settings.items.empty() ? default_items(expected_scenes, settings.judging) : settings.items;
+    int line = 0;
+    if (!check_item_scenes(items, expected_scenes, &line, &failure)) {
+        tell("the rubric " + settings.rubric + ", line " + std::to_string(line) + ": " + failure);
+        return CannotCheck;
+    }
     ClassResults results;
+    results.points = settings.points;
     results.reference = reference;
     results.skipped = intake.skipped;
     results.absent = intake.absent;
@@ -245,10 +272,13 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
                 image_failed = true;
             }
             ReportEntry& entry = results.entries[i];
+            Marks marks = mark_of(verdict, settings.judging, items);
             entry = ReportEntry{program.path,
                                 program.learner,
                                 program.name,
                                 result,
+                                marks.share(),
+                                std::move(marks),
                                 score_of(verdict, settings.judging),
                                 reasons_of(verdict, settings.judging),
                                 verdict.reported && verdict.wrote_picture,
@@ -256,9 +286,9 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
                                 program.who};
             if (result == Result::Pass) entry.reason.clear();
             entry.reason = with_others(entry.reason, program);
-            lines[i] = settings.json
-                           ? json_line(program.path.c_str(), program.learner.c_str(), verdict, settings.judging)
-                           : program.path + ": " + describe(verdict, settings.judging);
+            lines[i] = settings.json ? json_line(program.path.c_str(), program.learner.c_str(), verdict,
+                                                 settings.judging, entry.marks)
+                                     : program.path + ": " + describe(verdict, settings.judging);
             ready[i] = true;
             while (printed < lines.size() && ready[printed]) {
                 if (!out.write_line(lines[printed])) return false;
@@ -299,12 +329,14 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
             std::string reason;
             scene_rgb(c.scenes[c.stored - 1], c.rgb());
             const std::string path = settings.report + "/reference.png";
-            if (!write_picture_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason)) {
+            if (!write_report_picture(c, path, settings.report + "/thumbnails/reference.png", ScreenWidth, ScreenHeight,
+                                      &reason)) {
                 tell("cannot write '" + path + "': " + reason);
                 written = false;
             }
         }
         written = write_report_file(c, settings.report + "/index.html", report_html(results), "the report") && written;
+        written = write_learner_pages(c, results) && written;
     }
     if (!written || image_failed) return CannotCheck;
     return any_failed ? SomeFailed : AllPassed;

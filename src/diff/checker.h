@@ -7,24 +7,27 @@
 #include <vector>
 
 #include "diff/intake.h"
+#include "diff/marks.h"
 #include "diff/verdict.h"
 
 namespace kospel {
 
 struct CheckerSettings {
-    Judging judging;         // how a verdict becomes a result
-    int tolerance;           // pixels, see SceneComparer
-    uint16_t seed;           // RAND's seed in every run
-    int jobs;                // workers at a time
-    bool json;               // JSON lines instead of lines for people
-    std::string diff_image;  // where the picture of differences goes; empty for none
-    std::string csv;         // the gradebook's file; empty for none
-    std::string gradescope;  // the autograder's results file; empty for none
-    std::string report;      // the report's folder; empty for none
-    std::string moodle;      // Moodle's grading worksheet to upload; empty for none
-    std::string canvas;      // Canvas's gradebook to import; empty for none
-    bool csv_bom;            // the CSV file begins with a byte-order mark
-    double points;           // what a program is worth in the autograder's results
+    Judging judging;          // how a verdict becomes a result
+    int tolerance;            // pixels, see SceneComparer
+    uint16_t seed;            // RAND's seed in every run
+    int jobs;                 // workers at a time
+    bool json;                // JSON lines instead of lines for people
+    std::string diff_image;   // where the picture of differences goes; empty for none
+    std::string csv;          // the gradebook's file; empty for none
+    std::string gradescope;   // the autograder's results file; empty for none
+    std::string report;       // the report's folder; empty for none
+    std::string moodle;       // Moodle's grading worksheet to upload; empty for none
+    std::string canvas;       // Canvas's gradebook to import; empty for none
+    bool csv_bom;             // the CSV file begins with a byte-order mark
+    double points;            // what a program is worth: its mark is scaled to it
+    std::vector<Item> items;  // the rubric's; empty for the default items
+    std::string rubric;       // the rubric's file, for its problems; empty for none
 };
 
 // Exit statuses: every program passed, one did not, and a usage error, a

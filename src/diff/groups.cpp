@@ -235,6 +235,9 @@ void gather(Work& work, int side, int tolerance, SceneComparison& result) {
         ++result.group_count;
         result.largest_group = std::max<int64_t>(result.largest_group, group.pixels);
         group.other = static_cast<int16_t>(other_colour(work, pixels, side, key, tolerance));
+        if (group.colour >= 0 && group.colour < ScreenColours)
+            result.largest_of_colour[group.colour] = std::max(result.largest_of_colour[group.colour], group.pixels);
+        if (group.other >= 0) result.largest_wrong_colour = std::max(result.largest_wrong_colour, group.pixels);
         if (group.other >= 0)
             for (const int p : pixels) work.marks[p] = static_cast<uint8_t>(work.marks[p] | WrongColourMark);
         // Kept in order of size, the largest first; of equal ones, the first found.

@@ -23,12 +23,14 @@ int key_for(Work& work, Rgb rgb) {
 }
 
 // Fills the side's ink (for each drawn pixel, the colours that painted it)
-// and what it shows (the colour on top).
-void take_ink(Work& work, const Scene& scene, int side) {
+// and what it shows (the colour on top). With colours ignored every drawn
+// pixel is of one ink, that of the palette's last entry.
+void take_ink(Work& work, const Scene& scene, int side, Colours colours) {
     uint8_t key_of[ScreenColours];
-    for (int i = 0; i < ScreenColours; ++i)
-        key_of[i] =
-            same(scene.palette[i], scene.palette[0]) ? NoKey : static_cast<uint8_t>(key_for(work, scene.palette[i]));
+    for (int i = 0; i < ScreenColours; ++i) {
+        const Rgb rgb = colours == Colours::Apart ? scene.palette[i] : colour_rgb(PaletteTable[ScreenColours - 1]);
+        key_of[i] = same(scene.palette[i], scene.palette[0]) ? NoKey : static_cast<uint8_t>(key_for(work, rgb));
+    }
     uint32_t low[256];
     uint32_t high[256];
     for (int m = 0; m < 256; ++m) {
@@ -170,20 +172,20 @@ bool find_region(Work& work, const Scene& a, const Scene& b, int margin) {
 
 }  // namespace
 
-SceneComparison SceneComparer::compare(const Scene& expected, const Scene& actual, int tolerance) {
+SceneComparison SceneComparer::compare(const Scene& expected, const Scene& actual, int tolerance, Colours colours) {
     tolerance = std::clamp(tolerance, 0, MaxTolerance);
     // Left uninitialized: every comparison writes what it reads.
     if (!work_) work_ = std::unique_ptr<Work>(new Work);
     Work& work = *work_;
     work.key_count = 0;
     SceneComparison result{};
-    result.background_matches = same(expected.palette[0], actual.palette[0]);
+    result.background_matches = colours == Colours::Ignored || same(expected.palette[0], actual.palette[0]);
     result.expected_background = static_cast<int16_t>(colour_number(expected.palette[0]));
     result.actual_background = static_cast<int16_t>(colour_number(actual.palette[0]));
     std::memset(work.marks, Unmarked, PixelCount);
     if (!find_region(work, expected, actual, tolerance + GroupReach + 1)) return result;
-    take_ink(work, expected, 0);
-    take_ink(work, actual, 1);
+    take_ink(work, expected, 0, colours);
+    take_ink(work, actual, 1, colours);
     int64_t counts[2][MaxKeys] = {};
     for (int side = 0; side < 2; ++side) {
         const uint8_t* shown = work.shown[side];

@@ -51,7 +51,16 @@ struct SceneComparison {
     int16_t actual_background;
     int32_t kept;  // groups in groups, the largest first
     Group groups[MaxGroupsKept];
+    // For a mark's items about colours: the largest group of each colour
+    // number (missing or extra), and the largest that lies on ink of
+    // another colour, which only a wrong colour explains.
+    int32_t largest_of_colour[ScreenColours];
+    int32_t largest_wrong_colour;
 };
+
+// Whether a comparison tells colours apart, or takes every drawn pixel as
+// one ink: the shapes of a scene whatever their colours and its background.
+enum class Colours : uint8_t { Apart, Ignored };
 
 // The most tolerance a comparison takes: far beyond any use, and small enough
 // that the search around a pixel stays cheap.
@@ -71,7 +80,8 @@ public:
     SceneComparer(const SceneComparer&) = delete;
     SceneComparer& operator=(const SceneComparer&) = delete;
 
-    SceneComparison compare(const Scene& expected, const Scene& actual, int tolerance);
+    SceneComparison compare(const Scene& expected, const Scene& actual, int tolerance,
+                            Colours colours = Colours::Apart);
 
     // The latest comparison's marks, a Mark for each pixel (both when a pixel
     // is missing in one colour and extra in another).

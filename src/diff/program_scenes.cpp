@@ -22,17 +22,29 @@ void ProgramScenes::wait_scene(const Screen& screen, const PaintRecorder& record
     // Without a WAIT in the reference only the end counts: a program's
     // WAITs are then its own affair.
     if (verdict_.expected_scenes <= 1) return;
-    const int scene = waits_++;
-    if (scene >= j_.stored - 1) return;
+    if (waiting_ && shows(*j_.scene, screen)) return;
+    if (waiting_) compare_waiting();
     recorder.take(screen, *j_.scene);
-    compare(scene, scene + 1, true);
+    waiting_ = true;
+}
+
+void ProgramScenes::compare_waiting() {
+    waiting_ = false;
+    const int scene = waits_++;
+    if (scene < j_.stored - 1) compare(scene, scene + 1, true, true);
 }
 
 void ProgramScenes::last_scene(const Screen& screen, const PaintRecorder& recorder, bool finished) {
+    // A last WAIT that already shows the end is the end, unless it is the
+    // WAIT that makes the program wait as often as the reference: then its
+    // scene is held to the reference's at that WAIT, as it would be without
+    // the end's.
+    if (waiting_ && (!shows(*j_.scene, screen) || waits_ + 2 == verdict_.expected_scenes)) compare_waiting();
+    waiting_ = false;
     recorder.take(screen, *j_.scene);
     const int final_slot = j_.stored - 1;
     last_reference_ = finished ? final_slot : std::min(waits_, final_slot);
-    compare(last_reference_, waits_ + 1, false);
+    compare(last_reference_, waits_ + 1, false, finished);
 }
 
 const Scene& ProgramScenes::reference_scene() const {
@@ -41,8 +53,15 @@ const Scene& ProgramScenes::reference_scene() const {
 
 const Scene& ProgramScenes::program_scene() const { return verdict_.scene_fails && saved_ ? *j_.saved : *j_.scene; }
 
-void ProgramScenes::compare(int reference, int number, bool at_wait) {
+void ProgramScenes::compare(int reference, int number, bool at_wait, bool shown) {
+    SceneOutcome& outcome = verdict_.outcomes[reference];
+    if (shown) {
+        outcome.shown = true;
+        if (j_.judging->shapes)
+            outcome.shapes = j_.comparer->compare(j_.reference[reference], *j_.scene, j_.tolerance, Colours::Ignored);
+    }
     const SceneComparison p = j_.comparer->compare(j_.reference[reference], *j_.scene, j_.tolerance);
+    if (shown) outcome.picture = p;
     verdict_.expected_drawn += p.expected_drawn;
     verdict_.actual_drawn += p.actual_drawn;
     verdict_.missing += p.missing;

@@ -30,7 +30,11 @@ struct SceneJudging {
 
 // A program's scenes, compared with the reference's as they come, into the
 // verdict's picture facts. The verdict's expected_scenes is the reference's
-// count of scenes (its WAITs and its end), set before the run.
+// count of scenes (its WAITs and its end), set before the run. A WAIT that
+// shows what the scene before it showed is not a scene: a scene at a WAIT
+// is compared once the next that differs comes, and a last WAIT that
+// already shows the end is the end unless the reference waits as often as
+// the program with it.
 class ProgramScenes : public SceneWatcher {
 public:
     ProgramScenes(const SceneJudging& judging, Verdict& verdict) : j_(judging), verdict_(verdict) {}
@@ -48,7 +52,8 @@ public:
     const Scene& program_scene() const;
 
 private:
-    void compare(int reference, int number, bool at_wait);
+    void compare(int reference, int number, bool at_wait, bool shown);
+    void compare_waiting();
 
     SceneJudging j_;
     Verdict& verdict_;
@@ -56,6 +61,7 @@ private:
     double share_sum_ = 0;
     bool drew_ = false;
     bool saved_ = false;
+    bool waiting_ = false;  // scene holds a WAIT's scene not yet compared
     int saved_reference_ = 0;
     int last_reference_ = 0;
 };

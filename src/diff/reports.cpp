@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diff/report_pages.h"
+
 namespace kospel {
 
 namespace {
@@ -22,12 +24,16 @@ std::string learner_columns(const LearnerName& who) {
     return "," + csv_cell(who.name, true) + "," + csv_cell(who.id, true);
 }
 
-// The rows of learners without a program checked.
+// The rows of learners without a program checked: nothing earned, in each
+// item's column too.
 std::string absent_rows(const ClassResults& results) {
+    const std::size_t items = results.entries.empty() ? 0 : results.entries.front().marks.items.size();
+    std::string nothing;
+    for (std::size_t i = 0; i < items; ++i) nothing += "," + number_text(0);
     std::string text;
     for (const Absent& a : results.absent) {
         text += csv_cell(a.learner, true) + "," + csv_cell(a.path, true) + "," + absent_result(a) + "," +
-                number_text(0) + "," + csv_cell(a.reason, false) + learner_columns(a.who) + "\r\n";
+                number_text(0) + "," + csv_cell(a.reason, false) + learner_columns(a.who) + nothing + "\r\n";
     }
     return text;
 }
@@ -47,6 +53,8 @@ std::string absent_tests(const ClassResults& results, double points) {
     return tests;
 }
 
+}  // namespace
+
 std::string html_escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
@@ -65,7 +73,6 @@ std::string html_escaped(const std::string& text) {
     return out;
 }
 
-// A file's name as part of a link: every byte but the plainest escaped.
 std::string url_escaped(const std::string& name) {
     std::string out;
     for (const char c : name) {
@@ -83,7 +90,49 @@ std::string url_escaped(const std::string& name) {
     return out;
 }
 
+namespace {
+
 int order_rank(Result result) { return result == Result::Pass ? 1 : 0; }
+
+// An item's points as the reports give them: scaled so that a program's
+// items add up to what it is worth.
+double scaled(const ReportEntry& e, double item_points, double points) {
+    return e.marks.total > 0 ? item_points / e.marks.total * points : 0;
+}
+
+// The CSV's columns after the reason: one an item, headed by its name, each
+// program's the points it earned there. Every program has the same items.
+std::string item_header(const ClassResults& results) {
+    std::string text;
+    if (results.entries.empty()) return text;
+    for (const ItemResult& item : results.entries.front().marks.items) text += "," + csv_field(item.name, true);
+    return text;
+}
+
+std::string item_cells(const ReportEntry& e, double points) {
+    std::string text;
+    for (const ItemResult& item : e.marks.items) text += "," + number_text(scaled(e, item.earned, points));
+    return text;
+}
+
+// The autograder's tests for one program: one an item, named by it (after
+// the learner and the file when the results hold several programs), its
+// output the item's reason.
+std::string item_tests(const ReportEntry& e, double points, bool several) {
+    std::string tests;
+    for (const ItemResult& item : e.marks.items) {
+        std::string test = "{\"name\": ";
+        append_json_string(test, ((several ? e.learner + " (" + e.file + "): " : std::string()) + item.name).c_str());
+        test += ", \"score\": " + number_text(scaled(e, item.earned, points), "%.4g") +
+                ", \"max_score\": " + number_text(scaled(e, item.points, points), "%.4g");
+        test += std::string(", \"status\": \"") + (item.passed ? "passed" : "failed") + "\"";
+        test += ", \"output\": ";
+        append_json_string(test, item.passed ? "pass" : item.reason.c_str());
+        test += ", \"visibility\": \"visible\"}";
+        tests += (tests.empty() ? "" : ",\n    ") + test;
+    }
+    return tests;
+}
 
 }  // namespace
 
@@ -123,10 +172,11 @@ std::string summary_line(const ClassResults& results) {
 }
 
 std::string csv_text(const ClassResults& results) {
-    std::string text = "learner,file,result,score,reason,name,id\r\n";
+    std::string text = "learner,file,result,score,reason,name,id" + item_header(results) + "\r\n";
     for (const ReportEntry& e : results.entries) {
         text += csv_field(e.learner, true) + "," + csv_field(e.file, true) + "," + result_name(e.result) + "," +
-                number_text(e.score) + "," + csv_field(e.reason, false) + learner_columns(e.who) + "\r\n";
+                number_text(e.score * results.points) + "," + csv_field(e.reason, false) + learner_columns(e.who) +
+                item_cells(e, results.points) + "\r\n";
     }
     return text + absent_rows(results);
 }
@@ -135,16 +185,8 @@ std::string gradescope_text(const ClassResults& results, double points) {
     double total = 0;
     std::string tests;
     for (const ReportEntry& e : results.entries) {
-        const double score = e.score * points;
-        total += score;
-        std::string test = "{\"name\": ";
-        append_json_string(test, (e.learner + " (" + e.file + ")").c_str());
-        test += ", \"score\": " + number_text(score, "%.4g") + ", \"max_score\": " + number_text(points, "%.4g");
-        test += std::string(", \"status\": \"") + (e.result == Result::Pass ? "passed" : "failed") + "\"";
-        test += ", \"output\": ";
-        append_json_string(test, e.result == Result::Pass ? "pass" : e.reason.c_str());
-        test += ", \"visibility\": \"visible\"}";
-        tests += (tests.empty() ? "\n    " : ",\n    ") + test;
+        total += e.score * points;
+        tests += (tests.empty() ? "\n    " : ",\n    ") + item_tests(e, points, results.entries.size() > 1);
     }
     tests += absent_tests(results, points);
     if (results.entries.empty() && !tests.empty()) tests.erase(0, 1);
@@ -165,6 +207,7 @@ std::string report_html(const ClassResults& results) {
     std::stable_sort(order.begin(), order.end(), [](const ReportEntry* a, const ReportEntry* b) {
         if (order_rank(a->result) != order_rank(b->result)) return order_rank(a->result) < order_rank(b->result);
         if (a->result != Result::Pass && a->score != b->score) return a->score < b->score;
+        if (a->result != Result::Pass && a->likeness != b->likeness) return a->likeness < b->likeness;
         return a->learner < b->learner;
     });
     std::string html =
@@ -172,36 +215,31 @@ std::string report_html(const ClassResults& results) {
         "<title>kospeldiff: " +
         html_escaped(results.reference) +
         "</title>\n"
-        "<style>\n"
-        "body { font-family: sans-serif; margin: 1em; }\n"
-        "table { border-collapse: collapse; }\n"
-        "td, th { border: 1px solid #bbb; padding: 4px; vertical-align: top; text-align: left; }\n"
-        "img { width: 320px; image-rendering: pixelated; }\n"
-        "a img { border: 0; }\n"
-        ".pass { color: #176317; } .fail, .error, .timeout { color: #a40000; }\n"
-        ".reason { min-width: 16em; max-width: 28em; }\n"
-        "small { word-break: break-all; }\n"
-        "</style>\n</head>\n<body>\n";
+        "<style>\n" +
+        std::string(ReportStyle) + "</style>\n</head>\n<body>\n";
     html += "<h1>" + html_escaped(results.reference) + "</h1>\n<p>" + html_escaped(summary_line(results)) + "</p>\n";
     if (results.reference_shown)
         html +=
-            "<p>The reference:<br><a href=\"reference.png\"><img src=\"reference.png\" alt=\"the reference's "
-            "picture\"></a></p>\n";
+            "<p>The reference:<br><a href=\"reference.png\"><img src=\"thumbnails/reference.png\" alt=\"the "
+            "reference's picture\"></a></p>\n";
+    html += spread_html(results) + common_reasons_html(results);
     html +=
-        "<table>\n<tr><th>Learner</th><th>Result</th><th>Score</th><th>Reason</th><th>Picture</th>"
-        "<th>Differences</th></tr>\n";
+        "<h2>Every learner</h2>\n<table>\n<tr><th>Learner</th><th>Result</th><th>Mark</th><th>Reason</th>"
+        "<th>Items</th><th>Picture</th><th>Differences</th></tr>\n";
     for (const ReportEntry* e : order) {
         const std::string picture = "pictures/" + url_escaped(e->name + ".png");
         const std::string differences = "differences/" + url_escaped(e->name + ".png");
-        html += "<tr><td>" + html_escaped(e->learner) + "<br><small>" + html_escaped(e->file) + "</small></td>";
+        html += "<tr><td>" + html_escaped(e->learner) + "<br><small>" + html_escaped(e->file) +
+                "</small><br><a href=\"learners/" + url_escaped(e->name + ".html") + "\">their page</a></td>";
         html += std::string("<td class=\"") + result_name(e->result) + "\">" + result_name(e->result) + "</td>";
-        html += "<td>" + number_text(e->score, "%.2f") + "</td>";
+        html += "<td>" + mark_text(*e, results.points) + "</td>";
         html += "<td class=\"reason\">" + html_escaped(e->reason) + "</td>";
+        html += "<td>" + items_html(*e, results.points) + "</td>";
         html += "<td>";
         if (e->has_picture) {
             html += "<a href=\"";
             html += picture;
-            html += "\"><img src=\"";
+            html += "\"><img src=\"thumbnails/";
             html += picture;
             html += "\" alt=\"picture\"></a>";
         }
@@ -209,7 +247,7 @@ std::string report_html(const ClassResults& results) {
         if (e->has_differences) {
             html += "<a href=\"";
             html += differences;
-            html += "\"><img src=\"";
+            html += "\"><img src=\"thumbnails/";
             html += differences;
             html += "\" alt=\"differences\"></a>";
         }

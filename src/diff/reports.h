@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diff/intake.h"
+#include "diff/marks.h"
 #include "diff/verdict.h"
 
 namespace kospel {
@@ -17,7 +18,9 @@ struct ReportEntry {
     std::string learner;
     std::string name;  // unique in the class: its pictures' names
     Result result;
-    double score;          // from 0 to 1
+    double score;          // the mark's share, from 0 to 1
+    Marks marks;           // what each item came to
+    double likeness;       // the share of the scenes' ink that matched, from 0 to 1: of equal marks, the nearer
     std::string reason;    // empty for a pass
     bool has_picture;      // pictures/NAME.png was written
     bool has_differences;  // differences/NAME.png was written
@@ -30,6 +33,7 @@ struct ClassResults {
     std::vector<Absent> absent;  // learners without a program checked: a row each, marked 0
     std::string reference;
     bool reference_shown;  // the report holds reference.png
+    double points = 1;     // what a program is worth: marks are scaled to it
 };
 
 // "13 of 25 passed" and how the others did.
@@ -52,5 +56,15 @@ std::string gradescope_text(const ClassResults& results, double points);
 
 // The page: failures first, the lowest score first, then the passes.
 std::string report_html(const ClassResults& results);
+
+// A learner's page, learners/NAME.html beside the class's: their result,
+// mark, items, pictures and reasons, and nobody else's.
+std::string learner_html(const ClassResults& results, const ReportEntry& entry);
+
+// Text as a page's text and as its attributes' values.
+std::string html_escaped(const std::string& text);
+
+// A file's name as part of a link: every byte but the plainest escaped.
+std::string url_escaped(const std::string& name);
 
 }  // namespace kospel

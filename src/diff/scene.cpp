@@ -7,15 +7,14 @@
 
 namespace kospel {
 
-bool paints(EventKind kind) {
-    switch (kind) {
-    case EventKind::Forward:
-    case EventKind::GoTo:
-    case EventKind::Circle:
-    case EventKind::Ellipse:
-    case EventKind::Arc: return true;
-    default: return false;
+bool shows(const Scene& scene, const Screen& screen) {
+    if (std::memcmp(scene.pixels, screen.pixels(), PixelCount) != 0) return false;
+    for (int i = 0; i < ScreenColours; ++i) {
+        const Rgb a = scene.palette[i];
+        const Rgb b = screen.palette_rgb(i);
+        if (a.red != b.red || a.green != b.green || a.blue != b.blue) return false;
     }
+    return true;
 }
 
 void PaintRecorder::reset() {
@@ -28,7 +27,7 @@ void PaintRecorder::record(const Event& event, int colour) {
         reset();
         return;
     }
-    if (!paints(event.kind) || colour < 0 || colour >= ScreenColours) return;
+    if ((PenInkKinds & kind_bit(event.kind)) == 0 || colour < 0 || colour >= ScreenColours) return;
     auto& layer = layers_[colour];
     if (!layer) layer = std::make_unique<Screen>();
     // Any index other than 0 marks a painted pixel; the layer keeps the

@@ -40,7 +40,9 @@ private:
     std::unique_ptr<Screen> layers_[ScreenColours];
 };
 
-// Whether an event of the kind draws on the screen.
-bool paints(EventKind kind);
+// Whether the screen shows the scene's picture: the same colour in every
+// pixel, from the same palette. A WAIT that shows what the scene before it
+// showed adds nothing to see, and is not a scene of its own.
+bool shows(const Scene& scene, const Screen& screen);
 
 }  // namespace kospel

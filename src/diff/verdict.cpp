@@ -1,11 +1,15 @@
 // Judging a verdict and writing it out.
 #include "diff/verdict.h"
 
+#include "diff/reason_parts.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "draw/palette.h"
 
 namespace kospel {
 
@@ -22,10 +26,6 @@ constexpr double FailingScoreCeiling = 0.99;
 
 // Groups described in a reason; the others are counted.
 constexpr int GroupsDescribed = 3;
-
-const char* const ColourNames[16] = {
-    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
-    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
@@ -71,6 +71,8 @@ std::string pixels_text(int64_t n) { return std::to_string(n) + (n == 1 ? " pixe
 
 std::string ordinal_wait(int scene) { return "WAIT " + std::to_string(scene); }
 
+}  // namespace
+
 // Which part of the picture a box lies in, by thirds.
 std::string part_of_picture(const Group& g) {
     const int x = (g.left + g.right) / 2;
@@ -96,6 +98,8 @@ std::string shape_of(const Group& g) {
     return format("%d pixels in the box (%d,%d)-(%d,%d)", g.pixels, g.left, g.top, g.right, g.bottom);
 }
 
+namespace {
+
 // "a yellow (14) circle of radius 30 round (290,292)", "yellow (14), 40
 // pixels in the box ...".
 std::string coloured_shape(const Group& g) {
@@ -107,6 +111,8 @@ std::string coloured_shape(const Group& g) {
 bool overlaps(const Group& a, const Group& b) {
     return a.left <= b.right + 2 && b.left <= a.right + 2 && a.top <= b.bottom + 2 && b.top <= a.bottom + 2;
 }
+
+}  // namespace
 
 std::string group_text(const Group& g, bool hide) {
     if (g.other >= 0) {
@@ -124,6 +130,14 @@ std::string group_text(const Group& g, bool hide) {
         return "missing: " + coloured_shape(g);
     }
     return "not expected: " + coloured_shape(g);
+}
+
+std::string difference_summary(const SceneComparison& p) {
+    const long long unmatched = p.missing + p.extra;
+    const long long drawn = p.expected_drawn + p.actual_drawn;
+    if (unmatched == 0) return "";
+    return "largest difference " + pixels_text(p.largest_group) + ", " +
+           format("%lld of %lld drawn pixels unmatched (", unmatched, drawn) + percent_text(unmatched, drawn) + ")";
 }
 
 // The reasons one scene's comparison gives, each a part of the line.
@@ -159,7 +173,11 @@ void picture_reasons(const SceneComparison& p, const Judging& judging, std::vect
     }
 }
 
+namespace {
+
 std::string quoted(const char* line) { return std::string("\"") + line + "\""; }
+
+}  // namespace
 
 std::string trace_reason(const Verdict& v, const Judging& judging) {
     const TraceDifference& t = v.trace;
@@ -178,6 +196,8 @@ std::string trace_reason(const Verdict& v, const Judging& judging) {
     return "the trace differs" + where + ": " + quoted(t.actual) + " where " + quoted(t.expected) + " is expected" +
            trace_line;
 }
+
+namespace {
 
 std::string times_text(int n) { return n == 1 ? "once" : std::to_string(n) + " times"; }
 
@@ -199,13 +219,8 @@ void append_reasons(const Verdict& v, const Judging& judging, std::vector<std::s
         if (several && v.scene < v.actual_scenes) prefix = "at " + ordinal_wait(v.scene) + ": ";
         else if (several) prefix = stopped_by_limit(v) || v.status != 0 ? "where it stopped: " : "at the end: ";
         for (std::size_t i = 0; i < parts.size(); ++i) out.push_back((i == 0 ? prefix : "") + parts[i]);
-        const SceneComparison& p = v.picture;
-        const long long unmatched = p.missing + p.extra;
-        const long long drawn = p.expected_drawn + p.actual_drawn;
-        if (unmatched > 0)
-            out.push_back("largest difference " + pixels_text(p.largest_group) + ", " +
-                          format("%lld of %lld drawn pixels unmatched (", unmatched, drawn) +
-                          percent_text(p.missing + p.extra, p.expected_drawn + p.actual_drawn) + ")");
+        const std::string summary = difference_summary(v.picture);
+        if (!summary.empty()) out.push_back(summary);
     }
     if (rules_broken(v, judging)) {
         const Rules& r = judging.rules;
@@ -218,6 +233,8 @@ void append_reasons(const Verdict& v, const Judging& judging, std::vector<std::s
     }
     if (trace_fails(v, judging)) out.push_back(trace_reason(v, judging));
 }
+
+}  // namespace
 
 // The ending that is a reason of its own, before any other.
 std::string ending_reason(const Verdict& v, const Judging& judging) {
@@ -240,13 +257,11 @@ std::string ending_reason(const Verdict& v, const Judging& judging) {
     return "";
 }
 
-}  // namespace
-
 bool stopped_by_limit(const Verdict& v) { return v.timed_out || v.step_limit || v.time_limit; }
 
 std::string colour_text(int number) {
     if (number < 0 || number > 15) return "a colour of no number";
-    return format("%s (%d)", ColourNames[number], number);
+    return format("%s (%d)", PaletteNames[number], number);
 }
 
 double unmatched_percent(int64_t unmatched, int64_t drawn) {

@@ -19,6 +19,15 @@ constexpr std::size_t MessageTextCapacity = 4352;
 // at its end.
 constexpr int MaxScenes = 64;
 
+// What one of the reference's scenes came to in the program's run, for the
+// items of a mark: a scene is shown when the program showed its own in that
+// place, at a WAIT or at an end it reached by itself.
+struct SceneOutcome {
+    bool shown;
+    SceneComparison picture;  // colour by colour
+    SceneComparison shapes;   // colours ignored; compared when the judging asks for shapes
+};
+
 struct Verdict {
     // Sent by the worker.
     bool reported;                      // the worker's record arrived whole
@@ -53,6 +62,7 @@ struct Verdict {
     char image_error[MessageTextCapacity];  // why a picture was not written; empty when it was
     bool wrote_picture;                     // the report's picture of the program was written
     bool wrote_differences;                 // the report's picture of its differences was written
+    SceneOutcome outcomes[MaxScenes];       // the reference's scenes in order, its end's last
     // Filled in by the parent.
     bool timed_out;  // killed by the wall-clock guard
     int signal;      // the signal that ended the worker; 0 for none
@@ -71,6 +81,7 @@ struct Judging {
     Rules rules;                   // --require and --forbid
     const CommandEntry* commands;  // the command table, for the rules' names
     bool hide_reference;           // nothing written shows the reference
+    bool shapes;                   // each scene is also compared with its colours ignored
 };
 
 // Whether one scene's comparison fails: a group larger than allowed, a share
@@ -100,8 +111,12 @@ std::string describe(const Verdict& verdict, const Judging& judging);
 // The reasons alone: empty for a pass.
 std::string reasons_of(const Verdict& verdict, const Judging& judging);
 
-// One JSON object on one line, without its line end.
-std::string json_line(const char* file, const char* learner, const Verdict& verdict, const Judging& judging);
+struct Marks;
+
+// One JSON object on one line, without its line end; its score is the
+// mark's share, and its items what each item came to.
+std::string json_line(const char* file, const char* learner, const Verdict& verdict, const Judging& judging,
+                      const Marks& marks);
 
 // A JSON string: quotes, backslashes and control characters escaped, and any
 // byte that is not part of valid UTF-8 taken as the Latin-1 character of its

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "diff/marks.h"
 #include "diff/verdict.h"
 
 namespace kospel {
@@ -49,6 +50,25 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Each item's points as the mark counts them: earned, of points.
+std::string items_json(const Marks& marks) {
+    std::string text = "[";
+    for (const ItemResult& item : marks.items) {
+        if (text.size() > 1) text += ", ";
+        text += "{\"name\": ";
+        append_json_string(text, item.name.c_str());
+        text += ", \"points\": " + fixed(item.points) + ", \"earned\": " + fixed(item.earned);
+        text += std::string(", \"passed\": ") + (item.passed ? "true" : "false") + ", \"reason\": ";
+        append_json_string(text, item.reason.c_str());
+        text += "}";
+    }
+    return text + "]";
+}
+
+}  // namespace
+
 void append_json_string(std::string& out, const char* text) {
     out += '"';
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -84,7 +104,8 @@ void append_json_string(std::string& out, const char* text) {
     out += '"';
 }
 
-std::string json_line(const char* file, const char* learner, const Verdict& verdict, const Judging& judging) {
+std::string json_line(const char* file, const char* learner, const Verdict& verdict, const Judging& judging,
+                      const Marks& marks) {
     const Result result = result_of(verdict, judging);
     const bool hide = judging.hide_reference;
     JsonObject o;
@@ -148,7 +169,7 @@ std::string json_line(const char* file, const char* learner, const Verdict& verd
     if (verdict.reported) o.number("steps", static_cast<int64_t>(verdict.steps));
     else o.null("steps");
     o.string("learner", learner);
-    o.raw("score", fixed(score_of(verdict, judging)));
+    o.raw("score", fixed(marks.share()));
     if (compared) {
         o.number("largest_group", verdict.largest_group);
         o.number("scenes", verdict.actual_scenes);
@@ -164,6 +185,7 @@ std::string json_line(const char* file, const char* learner, const Verdict& verd
         o.null("trace_program_line");
         o.null("trace_program_column");
     }
+    o.raw("items", items_json(marks));
     return o.end();
 }
 

@@ -14,6 +14,7 @@
 #include "diff/program_file.h"
 #include "diff/program_scenes.h"
 #include "diff/requirements.h"
+#include "diff/thumbnail.h"
 #include "diff/trace_compare.h"
 #include "frame/run_sequence.h"
 #include "platform/stdout_sink.h"
@@ -81,34 +82,56 @@ bool write_whole(int descriptor, const void* data, std::size_t size) {
     return true;
 }
 
-// The reference's scenes, written to their memory file as they come.
+// The reference's scenes, written to their memory file as they come. A WAIT
+// that shows what the scene before it showed is not a scene, and a last WAIT
+// that shows the end is the end: a program is held to what its learner sees
+// change.
 class ReferenceScenes : public SceneWatcher {
 public:
     ReferenceScenes(CheckContext& c, int memory) : c_(c), memory_(memory) {}
 
     void wait_scene(const Screen& screen, const PaintRecorder& recorder) override {
-        if (waits_++ >= MaxScenes - 1) return;
-        store(screen, recorder);
+        if (taken_ && shows(c_.scene(), screen)) return;
+        taken_ = true;
+        last_stored_ = waits_++ < MaxScenes - 1;
+        recorder.take(screen, c_.scene());
+        if (last_stored_) write_scene();
     }
 
-    bool store(const Screen& screen, const PaintRecorder& recorder) {
+    // The end's scene, the last.
+    bool store_end(const Screen& screen, const PaintRecorder& recorder) {
+        if (taken_ && shows(c_.scene(), screen)) {
+            --waits_;
+            if (last_stored_) return written_;
+        }
         recorder.take(screen, c_.scene());
-        written_ = written_ && write_whole(memory_, &c_.scene(), sizeof(Scene));
+        write_scene();
         return written_;
     }
 
     int waits() const { return waits_; }
-    bool written() const { return written_; }
 
 private:
+    void write_scene() { written_ = written_ && write_whole(memory_, &c_.scene(), sizeof(Scene)); }
+
     CheckContext& c_;
     int memory_;
     int waits_ = 0;
+    bool taken_ = false;        // c_.scene() holds the last WAIT's scene
+    bool last_stored_ = false;  // and it was written
     bool written_ = true;
 };
 
 std::string report_path(const std::string& folder, const char* kind, const std::string& name) {
     return folder + "/" + kind + "/" + name + ".png";
+}
+
+// A program's picture in the report, and its thumbnail beside the others.
+bool write_report_pair(CheckContext& c, const char* kind, const std::string& name, int width, int height,
+                       std::string* path, std::string* reason) {
+    *path = report_path(c.settings.report, kind, name);
+    return write_report_picture(c, *path, report_path(c.settings.report + "/thumbnails", kind, name), width, height,
+                                reason);
 }
 
 void note_image_error(Verdict& verdict, const std::string& path, const std::string& reason) {
@@ -127,9 +150,9 @@ void write_pictures(CheckContext& c, const ProgramScenes& scenes, const Program&
     std::string reason;
     if (!s.report.empty()) {
         scene_rgb(scenes.program_scene(), c.rgb());
-        const std::string path = report_path(s.report, "pictures", program.name);
+        std::string path;
         verdict.wrote_picture =
-            write_picture_file(path, ScreenWidth, ScreenHeight, c.rgb(), c.protected_files, &reason);
+            write_report_pair(c, "pictures", program.name, ScreenWidth, ScreenHeight, &path, &reason);
         if (!verdict.wrote_picture) note_image_error(verdict, path, reason);
     }
     if (passed || (image.empty() && s.report.empty())) return;
@@ -140,14 +163,25 @@ void write_pictures(CheckContext& c, const ProgramScenes& scenes, const Program&
         !write_picture_file(image, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason))
         note_image_error(verdict, image, reason);
     if (!s.report.empty()) {
-        const std::string path = report_path(s.report, "differences", program.name);
+        std::string path;
         verdict.wrote_differences =
-            write_picture_file(path, DifferenceWidth, DifferenceHeight, c.rgb(), c.protected_files, &reason);
+            write_report_pair(c, "differences", program.name, DifferenceWidth, DifferenceHeight, &path, &reason);
         if (!verdict.wrote_differences) note_image_error(verdict, path, reason);
     }
 }
 
 }  // namespace
+
+bool write_report_picture(CheckContext& c, const std::string& path, const std::string& thumbnail, int width,
+                          int height, std::string* reason) {
+    if (!write_picture_file(path, width, height, c.rgb(), c.protected_files, reason)) return false;
+    make_thumbnail(c.rgb(), width, height, c.thumbnail());
+    if (write_picture_file(thumbnail, thumbnail_side(width), thumbnail_side(height), c.thumbnail(), c.protected_files,
+                           reason))
+        return true;
+    *reason = "its thumbnail: " + *reason;
+    return false;
+}
 
 void check_reference(CheckContext& c, const std::string& path, int trace_memory, int scene_memory, Verdict& verdict) {
     std::vector<unsigned char> bytes;
@@ -165,7 +199,7 @@ void check_reference(CheckContext& c, const std::string& path, int trace_memory,
     }
     if (verdict.status != 0) return;
     const off_t length = lseek(trace_memory, 0, SEEK_CUR);
-    if (length < 0 || !scenes.store(c.screen, c.recorder)) {
+    if (length < 0 || !scenes.store_end(c.screen, c.recorder)) {
         copy_text(verdict.message, sizeof verdict.message, "the reference's pictures could not be kept");
         verdict.status = 1;
         return;

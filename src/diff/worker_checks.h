@@ -31,6 +31,13 @@ struct CheckContext {
         if (!rgb_) rgb_.reset(new uint8_t[static_cast<std::size_t>(DifferenceWidth) * DifferenceHeight * 3]);
         return rgb_.get();
     }
+    // Room for a thumbnail of the largest picture, rgb()'s.
+    uint8_t* thumbnail() {
+        if (!thumbnail_)
+            thumbnail_.reset(new uint8_t[static_cast<std::size_t>(DifferenceWidth) * DifferenceHeight * 3 / 4 +
+                                         DifferenceWidth + DifferenceHeight + 1]);
+        return thumbnail_.get();
+    }
 
     const CheckerSettings& settings;
     Screen screen;
@@ -52,7 +59,13 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> saved_;
     std::unique_ptr<uint8_t[]> rgb_;
+    std::unique_ptr<uint8_t[]> thumbnail_;
 };
+
+// Writes rgb() as a picture of width by height to path, and its thumbnail
+// to thumbnail; false with why in *reason.
+bool write_report_picture(CheckContext& c, const std::string& path, const std::string& thumbnail, int width,
+                          int height, std::string* reason);
 
 // Runs the reference in a worker and takes its scenes and trace into this
 // process, for the workers of the programs to inherit; its WAITs' and end's

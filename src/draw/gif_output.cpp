@@ -34,23 +34,6 @@ int write_to_file(GifFileType* gif, const GifByteType* bytes, int length) {
     return length;  // a failed write is kept by the file and reported at its end
 }
 
-}  // namespace
-
-bool draws(const Event& event) {
-    switch (event.kind) {
-    case EventKind::Forward: return event.forward.pen_down != 0;
-    case EventKind::GoTo: return event.go_to.pen_down != 0;
-    case EventKind::Cls:
-    case EventKind::Bg:
-    case EventKind::Circle:
-    case EventKind::Ellipse:
-    case EventKind::Arc: return true;
-    default: return false;
-    }
-}
-
-namespace {
-
 void fill_map(GifColorType colours[MapSize], const uint32_t palette[ScreenColours]) {
     for (int i = 0; i < MapSize; ++i) {
         const Rgb rgb = colour_rgb(palette[i < ScreenColours ? i : 0]);
@@ -137,7 +120,7 @@ void GifOutput::take(const Event& event) {
         return;
     }
     DrawOutput::paint_screen(screen_, event);
-    if (!draws(event)) return;
+    if (!draws_pixels(event)) return;
     if (++drawn_ > MaxAnimationEvents) fatal_error_in_output(Messages::AnimationTooLong);
     if (++events_ < step_) return;
     make_frame(Frame::Step);

@@ -26,10 +26,6 @@ struct GifSettings {
     bool doubling = true;  // the step doubles after every StageFrames frames
 };
 
-// Whether an event draws: a line drawn, a figure, BG or CLS. Each counts
-// toward a frame.
-bool draws(const Event& event);
-
 // The most drawing events an animation shows; a program that draws more
 // stops with Messages::AnimationTooLong, which names this number. Enough
 // for any drawing a person could follow, and the bound for an endless one.

@@ -49,13 +49,7 @@ GifSettings paced_settings(GifSettings settings, uint64_t drawing_events) {
     return settings;
 }
 
-DrawingCount::DrawingCount() {
-    uint64_t kinds = 0;
-    for (const EventKind kind : {EventKind::Cls, EventKind::Forward, EventKind::GoTo, EventKind::Bg, EventKind::Circle,
-                                 EventKind::Ellipse, EventKind::Arc})
-        kinds |= kind_bit(kind);
-    take_only(kinds);
-}
+DrawingCount::DrawingCount() { take_only(PixelKinds); }
 
 bool DrawingCount::open_display() {
     events_ = 0;
@@ -64,7 +58,7 @@ bool DrawingCount::open_display() {
 }
 
 void DrawingCount::take(const Event& event) {
-    if (!draws(event)) return;
+    if (!draws_pixels(event)) return;
     if (++events_ > MaxAnimationEvents) fatal_error_in_output(Messages::AnimationTooLong);
 }
 

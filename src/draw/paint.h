@@ -10,11 +10,18 @@
 
 namespace kospel {
 
-// The kinds that change a picture; most of a run's events (arithmetic, loops,
+// The kinds that change a picture are DrawingKinds (core/events.h), read
+// from the rows' Draws column; most of a run's events (arithmetic, loops,
 // calls) do not.
-constexpr uint64_t DrawingKinds = kind_bit(EventKind::Cls) | kind_bit(EventKind::Forward) | kind_bit(EventKind::GoTo) |
-                                  kind_bit(EventKind::Fg) | kind_bit(EventKind::Bg) | kind_bit(EventKind::Circle) |
-                                  kind_bit(EventKind::Ellipse) | kind_bit(EventKind::Arc);
+
+// The case labels of the kinds that never draw, from their rows. paint()'s
+// switch has no default, so a row that draws and has no case below is a
+// warning of the switch, and an error of the build.
+#define KOSPEL_PAINTS_NOTHING_Never(kind) case EventKind::kind:
+#define KOSPEL_PAINTS_NOTHING_Setting(kind)
+#define KOSPEL_PAINTS_NOTHING_WithPen(kind)
+#define KOSPEL_PAINTS_NOTHING_Always(kind)
+#define KOSPEL_PAINTS_NOTHING(kind, member, draws, ink, format, fields) KOSPEL_PAINTS_NOTHING_##draws(kind)
 
 // Canvas operations:
 //   clear()                       every pixel the background
@@ -62,8 +69,14 @@ void paint(Canvas& canvas, const Event& event) {
         canvas.move(e.x, e.y);
         break;
     }
-    default: break;
+        KOSPEL_EVENTS(KOSPEL_PAINTS_NOTHING, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE) break;
     }
 }
+
+#undef KOSPEL_PAINTS_NOTHING
+#undef KOSPEL_PAINTS_NOTHING_Never
+#undef KOSPEL_PAINTS_NOTHING_Setting
+#undef KOSPEL_PAINTS_NOTHING_WithPen
+#undef KOSPEL_PAINTS_NOTHING_Always
 
 }  // namespace kospel

@@ -7,8 +7,39 @@
 
 namespace kospel {
 
-constexpr int PaletteSize = 16;
+// ORDER PALETTE: one row a colour, in the order of its number: its value and
+// its name as a person says it (a picture's reasons, a learner's
+// explanations).
+#define KOSPEL_PALETTE(COLOUR)          \
+    COLOUR(0x00000000, "black")         \
+    COLOUR(0x002A0000, "blue")          \
+    COLOUR(0x00002A00, "green")         \
+    COLOUR(0x002A2A00, "cyan")          \
+    COLOUR(0x0000002A, "red")           \
+    COLOUR(0x002A002A, "magenta")       \
+    COLOUR(0x0000152A, "brown")         \
+    COLOUR(0x002A2A2A, "light grey")    \
+    COLOUR(0x00151515, "dark grey")     \
+    COLOUR(0x003F1515, "light blue")    \
+    COLOUR(0x00153F15, "light green")   \
+    COLOUR(0x003F3F15, "light cyan")    \
+    COLOUR(0x0015153F, "light red")     \
+    COLOUR(0x003F153F, "light magenta") \
+    COLOUR(0x00153F3F, "yellow")        \
+    COLOUR(0x003F3F3F, "white")
+
+constexpr int PaletteSize = 0
+#define KOSPEL_PALETTE_COUNT(value, name) +1
+    KOSPEL_PALETTE(KOSPEL_PALETTE_COUNT)
+#undef KOSPEL_PALETTE_COUNT
+    ;
 extern const uint32_t PaletteTable[PaletteSize];
+
+inline constexpr const char* PaletteNames[PaletteSize] = {
+#define KOSPEL_PALETTE_NAME(value, name) name,
+    KOSPEL_PALETTE(KOSPEL_PALETTE_NAME)
+#undef KOSPEL_PALETTE_NAME
+};
 
 // The background a run starts with: blue level 42, the same as entry 1.
 constexpr uint32_t StartBackground = 0x002A0000;

@@ -27,8 +27,8 @@ void Screen::reset() {
     std::memset(pixels_, 0, sizeof pixels_);
     std::copy(PaletteTable, PaletteTable + PaletteSize, palette_);
     colour_ = ScreenColours - 1;
-    current_x_ = ScreenWidth / 2;
-    current_y_ = ScreenHeight / 2;
+    current_x_ = StartTurtle.x;
+    current_y_ = StartTurtle.y;
     plotted_ = 0;
     ++generation_;
 }

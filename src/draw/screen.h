@@ -9,12 +9,12 @@
 
 #include <cstdint>
 
+#include "core/values.h"
 #include "draw/palette.h"
 
 namespace kospel {
 
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
+// ScreenWidth and ScreenHeight are the language's (core/values.h).
 constexpr int ScreenColours = 16;
 
 // Coordinates are signed 16-bit values, as the commands compute them; an int
@@ -27,7 +27,8 @@ public:
     Screen();
 
     // All pixels 0, the mode's own palette, drawing colour 15, current point
-    // at the centre (320, 240): the state right after the mode is set.
+    // at the centre, where the turtle starts: the state right after the mode
+    // is set.
     void reset();
 
     // 0 to 15 becomes the drawing colour; any other value selects 15.

@@ -152,19 +152,19 @@ void scan_text_warnings(const char* text, int length, TextWarnings& warnings) {
     sort_by_place(warnings);
 }
 
+const char* const TextWarningNames[TextWarningKindCount] = {
+#define KOSPEL_TEXT_WARNING_NAME(kind, message) #kind,
+    KOSPEL_TEXT_WARNINGS(KOSPEL_TEXT_WARNING_NAME)
+#undef KOSPEL_TEXT_WARNING_NAME
+};
+
 const char* text_warning_message(TextWarningKind kind) {
-    switch (kind) {
-    case TextWarningKind::LoopNotClosed:
-        return "This '{' is never closed with '}': the run ends quietly inside the loop";
-    case TextWarningKind::ConditionalNotClosed:
-        return "This '(' is never closed with '!' and ')': the run may end quietly inside it";
-    case TextWarningKind::ConditionalWithoutElse:
-        return "This '(' has no '!' before its ')': when the condition is false, the run passes over everything "
-               "up to the next '!' (write '! )' for an empty else part)";
-    case TextWarningKind::ElseNotClosed:
-        return "This '!' is never closed with ')': the run may end quietly inside its else part";
-    }
-    return "";
+    static constexpr const char* Messages[TextWarningKindCount] = {
+#define KOSPEL_TEXT_WARNING_MESSAGE(kind, message) message,
+        KOSPEL_TEXT_WARNINGS(KOSPEL_TEXT_WARNING_MESSAGE)
+#undef KOSPEL_TEXT_WARNING_MESSAGE
+    };
+    return Messages[static_cast<int>(kind)];
 }
 
 }  // namespace kospel

@@ -7,12 +7,35 @@
 
 namespace kospel {
 
+// ORDER WARNINGS: one row a kind of warning: its name and its sentence, for a
+// person reading the program. Tools that show or key warnings (the
+// diagnostics' codes, the page) take them from here.
+#define KOSPEL_TEXT_WARNINGS(WARNING)                                                                             \
+    /* a `{` with no `}` that balances it */                                                                      \
+    WARNING(LoopNotClosed, "This '{' is never closed with '}': the run ends quietly inside the loop")             \
+    /* a `(` with neither its `!` nor its `)` */                                                                  \
+    WARNING(ConditionalNotClosed, "This '(' is never closed with '!' and ')': the run may end quietly inside it") \
+    /* a `(` whose `)` comes with no `!` before it */                                                             \
+    WARNING(ConditionalWithoutElse,                                                                               \
+            "This '(' has no '!' before its ')': when the condition is false, the run passes over everything "    \
+            "up to the next '!' (write '! )' for an empty else part)")                                            \
+    /* a `!` with no `)` that ends its else part */                                                               \
+    WARNING(ElseNotClosed, "This '!' is never closed with ')': the run may end quietly inside its else part")
+
 enum class TextWarningKind : uint8_t {
-    LoopNotClosed,           // a `{` with no `}` that balances it
-    ConditionalNotClosed,    // a `(` with neither its `!` nor its `)`
-    ConditionalWithoutElse,  // a `(` whose `)` comes with no `!` before it
-    ElseNotClosed,           // a `!` with no `)` that ends its else part
+#define KOSPEL_TEXT_WARNING_ENUM(kind, message) kind,
+    KOSPEL_TEXT_WARNINGS(KOSPEL_TEXT_WARNING_ENUM)
+#undef KOSPEL_TEXT_WARNING_ENUM
 };
+
+constexpr int TextWarningKindCount = 0
+#define KOSPEL_TEXT_WARNING_COUNT(kind, message) +1
+    KOSPEL_TEXT_WARNINGS(KOSPEL_TEXT_WARNING_COUNT)
+#undef KOSPEL_TEXT_WARNING_COUNT
+    ;
+
+// The kinds' names, indexed by TextWarningKind, for tools that key warnings.
+extern const char* const TextWarningNames[TextWarningKindCount];
 
 struct TextWarning {
     TextWarningKind kind;

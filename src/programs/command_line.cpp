@@ -173,4 +173,6 @@ int usage_error(const ProgramHelp& help, const std::string& message) {
     return UsageStatus;
 }
 
+const char* program_version() { return KOSPEL_VERSION; }
+
 }  // namespace kospel

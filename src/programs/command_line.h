@@ -67,6 +67,9 @@ private:
     std::vector<char*> operands_;
 };
 
+// The version every program answers --version with.
+const char* program_version();
+
 // Tells a refused command line on standard error: "NAME: MESSAGE", the usage
 // line and where to find more. Returns UsageStatus, for the program to end
 // with.

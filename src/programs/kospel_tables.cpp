@@ -1,13 +1,25 @@
 // kospel_tables: prints, as one JSON object, what tools outside the C++ code
 // need to know of it: the events with their trace lines and fields, the
-// commands with their operands, every message, and the limits. The browser
+// commands with their operands, every message with its diagnostic code, the
+// text warnings, the explanations beside diagnostics (id and English
+// template, the keys of the page's catalogues), and the limits. The browser
 // page and the manual's check read this instead of reading the sources.
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "commands/command_table.h"
 #include "core/events.h"
 #include "core/limits.h"
 #include "core/messages.h"
+#include "diagnose/analysis.h"
+#include "diagnose/explanations.h"
+#include "diagnose/message_rows.h"
+#include "frame/text_warnings.h"
+#include "core/values.h"
+#include "draw/palette.h"
+#include "draw/screen.h"
+#include "frame/page_stop.h"
 
 namespace kospel {
 namespace {
@@ -28,29 +40,25 @@ void print_string(const char* text) {
 
 void print_events() {
     std::fputs("  \"events\": [", stdout);
-    const char* separator = "\n";
-#define KOSPEL_PRINT_NUMBER(field)                                          \
-    std::fputs(field_separator, stdout);                                    \
-    std::fputs("{\"name\": \"" #field "\", \"type\": \"number\"}", stdout); \
-    field_separator = ", ";
-#define KOSPEL_PRINT_NAME(field)                                          \
-    std::fputs(field_separator, stdout);                                  \
-    std::fputs("{\"name\": \"" #field "\", \"type\": \"name\"}", stdout); \
-    field_separator = ", ";
-#define KOSPEL_PRINT_EVENT(kind, member, format, fields)                                               \
-    {                                                                                                  \
-        std::fputs(separator, stdout);                                                                 \
-        separator = ",\n";                                                                             \
-        std::fputs("    {\"kind\": \"" #kind "\", \"member\": \"" #member "\", \"format\": ", stdout); \
-        print_string(format);                                                                          \
-        std::fputs(", \"fields\": [", stdout);                                                         \
-        [[maybe_unused]] const char* field_separator = "";                                             \
-        fields std::fputs("]}", stdout);                                                               \
+    for (int kind = 0; kind < EventKindCount; ++kind) {
+        std::fputs(kind == 0 ? "\n    {\"kind\": " : ",\n    {\"kind\": ", stdout);
+        print_string(EventNames[kind]);
+        std::fputs(", \"member\": ", stdout);
+        print_string(EventMembers[kind]);
+        std::fputs(", \"draws\": ", stdout);
+        print_string(DrawsNames[static_cast<int>(EventDraws[kind])]);
+        std::fputs(", \"ink\": ", stdout);
+        print_string(InkNames[static_cast<int>(EventInks[kind])]);
+        std::fputs(", \"format\": ", stdout);
+        print_string(EventFormats[kind]);
+        std::fputs(", \"fields\": [", stdout);
+        for (const EventField* field = EventFields[kind]; field->name != nullptr; ++field) {
+            std::fputs(field == EventFields[kind] ? "{\"name\": " : ", {\"name\": ", stdout);
+            print_string(field->name);
+            std::fputs(field->is_name ? ", \"type\": \"name\"}" : ", \"type\": \"number\"}", stdout);
+        }
+        std::fputs("]}", stdout);
     }
-    KOSPEL_EVENTS(KOSPEL_PRINT_EVENT, KOSPEL_PRINT_NUMBER, KOSPEL_PRINT_NAME)
-#undef KOSPEL_PRINT_EVENT
-#undef KOSPEL_PRINT_NUMBER
-#undef KOSPEL_PRINT_NAME
     std::fputs("\n  ],\n", stdout);
 }
 
@@ -75,6 +83,68 @@ void print_messages() {
     std::fputs("\n  ],\n", stdout);
 }
 
+void print_codes() {
+    std::fputs("  \"message_codes\": [", stdout);
+    for (int i = 0; i < MessageCount; ++i) {
+        std::fputs(i == 0 ? "\n    " : ",\n    ", stdout);
+        print_string(diagnostic_code(MessageRowNames[i]).c_str());
+    }
+    std::fputs("\n  ],\n", stdout);
+    std::fputs("  \"warnings\": [", stdout);
+    for (int i = 0; i < TextWarningKindCount; ++i) {
+        std::fputs(i == 0 ? "\n    {\"code\": " : ",\n    {\"code\": ", stdout);
+        print_string(diagnostic_code(TextWarningNames[i]).c_str());
+        std::fputs(", \"message\": ", stdout);
+        print_string(text_warning_message(static_cast<TextWarningKind>(i)));
+        std::fputs("}", stdout);
+    }
+    std::fputs("\n  ],\n", stdout);
+}
+
+void print_explanations() {
+    std::fputs("  \"explanations\": [", stdout);
+    for (int i = 0; i < ExplanationKindCount; ++i) {
+        std::fputs(i == 0 ? "\n    {\"id\": " : ",\n    {\"id\": ", stdout);
+        print_string(ExplanationRows[i].id);
+        std::fputs(", \"english\": ", stdout);
+        print_string(ExplanationRows[i].english);
+        std::fputs("}", stdout);
+    }
+    std::fputs("\n  ],\n", stdout);
+}
+
+void print_rgb(uint32_t colour_value) {
+    const Rgb rgb = colour_rgb(colour_value);
+    std::printf("\"#%02x%02x%02x\"", rgb.red, rgb.green, rgb.blue);
+}
+
+// The screen as every output shows it: its size, the colours BG chooses
+// from, the background and the turtle a run starts with.
+void print_screen() {
+    std::printf("  \"screen\": {\"width\": %d, \"height\": %d, \"colours\": %d, \"palette\": [", ScreenWidth,
+                ScreenHeight, ScreenColours);
+    for (int i = 0; i < PaletteSize; ++i) {
+        if (i > 0) std::fputs(", ", stdout);
+        print_rgb(PaletteTable[i]);
+    }
+    std::fputs("], \"start_background\": ", stdout);
+    print_rgb(StartBackground);
+    std::printf(", \"start_turtle\": {\"x\": %d, \"y\": %d, \"heading\": %d, \"pen_down\": %d}},\n",
+                static_cast<int>(StartTurtle.x), static_cast<int>(StartTurtle.y), static_cast<int>(StartTurtle.heading),
+                static_cast<int>(StartTurtle.pen_down));
+}
+
+// How a turn of the page's run stops, by name.
+void print_page_stops() {
+    std::fputs("  \"page_stops\": {", stdout);
+    for (std::size_t i = 0; i < std::size(PageStopNames); ++i) {
+        if (i > 0) std::fputs(", ", stdout);
+        print_string(PageStopNames[i]);
+        std::printf(": %zu", i);
+    }
+    std::fputs("},\n", stdout);
+}
+
 void print_limits() {
     std::printf(
         "  \"limits\": {\"source_capacity\": %zu, \"max_token_length\": %zu, \"max_variables\": %d, "
@@ -90,6 +160,10 @@ int main() {
     kospel::print_events();
     kospel::print_commands();
     kospel::print_messages();
+    kospel::print_codes();
+    kospel::print_explanations();
+    kospel::print_screen();
+    kospel::print_page_stops();
     kospel::print_limits();
     std::fputs("}\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -24,6 +24,7 @@
 #include "diff/judging_defaults.h"
 #include "diff/requirements.h"
 #include "diff/result_stream.h"
+#include "diff/rubric_file.h"
 #include "platform/descriptor_writer.h"
 #include "platform/standard_descriptors.h"
 #include "programs/command_line.h"
@@ -47,6 +48,7 @@ enum Option {
     Canvas,
     CsvBom,
     Points,
+    Rubric,
     Seed,
     Timeout,
     MaxSteps,
@@ -77,8 +79,8 @@ constexpr ProgramOption Options[OptionCount] = {
      "write DIR/index.html: every program's picture, its\n"
      "differences and its reason, failures first"},
     {"csv", "FILE",
-     "write learner, file, result, score, reason, name and id\n"
-     "as CSV, a row a learner"},
+     "write learner, file, result, score, reason, name, id and\n"
+     "each item's points as CSV, a row a learner"},
     {"gradescope", "FILE",
      "write the Gradescope autograder's results.json, all that\n"
      "is given taken as one learner's submission"},
@@ -86,8 +88,12 @@ constexpr ProgramOption Options[OptionCount] = {
     {"canvas", "FILE", "write the grades as a CSV file for Canvas's gradebook"},
     {"csv-bom", nullptr, "begin the CSV file with a byte-order mark, for spreadsheets"},
     {"points", "P",
-     "what an answer is worth there and in the course systems'\n"
-     "files (default 1)"},
+     "what a program's mark is out of, in the CSV, there and in\n"
+     "the course systems' files (default 1)"},
+    {"rubric", "FILE",
+     "mark by the items of the TOML file FILE, each with its\n"
+     "points, instead of a point a scene, the shapes, the\n"
+     "colours, each rule and the trace"},
     {"seed", "N", "seed RAND with N, 0 to 65535, in every run (default 1)"},
     {"timeout", "S", "seconds of processor time a run may take (default 10)"},
     {"max-steps", "K", "steps a run may take, 0 for no limit (default 2000000)"},
@@ -206,6 +212,10 @@ int run(int argc, char** argv) {
             break;
         case CsvBom: settings.csv_bom = true; break;
         case Points: settings.points = decimal_number(name, value, 0, 1000000); break;
+        case Rubric:
+            settings.rubric = value;
+            if (value.empty()) usage_error("--rubric needs a file name");
+            break;
         case Seed: settings.seed = static_cast<uint16_t>(whole_number(name, value, 0, 65535)); break;
         case Timeout:
             judging.timeout = decimal_number(name, value, 0, 86400);
@@ -218,7 +228,26 @@ int run(int argc, char** argv) {
         }
     }
     judging.wall_guard = wall_guard_for(judging.timeout);
-    // A rule required and forbidden at once fails every program.
+    if (!settings.rubric.empty()) {
+        RubricProblem problem{};
+        if (!read_rubric(settings.rubric, CommandTable, settings.items, &problem)) {
+            tell("the rubric " + settings.rubric + (problem.line > 0 ? ", line " + std::to_string(problem.line) : "") +
+                 ": " + problem.text);
+            return CannotCheck;
+        }
+        // What the rubric asks of the program or its trace is judged as the
+        // options ask it, so that a result never passes what an item fails.
+        for (const Item& item : settings.items) {
+            Uses& rules = item.kind == ItemKind::Require ? judging.rules.required : judging.rules.forbidden;
+            if (item.kind == ItemKind::Require || item.kind == ItemKind::Forbid) {
+                rules.features |= item.rule.features;
+                rules.commands |= item.rule.commands;
+            }
+            if (item.kind == ItemKind::Trace) judging.trace = true;
+        }
+    }
+    judging.shapes = settings.items.empty() || needs_shapes(settings.items);
+    // A rule required and forbidden at once fails every program, whether the options or the rubric ask for it.
     const Uses both{judging.rules.required.features & judging.rules.forbidden.features,
                     judging.rules.required.commands & judging.rules.forbidden.commands};
     if (both.features != 0 || both.commands != 0)

@@ -89,7 +89,7 @@ constexpr std::size_t longest_run(const char* f) {
     return longest;
 }
 
-#define KOSPEL_CHECK_FORMAT(name, member, format, fields)                                         \
+#define KOSPEL_CHECK_FORMAT(name, member, draws, ink, format, fields)                                         \
     static_assert(pieces_of(format) <= MaxPieces, "trace format of " #name " too cut up");        \
     static_assert(longest_run(format) <= LongestRun, "trace format of " #name " has a long run"); \
     static_assert(longest_line(format) <= TraceLineCapacity, "trace line of " #name " too long");
@@ -97,7 +97,7 @@ KOSPEL_EVENTS(KOSPEL_CHECK_FORMAT, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
 #undef KOSPEL_CHECK_FORMAT
 
 constexpr CutFormat Cuts[EventKindCount] = {
-#define KOSPEL_CUT_FORMAT(kind, member, format, fields) cut_format(format),
+#define KOSPEL_CUT_FORMAT(kind, member, draws, ink, format, fields) cut_format(format),
     KOSPEL_EVENTS(KOSPEL_CUT_FORMAT, KOSPEL_FIELD_NONE, KOSPEL_FIELD_NONE)
 #undef KOSPEL_CUT_FORMAT
 };
@@ -194,7 +194,7 @@ std::size_t format_trace_line(const Event& event, char* out) {
     switch (event.kind) {
 #define KOSPEL_NUMBER_FIELD(field) line.numbers[count++] = fields.field;
 #define KOSPEL_NAME_FIELD(field) line.name = fields.field;
-#define KOSPEL_LINE_CASE(kind, member, format, field_list)                         \
+#define KOSPEL_LINE_CASE(kind, member, draws, ink, format, field_list)                         \
     case EventKind::kind: {                                                        \
         [[maybe_unused]] const auto& fields = event.member;                        \
         [[maybe_unused]] int count = 0;                                            \

@@ -38,7 +38,7 @@ CASES = [
     ("the door without its top", HOUSE, "house/answers/door_no_top.kos", [], "fail",
      r"missing: a brown \(6\) line from \(302,320\) to \(338,320\); "
      r"largest difference 37 pixels, 37 of 1957 drawn pixels unmatched \(1\.9%\)$",
-     {"largest_group": 37, "score": 0.981}),
+     {"largest_group": 37, "score": 0.333}),
     ("the door without its top, with 2% unmatched allowed", HOUSE, "house/answers/door_no_top.kos",
      ["--max-unmatched", "2"], "fail", r"missing: a brown \(6\) line", {"largest_group": 37}),
     ("a red roof", HOUSE, "house/answers/roof_red.kos", [], "fail",
@@ -67,7 +67,7 @@ CASES = [
     ("a subroutine and a loop, written otherwise", FLOWER, "flower/answers/loop.kos", RULES, "pass", "",
      {"unmatched": 0}),
     ("twelve GOTOs worked out by hand", FLOWER, "flower/answers/gotos.kos", RULES, "fail",
-     r"^does not use a subroutine and a loop, as the exercise asks$", {"unmatched": 0, "score": 0.495}),
+     r"^does not use a subroutine and a loop, as the exercise asks$", {"unmatched": 0, "score": 0.6}),
     ("GOTO forbidden", FLOWER, "flower/answers/gotos.kos", ["--forbid", "goto"], "fail",
      r"^uses GOTO, which the exercise does not allow$", {}),
     ("eleven petals", FLOWER, "flower/answers/eleven.kos", RULES, "fail",
@@ -202,31 +202,44 @@ def test_reports_for_the_gradebook(bin_dir):
             rows = list(csv.DictReader(f))
         # Every learner once: those checked as their results say, then Cara,
         # who handed nothing in, marked 0; each with the name and the id of
-        # the folder's name.
-        if [(r["learner"], r["file"], r["result"], float(r["score"]), r["reason"]) for r in rows[:-1]] != \
-                [(r["learner"], r["file"], r["result"], r["score"], r["reason"]) for r in records]:
+        # the folder's name. The CSV's score is the mark in --points; a
+        # column an item holds the points it earned, which add up to the
+        # score.
+        items = [item["name"] for item in records[0]["items"]]
+        if [(r["learner"], r["file"], r["result"], round(float(r["score"]), 2), r["reason"]) for r in rows[:-1]] != \
+                [(r["learner"], r["file"], r["result"], round(10 * r["score"], 2), r["reason"]) for r in records]:
             raise Failure(f"the CSV rows differ from the results: {rows}")
+        for row, record in zip(rows, records):
+            earned = [float(row[name]) for name in items]
+            if abs(sum(earned) - float(row["score"])) > 0.01 or \
+                    [e > 0 for e in earned] != [item["passed"] for item in record["items"]]:
+                raise Failure(f"the CSV's items {row} for {record['items']}")
         if [(r["learner"], r["file"], r["result"], r["score"], r["reason"]) for r in rows[-1:]] != \
-                [("Cara Li_1003", "./Cara Li_1003/", "missing", "0.000", "holds no .kos file")]:
+                [("Cara Li_1003", "./Cara Li_1003/", "missing", "0.000", "holds no .kos file")] or \
+                [rows[-1][name] for name in items] != ["0.000"] * len(items):
             raise Failure(f"the learner without a program: {rows[-1:]}")
         if [(r["name"], r["id"]) for r in rows] != [("Anna Smith", "1001"), ("Ben Jones", "1002"),
                                                     ("Dev Patel", "1004"), ("Eli Roy", "1005"), ("", ""),
                                                     ("Cara Li", "1003")]:
             raise Failure(f"names and ids: {[(r['name'], r['id']) for r in rows]}")
         # The autograder's results are one submission's: the program named
-        # like the reference is the one marked, out of the points, and the
-        # others are named as not counted.
+        # like the reference is the one marked, a test an item, out of the
+        # points, and the others are named as not counted.
         with open(os.path.join(folder, "results.json")) as f:
             results = json.load(f)
         tests = results["tests"]
         (marked,) = [r for r in records if r["learner"] == "Dev Patel_1004"]
-        if [t["name"] for t in tests] != ["Dev Patel_1004 (./Dev Patel_1004/house.kos)"]:
+        if [t["name"] for t in tests] != [item["name"] for item in marked["items"]]:
             raise Failure(f"the autograder's tests: {[t['name'] for t in tests]}")
-        test = tests[0]
-        if (abs(test["score"] - 10 * marked["score"]) > 0.01 or test["max_score"] != 10 or
-                test["visibility"] != "visible" or test["status"] != "failed" or test["output"] != marked["reason"]):
-            raise Failure(f"the autograder's test {test} for {marked}")
-        if abs(results["score"] - test["score"]) > 0.01 or "0 of 1 passed" not in results["output"] or \
+        for test, item in zip(tests, marked["items"]):
+            share = item["points"] / sum(i["points"] for i in marked["items"])
+            if (abs(test["score"] - (10 * share if item["passed"] else 0)) > 0.01 or
+                    abs(test["max_score"] - 10 * share) > 0.01 or test["visibility"] != "visible" or
+                    test["status"] != ("passed" if item["passed"] else "failed") or
+                    test["output"] != ("pass" if item["passed"] else item["reason"])):
+                raise Failure(f"the autograder's test {test} for {item}")
+        if abs(results["score"] - sum(t["score"] for t in tests)) > 0.01 or \
+                abs(sum(t["max_score"] for t in tests) - 10) > 0.01 or "0 of 1 passed" not in results["output"] or \
                 "./fay.kos: not counted: one mark a submission" not in results["output"]:
             raise Failure(f"the autograder's total: {results['score']}, {results['output']!r}")
         page = open(os.path.join(folder, "report", "index.html"), encoding="utf-8").read()

@@ -18,7 +18,7 @@ FIELDS = ["file", "result", "reason", "status", "message", "line", "column", "dr
           "unmatched_percent", "expected_drawn", "actual_drawn", "missing", "extra", "background_matches",
           "trace_line", "expected_line", "actual_line", "limit", "signal", "time", "steps",
           "learner", "score", "largest_group", "scenes", "expected_scenes", "scene", "trace_program_line",
-          "trace_program_column"]
+          "trace_program_column", "items"]
 
 # Seconds a kospeldiff run of the tests may take; endless programs are
 # stopped after 1 s or sooner.

@@ -71,8 +71,8 @@ def test_one_submission_earns_one_mark(bin_dir):
         status, out, err, _ = kospeldiff(bin_dir, ["--gradescope", results, "--points", "10", SQUARE, submission])
         with open(results) as f:
             written = json.load(f)
-        if status != 0 or written["score"] != 10 or len(written["tests"]) != 1 or \
-                written["tests"][0]["max_score"] != 10:
+        # One program's tests, a test an item of its mark, out of 10 in all.
+        if status != 0 or written["score"] != 10 or abs(sum(t["max_score"] for t in written["tests"]) - 10) > 0.01:
             raise Failure(f"a submission of five copies: exit {status}, score {written['score']}, "
                           f"{len(written['tests'])} tests")
         if "again: a symbolic link to a folder, which is not followed" not in err or "again/" in out:
@@ -283,11 +283,12 @@ def moodle_class(folder):
     put(folder, "guest/square.kos", RED)
 
 
-# learner's folder, result, score, reason (its start), name, id: what the
-# teacher expects of the class above, written before the run.
+# learner's folder, result, score (in points, of 10), reason (its start),
+# name, id: what the teacher expects of the class above, written before the
+# run.
 MOODLE_EXPECTED = [
-    ("Anna Smith_2019_assignsubmission_file_", "pass", "1.000", "", "Anna Smith", "2019"),
-    ("Ben Öberg_2020_assignsubmission_file_", "pass", "1.000", "also handed in, not checked: draft.kos",
+    ("Anna Smith_2019_assignsubmission_file_", "pass", "10.000", "", "Anna Smith", "2019"),
+    ("Ben Öberg_2020_assignsubmission_file_", "pass", "10.000", "also handed in, not checked: draft.kos",
      "Ben Öberg", "2020"),
     ("Cara Li_2021_assignsubmission_file_", "fail", None,
      "missing: a yellow (14) line", "Cara Li", "2021"),

@@ -25,6 +25,7 @@ import time
 from diff_helpers import (PROGRAMS, RUN_LIMIT, Failure, check_types, count_colour, json_lines, kospeldiff,
                           read_rgb_png)
 import class_tests
+import marks_tests
 import hostile_tests
 import intake_tests
 
@@ -350,7 +351,7 @@ def test_exit_statuses(bin_dir):
 TESTS = [test_table, test_seed_is_given_to_rand, test_steps_are_events, test_folder_with_jobs,
          test_jobs_bound_the_workers, test_crash_touches_only_its_program, test_difference_image,
          test_error_place_in_the_file_as_written, test_exit_statuses] + hostile_tests.TESTS + class_tests.TESTS \
-    + intake_tests.TESTS
+    + marks_tests.TESTS + intake_tests.TESTS
 
 
 def main():

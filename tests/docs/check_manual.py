@@ -18,6 +18,12 @@
   as CMD and a system's reason as REASON.
 - The manual's table of commands lists the commands of the command table, in
   any order, each with the operands the table gives it.
+- What the page's Help is made of (web/tools/bundle_manual.js) is there, so
+  that a native run tells what the page's build would: each command has a
+  section that tells of it (a heading of level 3 or deeper that names it, or
+  else the opening paragraph of such a section), the table of colours gives
+  every colour of the screen once, and the sections on the shapes of a
+  program (Comments, Subroutines, Conditionals, While loops) exist.
 
 The e2e runner checks that each case's expectations are what the programs do,
 so together the two keep every example in the manual true.
@@ -233,6 +239,58 @@ def check_command_table(text, tables):
     return problems
 
 
+def headings_of(lines):
+    """Each heading of level 3 or deeper: its title (less a section number) and its line's index."""
+    found = []
+    for at, line in enumerate(lines):
+        match = re.match(r"^###+ (?:[0-9.]+ )?(.*)$", line)
+        if match:
+            found.append((match.group(1), at))
+    return found
+
+
+def opening_paragraph(lines, at):
+    """The first paragraph after the heading on line at."""
+    i = at + 1
+    while i < len(lines) and lines[i].strip() == "":
+        i += 1
+    paragraph = []
+    while i < len(lines) and lines[i].strip() != "":
+        paragraph.append(lines[i])
+        i += 1
+    return " ".join(paragraph)
+
+
+STRUCTURES = ("Comments", "Subroutines", "Conditionals", "While loops")
+
+
+def check_help_sources(text, tables):
+    """The parts the page's Help takes from the manual."""
+    lines = text.split("\n")
+    headings = headings_of(lines)
+    problems = []
+    for command in tables["commands"]:
+        named = re.compile(rf"\b{re.escape(command['name'])}\b")
+        if any(named.search(title) for title, _ in headings):
+            continue
+        if not any(named.search(opening_paragraph(lines, at)) for _, at in headings):
+            problems.append(f"no section of the manual tells of {command['name']}: no heading names it, "
+                            "and no section's opening paragraph does")
+    colours = []
+    for line in lines:
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) == 4 and cells[0].isdigit() and cells[2].isdigit():
+            colours += [int(cells[0]), int(cells[2])]
+    if sorted(colours) != list(range(tables["screen"]["colours"])):
+        problems.append(f"the table of colours gives the numbers {sorted(colours)}, "
+                        f"not 0 to {tables['screen']['colours'] - 1} once each")
+    titles = {re.sub(r"^#+ (?:[0-9.]+ )?", "", line) for line in lines if re.match(r"^#+ ", line)}
+    for title in STRUCTURES:
+        if title not in titles:
+            problems.append(f'the manual has no section "{title}", which Help shows')
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", ".."),
@@ -248,7 +306,7 @@ def main():
     text = open(os.path.join(root, "docs", "language.md"), encoding="utf-8").read()
     tables = read_tables(os.path.abspath(options.bin_dir))
     problems = (check_examples(root, text, parse_case, with_draws) + check_error_table(text, tables) +
-                check_command_table(text, tables))
+                check_command_table(text, tables) + check_help_sources(text, tables))
     kospelpng = os.path.abspath(os.path.join(options.bin_dir, "kospelpng")) if options.bin_dir else None
     if kospelpng and os.path.exists(kospelpng):
         try:
@@ -260,7 +318,8 @@ def main():
     for problem in problems:
         print(problem)
     if not problems:
-        print("The manual's examples, pictures, error table and table of commands agree with the cases and the programs.")
+        print("The manual's examples, pictures, error table, table of commands and Help's sources agree with the "
+              "cases and the programs.")
     return 1 if problems else 0
 
 

@@ -10,6 +10,7 @@ write fails. Skipped (77) where rsvg-convert is missing.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -316,6 +317,132 @@ def test_gif_last_frame_is_the_png(bin_dir, folder):
             raise Failure(f"{name}: the last frame differs from kospelpng's picture")
         if gif.loops is not None:
             raise Failure(f"{name}: loops without --loop")
+
+
+def event_patterns(tables):
+    """Each kind's trace line as a pattern: its numbers and its name caught."""
+    patterns = []
+    for event in tables["events"]:
+        pattern = re.escape(event["format"]).replace("%d", r"(-?\d+)").replace("%s", "(.*?)")
+        patterns.append((event, re.compile(pattern)))
+    return patterns
+
+
+def traced_events(trace, patterns):
+    """The trace read back as (kind, {field: number}) by the kinds' formats,
+    each line taken by the kind whose format matches most of it."""
+    events, at = [], 0
+    while at < len(trace):
+        best = None
+        for event, pattern in patterns:
+            match = pattern.match(trace, at)
+            if match and (best is None or match.end() > best[1].end()):
+                best = (event, match)
+        if best is None:
+            raise Failure(f"no kind's line at {trace[at:at + 40]!r}")
+        event, match = best
+        numbers = [f["name"] for f in event["fields"] if f["type"] == "number"]
+        named = [f["name"] for f in event["fields"] if f["type"] == "name"]
+        order = [m for m in re.findall(r"%[ds]", event["format"])]
+        values, n = {}, 0
+        for group, kind in zip(match.groups(), order):
+            if kind == "%d":
+                values[numbers[n]] = int(group)
+                n += 1
+            else:
+                values[named[0]] = group
+        events.append((event, values))
+        at = match.end()
+    return events
+
+
+# Where the turtle stands and what colour it draws in before the command:
+# away from the centre, so that a move to the centre draws too.
+DRAWING_START = (250, 200)
+PEN_COLOUR = 14
+OPERAND_TEXT = {"n": ["120", "70"], "v": ["V"]}
+
+
+def test_every_drawing_command_draws_where_its_trace_says(bin_dir, folder):
+    # Every command of the tables, alone after the same start: each kind of
+    # event it makes that puts pixels in the pen's colour (by the tables'
+    # columns) must show in kospelpng's picture where the trace says it is,
+    # in the SVG within a pixel of there, and in the GIF's last frame as in
+    # the PNG. A kind that moves the turtle from one place to another is
+    # drawn from the start to where GETX and GETY find the turtle after it;
+    # a kind with a box (left, top, right, bottom) is drawn inside it. And
+    # every kind the tables say draws in the pen's colour is made by some
+    # command: a new drawing kind is covered without a word here.
+    tables = json.loads(subprocess.run([os.path.join(bin_dir, "kospel_tables")], check=True,
+                                       capture_output=True, timeout=60).stdout)
+    patterns = event_patterns(tables)
+    palette = tables["screen"]["palette"]
+    pen_rgb = bytes.fromhex(palette[PEN_COLOUR][1:])
+    width, height = tables["screen"]["width"], tables["screen"]["height"]
+    prefix = f"ASSIGN V 7 ASSIGN X 0 ASSIGN Y 0 PENUP GOTO {DRAWING_START[0]} {DRAWING_START[1]} PENDN FG {PEN_COLOUR} "
+    prefix_events = len(traced_events(run(bin_dir, "kospeltr", [write(folder, "p.kos", prefix)],
+                                          folder).stdout.decode(), patterns))
+    pen_kinds = {e["kind"] for e in tables["events"] if e["ink"] == "pen"}
+    drawn_kinds = set()
+    checked = 0
+    for command in tables["commands"]:
+        operands, used = [], {"n": 0, "v": 0}
+        for letter in command["operands"]:
+            operands.append(OPERAND_TEXT[letter][used[letter]])
+            used[letter] += 1
+        program = prefix + " ".join([command["name"]] + operands) + " GETX X GETY Y"
+        source = write(folder, "p.kos", program)
+        traced = run(bin_dir, "kospeltr", [source], folder)
+        events = traced_events(traced.stdout.decode(), patterns)[prefix_events:]
+        made = [(event, values) for event, values in events if event["kind"] in pen_kinds]
+        if not made:
+            continue
+        if traced.returncode != 0:
+            raise Failure(f"{program}: status {traced.returncode}, {traced.stderr!r}")
+        drawn_kinds.update(event["kind"] for event, _ in made)
+        got = {values["variable"]: values["value"] for event, values in events
+               if event["kind"] in ("GotX", "GotY")}
+        end = (got["X"], got["Y"])
+        expect(run(bin_dir, "kospelpng", [source, "p.png"], folder), 0)
+        png = read_png(os.path.join(folder, "p.png"))
+        pen = {(i % width, i // width) for i, index in enumerate(png.indices) if index == PEN_COLOUR}
+        expect(run(bin_dir, "kospelsvg", [source, "p.svg"], folder), 0)
+        raster = rasterize(folder, os.path.join(folder, "p.svg"))
+        expect(run(bin_dir, "kospelgif", [source, "p.gif"], folder), 0)
+        gif = read_gif(os.path.join(folder, "p.gif"), every_canvas=False)
+        if gif.frames[-1].canvas != png.rgb():
+            raise Failure(f"{program}: the GIF's last frame is not kospelpng's picture")
+
+        def svg_near(x, y):
+            return any(raster[((y + dy) * width + x + dx) * 3:((y + dy) * width + x + dx) * 3 + 3] == pen_rgb
+                       for dy in (-1, 0, 1) for dx in (-1, 0, 1)
+                       if 0 <= x + dx < width and 0 <= y + dy < height)
+
+        for event, values in made:
+            fields = {f["name"] for f in event["fields"]}
+            what = f"{program}: {event['kind']}"
+            if {"from_x", "from_y", "to_x", "to_y"} <= fields:
+                for point in (DRAWING_START, end):
+                    if point not in pen:
+                        raise Failure(f"{what} from {DRAWING_START} to {end}: nothing drawn at {point}")
+                    if not svg_near(*point):
+                        raise Failure(f"{what}: the SVG draws nothing within a pixel of {point}")
+            elif {"left", "top", "right", "bottom"} <= set(values):
+                box = (values["left"], values["top"], values["right"], values["bottom"])
+                if not pen:
+                    raise Failure(f"{what} in the box {box}: nothing drawn")
+                outside = [p for p in pen if not (box[0] <= p[0] <= box[2] and box[1] <= p[1] <= box[3])]
+                if outside:
+                    raise Failure(f"{what}: drawn at {outside[0]}, outside the box {box} of the trace")
+                if not any(svg_near(x, y) for x, y in pen):
+                    raise Failure(f"{what}: the SVG draws nothing within a pixel of kospelpng's figure")
+            else:
+                raise Failure(f"{what} draws in the pen's colour but has neither a move nor a box to check")
+            checked += 1
+    missing = pen_kinds - drawn_kinds
+    if missing:
+        raise Failure(f"no command alone makes the drawing kinds {sorted(missing)}")
+    print(f"     {checked} drawing events of {len(drawn_kinds)} kinds checked")
 
 
 def test_gif_frames_and_delays(bin_dir, folder):
@@ -657,7 +784,8 @@ TESTS = [test_svg_matches_png_within_a_pixel, test_svg_close_where_colours_overl
          test_svg_holds_nothing_beyond_the_screen, test_gif_last_frame_is_the_png,
          test_gif_frames_and_delays, test_gif_frames_stay_bounded, test_gif_pace_follows_the_drawing,
          test_svg_and_gif_are_bounded, test_example_animations,
-         test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files, test_temporary_files_never_stay]
+         test_page_encoder_writes_the_same_gif, test_names_errors_and_old_files, test_temporary_files_never_stay,
+         test_every_drawing_command_draws_where_its_trace_says]
 
 
 def main():

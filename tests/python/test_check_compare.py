@@ -21,9 +21,31 @@ def test_check_finds_the_loaders_and_prescans_error_where_a_run_does(text):
     assert str(found.errors[0]) == result.error
 
 
-def test_check_does_not_run_the_program():
-    # Errors that only running finds are not the check's.
-    assert kospel.check("JUMP ASSIGN X 1 DIV X 0").problems == []
+@pytest.mark.parametrize("text", [
+    "FG 14\nJUMP 3",
+    "FG 1 : SQ FORWARD 10 ;",  # a definition after the main program
+    "ASSIGN X 1 DIV X 0",
+    "ASSIGN I 0 { I < 3 ? ADD I 1 } TRUN 90",
+    ": A FORWARD 10 ; A A B",
+])
+def test_check_reports_what_a_run_would(text):
+    # A teacher asks "does this work?": the answer is the run's.
+    found = kospel.check(text)
+    result = kospel.run(text)
+    assert not found and result.status == 1
+    assert found.errors == [kospel.Problem("error", result.message, result.line, result.column)]
+    assert found.diagnostics[0].code == "command-not-found" or "Division" in result.message
+
+
+def test_check_tells_what_the_run_drew_and_left():
+    found = kospel.check(": SQ FORWARD 10 TURN 90 ;\nASSIGN I 0 { I < 4 ? SQ ADD I 1 }")
+    assert found.ok and found.problems == [] and not found.budget_spent
+    assert found.variables == {"I": 4}
+    square = found.subroutines["SQ"]
+    assert (square.calls, square.begin, square.end) == (4, 0, 25) and "4 lines" in square.draws
+    endless = kospel.check("ASSIGN I 0 { I < 1 ? TURN 1 }")
+    # An endless loop is no error: the check stops at its step limit.
+    assert endless.ok and endless.budget_spent
 
 
 @pytest.mark.parametrize("text,line,column,words", [

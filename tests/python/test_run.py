@@ -4,7 +4,9 @@ page's lines and columns; seeds and keys make later pictures of the run
 shown."""
 
 import _thread
+import base64
 import copy
+import html
 import pickle
 import threading
 
@@ -172,7 +174,8 @@ def test_an_error_raised_by_keys_is_raised_by_run():
 
 
 @pytest.mark.parametrize("max_steps,circles,ending", [
-    (0, 0, "max_steps"),
+    (0, 3, "finished"),  # no limit, as kospeldiff's --max-steps 0
+    (None, 3, "finished"),
     (1, 0, "max_steps"),  # the screen's clearing is the first event
     (2, 1, "max_steps"),
     (3, 2, "max_steps"),
@@ -224,7 +227,41 @@ def test_gif_options_are_checked():
 def test_a_result_shows_its_picture_in_jupyter():
     result = kospel.run("FG 14 CIRCLE 40")
     assert result._repr_png_() == result.png()
-    assert result._repr_svg_().startswith("<?xml") and "<ellipse" in result._repr_svg_()
+    bundle = result._repr_mimebundle_()
+    assert base64.b64decode(bundle["image/png"]) == result.png()
+    # The HTML, which front ends and nbconvert prefer, holds the same PNG.
+    assert "data:image/png;base64," + bundle["image/png"] in bundle["text/html"]
+    assert "kospel-error" not in bundle["text/html"]
+
+
+@pytest.mark.parametrize("text,words", [
+    ("FG 14 CIRCLE 40\nJUMP", "Line 2, column 1: Command 'JUMP' not found"),
+    ("FG 1 < 2", "Line 1, column 6: "),
+    ("ASSIGN I 0 { I < 1 ? FORWARD 1 }", "Stopped at the steps allowed: 2,000,000 steps"),
+])
+def test_a_shown_result_tells_its_error_or_its_stop_under_the_picture(text, words):
+    result = kospel.run(text)
+    bundle = result._repr_mimebundle_()
+    shown = bundle["text/html"]
+    assert shown.index("<img") < shown.index(html.escape(words))
+    assert words in bundle["text/plain"]
+    assert base64.b64decode(bundle["image/png"]) == result.png()
+
+
+@pytest.mark.parametrize("picture,kind,module", [("svg", "image/svg+xml", "kospelsvg"), ("gif", "image/gif", "kospelgif")])
+def test_a_result_shows_another_picture_on_request(programs, picture, kind, module):
+    text = "FG 14 CIRCLE 40 JUMP"
+    bundle = kospel.run(text).show(picture)._repr_mimebundle_()
+    drawn = programs.picture(module, "FG 14 CIRCLE 40")
+    if picture == "svg":
+        # Without its XML declaration, which a notebook's text may not have.
+        assert not bundle[kind].startswith("<?xml") and bundle[kind] in drawn.decode()
+        assert drawn.decode().endswith(bundle[kind])
+    else:
+        assert base64.b64decode(bundle[kind]) == drawn
+    assert f"data:{kind};base64," in bundle["text/html"] and "Command &#x27;JUMP&#x27; not found" in bundle["text/html"]
+    with pytest.raises(ValueError, match="png, svg, gif"):
+        kospel.run(text).show("jpeg")
 
 
 def test_the_manuals_python_examples_hold():
@@ -252,7 +289,7 @@ def test_a_program_that_never_ends_can_be_interrupted():
     timer.start()
     try:
         with pytest.raises(KeyboardInterrupt):
-            kospel.run("ASSIGN I 0 { I < 1 ? TURN 1 }")
+            kospel.run("ASSIGN I 0 { I < 1 ? TURN 1 }", max_steps=None)
     finally:
         timer.cancel()
 

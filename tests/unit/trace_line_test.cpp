@@ -44,7 +44,7 @@ Event filled_event(int kind, const Value* values, int value_count, const char* n
     switch (event.kind) {
 #define KOSPEL_FILL_NUMBER(field) fields.field = values[next++ % value_count];
 #define KOSPEL_FILL_NAME(field) fields.field = name;
-#define KOSPEL_FILL_EVENT(kind_, member, format, field_list) \
+#define KOSPEL_FILL_EVENT(kind_, member, draws, ink, format, field_list) \
     case EventKind::kind_: {                                 \
         [[maybe_unused]] auto& fields = event.member;        \
         field_list break;                                    \

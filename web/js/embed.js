@@ -10,7 +10,10 @@
 //                 of a PNG; id: the one of the message that asked for the run, else
 //                 null); status: 0 it ran to its end, 1 an error stopped it, 'stopped'
 //                 (kospel-stop, kospel-load or the Stop button), 'replaced' (another
-//                 run took its place), -1 the interpreter could not run
+//                 run took its place), 'refused' (program was not a text: nothing ran),
+//                 -1 the interpreter could not run; traceWhole: whether trace is all of
+//                 it (a stopped or replaced run's is its last 64 KB, any other's its
+//                 last 16 MB)
 // With #program=... in its address (the playground's share link), it shows
 // that program; with ?editor=1 it shows the program in an editor too (and
 // only then loads the editor); with ?run=1 it runs the program at once.
@@ -62,15 +65,21 @@
     : Promise.resolve();
   const view = new Kospel.ScreenView($('screen'), $('turtle'));
   // An answer's trace: all of it, or its latest part within so many bytes.
+  // A run that was stopped or replaced, by a learner clicking Run again and
+  // again or by a program that never ends, has a shorter one: its latest
+  // part within StoppedTraceBytes.
   const AnswerTraceBytes = 16 * 1024 * 1024;
+  const StoppedTraceBytes = 64 * 1024;
   const runner = new Kospel.Runner((text) => {
     $('status').textContent = 'The interpreter could not be loaded: ' + text;
     $('run').disabled = true;
     console.error('kospel: ' + text);
   });
-  // The run going on, until its one answer has been posted: the id it was
-  // asked with, its program and its session. Answers are posted in the order
-  // of their runs, each once its trace has come.
+  // The run going on, until its one answer has been posted: { id, text,
+  // session, answered }. Each run's handlers hold their own record, so a
+  // message that comes late from a run already answered (one that ended as
+  // it was replaced) answers nothing. Answers are posted in the order of
+  // their runs, each once its trace has come.
   let current = null;
   let posting = Promise.resolve();
 
@@ -82,31 +91,40 @@
     if (editor) editor.setReadOnly(running);
   }
 
-  // Posts the answer of the run going on, once; place: its line and column.
-  // The session is closed afterwards when close is set.
-  function answer(status, message, place, close) {
-    if (!current) return;
-    const { id, session } = current;
-    current = null;
+  // Posts a run's one answer, after the answers of the runs before it;
+  // place: its line and column. The session is closed afterwards when close
+  // is set.
+  function answer(record, status, message, place, close) {
+    if (record.answered) return;
+    record.answered = true;
+    if (current === record) current = null;
+    const { id, session } = record;
     view.drawNow();
     $('screen').setAttribute('aria-label', 'The picture after the run: ' + view.describe());
     const png = status === -1 ? '' : $('screen').toDataURL('image/png');
-    const traced = status === -1 ? Promise.resolve(null) : session.trace(AnswerTraceBytes);
-    posting = posting.then(() => traced).then((t) => {
+    const bound = status === 'stopped' || status === 'replaced' ? StoppedTraceBytes : AnswerTraceBytes;
+    const traced = status === -1 ? Promise.resolve(null) : session.trace(bound);
+    postAfter(traced.then((t) => {
       if (close) session.close();
-      post({
+      return {
         type: 'kospel-result', id, status, message, line: place.line, column: place.column,
-        trace: t ? new TextDecoder().decode(t.bytes) : '', png,
-      });
-    });
+        trace: t ? new TextDecoder().decode(t.bytes) : '', traceWhole: t ? t.whole : true, png,
+      };
+    }));
+  }
+
+  // Posts an answer once it is made, and once every answer before it is.
+  function postAfter(made) {
+    posting = posting.then(() => made).then(post);
   }
 
   // Ends the run going on, if any, before its end: its answer says why.
   function end(status) {
-    if (!current || !runner.running) return false;
+    const record = current;
+    if (!record || !runner.running) return false;
     const session = runner.detach();
     session.stop();
-    answer(status, status === 'replaced' ? 'Replaced by another run before the end.' : 'Stopped before the end.',
+    answer(record, status, status === 'replaced' ? 'Replaced by another run before the end.' : 'Stopped before the end.',
       { line: 0, column: 0 }, true);
     return true;
   }
@@ -116,21 +134,25 @@
     const text = new Kospel.ProgramText(program);
     view.clear();
     const seed = Math.floor(Date.now() / 1000) & 0xffff;
-    const session = runner.start(text.bytes, { delay: 0, paused: false, seed }, {
-      onFrame: (frame) => view.show(frame),
+    const record = { id: id === undefined ? null : id, text, session: null, answered: false };
+    const mine = (handler) => (...args) => {
+      if (!record.answered) handler(...args);
+    };
+    record.session = runner.start(text.bytes, { delay: 0, paused: false, seed }, {
+      onFrame: mine((frame) => view.show(frame)),
       onView: () => {},
       onStderr: () => {},
-      onWaiting: (waiting) => setState(waiting ? 'waiting' : 'running',
-        waiting ? 'WAIT: press a key or tap the picture.' : 'Running…'),
+      onWaiting: mine((waiting) => setState(waiting ? 'waiting' : 'running',
+        waiting ? 'WAIT: press a key or tap the picture.' : 'Running…')),
       onPaused: () => {},
       onStopped: () => {},
-      onDone: finish,
-      onFailed: (message) => {
+      onDone: mine((result) => finish(record, result)),
+      onFailed: mine((message) => {
         setState('done', 'The interpreter could not run.');
-        answer(-1, message, { line: 0, column: 0 });
-      },
+        answer(record, -1, message, { line: 0, column: 0 });
+      }),
     });
-    current = { id: id === undefined ? null : id, text, session };
+    current = record;
     setState('running', 'Running…');
   }
 
@@ -144,8 +166,8 @@
     return { line, column: index - before.lastIndexOf('\n') };
   }
 
-  function finish(result) {
-    const range = current.text.charRange(result.range);
+  function finish(record, result) {
+    const range = record.text.charRange(result.range);
     const place = range ? lineColumn(range[0]) : { line: 0, column: 0 };
     if (result.status === 0) {
       setState('done', 'Finished.');
@@ -153,7 +175,7 @@
       setState('done', place.line ? `Line ${place.line}, column ${place.column}: ${result.message}` : result.message);
       if (editor && range) editor.setMark('error', range);
     }
-    answer(result.status, result.message, place);
+    answer(record, result.status, result.message, place);
   }
 
   function load(newProgram) {
@@ -162,6 +184,19 @@
     if (editor) editor.setText(program);
     setState('idle', 'Ready.');
     view.clear();
+  }
+
+  // A kospel-run whose program is not a text runs nothing: it ends the run
+  // going on, as any kospel-run does, and is answered in its turn with
+  // status 'refused'.
+  function refuse(id) {
+    end('replaced');
+    setState('idle', 'Ready: the program asked for was not a text.');
+    postAfter(Promise.resolve({
+      type: 'kospel-result', id: id === undefined ? null : id, status: 'refused',
+      message: 'The program to run must be a text (a string).', line: 0, column: 0, trace: '', traceWhole: true,
+      png: '',
+    }));
   }
 
   $('run').addEventListener('click', () => start(null));
@@ -178,8 +213,12 @@
     if (event.source !== parentWindow || !event.data || typeof event.data !== 'object') return;
     const m = event.data;
     if (m.type === 'kospel-run') {
+      if (typeof m.program !== 'string') {
+        refuse(m.id);
+        return;
+      }
       end('replaced');
-      if (typeof m.program === 'string') load(m.program);
+      load(m.program);
       start(m.id);
     } else if (m.type === 'kospel-load' && typeof m.program === 'string') {
       load(m.program);

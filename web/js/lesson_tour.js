@@ -173,15 +173,18 @@
     // Checks the editor's program against the lesson's goal.
     check() {
       const lesson = this.lesson;
-      const asked = ++this.asked;
       const e = this.e;
-      e.check.disabled = true;
+      // While a check goes on, the button says so but keeps the focus (a
+      // disabled button would drop it to the page); a second click waits.
+      if (e.check.getAttribute('aria-disabled') === 'true') return;
+      const asked = ++this.asked;
+      e.check.setAttribute('aria-disabled', 'true');
       this.verdict('', '');
       e.verdict.textContent = 'Checking…';
       this.options.runner.lesson('compare', {
         goal: bytesOf(lesson.program), answer: bytesOf(this.options.program()), require: lesson.require,
       }).then((answer) => {
-        e.check.disabled = false;
+        e.check.removeAttribute('aria-disabled');
         if (asked !== this.asked) return;
         if (answer.failed || answer.result < 0) {
           this.verdict('problem', `The check could not be made: ${answer.failed || answer.problem}.`);

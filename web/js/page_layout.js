@@ -1,6 +1,7 @@
 // The page's layout: the size of the picture, which the rest of the page
 // flows around (playground.css places the parts), and the picture alone on
 // the whole screen.
+/* global KospelTables */
 'use strict';
 
 (function (Kospel) {
@@ -14,7 +15,7 @@
   // height at its own size; Help or a lesson takes at most this share of the
   // window's height, and at least this many pixels.
   const MinPictureHeight = 240;
-  const ScreenHeight = 480;
+  const ScreenHeight = KospelTables.screen.height;
   const GuideShare = 0.45;
   const GuideMinHeight = 200;
 

@@ -55,7 +55,7 @@
       });
     }
 
-    // What the worker tells of the run (worker_main.js postView); program:
+    // What the worker tells of the run (worker_run.js postView); program:
     // the ProgramText run, lineOf(index) the line of a character of it.
     show(view, program, lineOf, turtle) {
       const body = this.e.variables.tBodies[0];

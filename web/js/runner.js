@@ -24,6 +24,9 @@
 
   // A Stop the worker does not answer in this long (it cannot be, as it
   // answers between slices of a few milliseconds) ends the worker itself.
+  // The time counts from when the worker has its interpreter: a worker
+  // still compiling it (a run asked for at once after another, on a busy
+  // machine) is not stuck, and is to answer with the run's trace.
   const StopAnswerMs = 2000;
 
   // One run in its worker. handlers get the worker's messages: onFrame,
@@ -38,6 +41,8 @@
       this.asked = new Map();
       this.nextId = 1;
       this.stopTimer = 0;
+      this.stopAsked = false;
+      this.ready = !!worker.kospelReady;  // the worker's interpreter has started
       worker.onmessage = (event) => this.take(event.data);
       worker.onerror = (event) => {
         if (this.closed) return;
@@ -49,6 +54,12 @@
     }
 
     take(m) {
+      if (m.type === 'ready') {
+        this.worker.kospelReady = true;
+        this.ready = true;
+        if (this.stopAsked) this.awaitStop();
+        return;
+      }
       if (this.closed || m.run !== this.id) return;
       const h = this.handlers;
       switch (m.type) {
@@ -106,8 +117,13 @@
       if (!this.running) return false;
       this.running = false;
       this.send({ type: 'stop' });
-      this.stopTimer = setTimeout(() => this.close(), StopAnswerMs);
+      this.stopAsked = true;
+      if (this.ready) this.awaitStop();
       return true;
+    }
+
+    awaitStop() {
+      if (!this.stopTimer && !this.closed) this.stopTimer = setTimeout(() => this.close(), StopAnswerMs);
     }
 
     close() {
@@ -151,6 +167,7 @@
         if (this.onBroken) this.onBroken(text);
       };
       worker.onmessage = (event) => {
+        if (event.data.type === 'ready') worker.kospelReady = true;
         if (event.data.type === 'failed') watch(event.data.text);
       };
       worker.onerror = (event) => watch(event.message || 'the worker could not start');
@@ -234,16 +251,40 @@
     // the answer to the latest question.
     check(bytes, onChecked) {
       if (this.broken) return;
+      this.checkId += 1;
+      this.onChecked = onChecked;
+      this.checking().postMessage({ type: 'check', source: bytes, id: this.checkId });
+    }
+
+    // The worker that checks and analyses programs, made when first needed.
+    checking() {
       if (!this.checker) {
         this.checker = makeWorker();
+        this.analyses = new Map();
         this.checker.onmessage = (event) => {
           const m = event.data;
           if (m.type === 'checked' && m.id === this.checkId && this.onChecked) this.onChecked(m);
+          if (m.type !== 'analysed') return;
+          const resolve = this.analyses.get(m.id);
+          this.analyses.delete(m.id);
+          if (resolve) resolve(m.analysis);
         };
       }
-      this.checkId += 1;
-      this.onChecked = onChecked;
-      this.checker.postMessage({ type: 'check', source: bytes, id: this.checkId });
+      return this.checker;
+    }
+
+    // What the diagnostics say of the program's bytes, run headless within
+    // maxSteps steps (analysis_export.cpp); null when the interpreter is
+    // broken.
+    analyse(bytes, maxSteps) {
+      if (this.broken) return Promise.resolve(null);
+      const worker = this.checking();
+      this.analysisId = (this.analysisId || 0) + 1;
+      const id = -this.analysisId;  // apart from the checks' ids
+      return new Promise((resolve) => {
+        this.analyses.set(id, resolve);
+        worker.postMessage({ type: 'analyse', source: bytes, id, maxSteps });
+      });
     }
 
     // A lesson's goal picture, or the check of a program against the goal

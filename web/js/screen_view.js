@@ -1,17 +1,22 @@
-// The 640x480 screen on the page: frames of colour indices shown in their
+// The screen on the page: frames of colour indices shown in their
 // palette's colours on one canvas, and the turtle (and the grid, when asked
 // for) drawn on a second canvas above it, so that the picture itself (and
 // its PNG) holds only the screen. The canvases are scaled to the room they
 // have at 4:3, by a whole number where one fits, so pixels stay crisp.
+/* global KospelTables */
 'use strict';
 
 (function (Kospel) {
-  const Width = 640;
-  const Height = 480;
+  const Screen = KospelTables.screen;
+  const Width = Screen.width;
+  const Height = Screen.height;
   // The screen and the turtle before any run: the blue of a cleared screen,
   // the turtle at the centre pointing down the screen with its pen down.
-  const StartBackground = '#0000aa';
-  const StartTurtle = { x: 320, y: 240, heading: 0, penDown: 1 };
+  const StartBackground = Screen.start_background;
+  const StartTurtle = {
+    x: Screen.start_turtle.x, y: Screen.start_turtle.y, heading: Screen.start_turtle.heading,
+    penDown: Screen.start_turtle.pen_down,
+  };
   const GridStep = 40;
   const ColourNames = ['black', 'blue', 'green', 'cyan', 'red', 'magenta', 'brown', 'light grey', 'dark grey',
     'light blue', 'light green', 'light cyan', 'light red', 'light magenta', 'yellow', 'white'];

@@ -1,8 +1,8 @@
 // The worker's tasks besides the run the page shows, in the same script as
-// worker_main.js (whose helpers they use): the check of a program as it is
+// worker_state.js (whose helpers they use): the check of a program as it is
 // typed, the picture files of Save SVG and Save GIF, the warm-up of a worker
 // kept ready for a run, and a lesson's goal and the check of a program
-// against it.
+// against it. Each is given the worker's state.
 'use strict';
 
 // A picture file is made of at most so many steps, and tells the page how
@@ -13,27 +13,39 @@ const PictureProgressMs = 100;
 
 // Loads and prescans a program without running it: its error, or the
 // warnings of what it would run to a quiet end.
-function check(source, id) {
-  const module = loadedModule;
+function check(state, source, id) {
+  const { module, page } = state;
   const at = copyIn(module, source);
-  const status = module._kospel_check(at, source.length);
+  const status = module._kospel_check(page, at, source.length);
   module._free(at);
   self.postMessage({
     type: 'checked', id, status,
-    message: status === 0 ? '' : module.UTF8ToString(module._kospel_message()),
-    range: errorRange(module, status),
-    warnings: status === 0 ? textWarnings(module) : [],
+    message: status === 0 ? '' : module.UTF8ToString(module._kospel_message(page)),
+    range: errorRange(state, status),
+    warnings: status === 0 ? textWarnings(state) : [],
   });
 }
 
+// What the diagnostics say of a program (analysis_export.cpp): its error,
+// the openers it never closes and hints of what its run did, each with its
+// explanations, within maxSteps steps of a headless run.
+function analyse(state, message) {
+  const { module, page } = state;
+  const at = copyIn(module, message.source);
+  const json = module.UTF8ToString(module._kospel_analyse(page, at, message.source.length, message.maxSteps));
+  module._free(at);
+  self.postMessage({ type: 'analysed', id: message.id, analysis: JSON.parse(json) });
+}
+
 // The openers that the text just checked never closes (warnings_export.cpp).
-function textWarnings(module) {
+function textWarnings(state) {
+  const { module, page } = state;
   const warnings = [];
-  const count = module._kospel_scan_warnings();
+  const count = module._kospel_scan_warnings(page);
   for (let i = 0; i < count; i++) {
     warnings.push({
-      range: originRange(module._kospel_warning_start(i), module._kospel_warning_end(i)),
-      message: module.UTF8ToString(module._kospel_warning_message(i)),
+      range: originRange(state, module._kospel_warning_start(page, i), module._kospel_warning_end(page, i)),
+      message: module.UTF8ToString(module._kospel_warning_message(page, i)),
     });
   }
   return warnings;
@@ -45,8 +57,8 @@ function textWarnings(module) {
 // system, whose bytes go back. At most PictureSteps steps: beyond them the
 // page is told, not given a file. The page ends it early by terminating
 // this worker.
-async function picture(message) {
-  const module = await moduleReady;
+function picture(state, message) {
+  const module = state.module;
   const kind = message.kind;
   const reply = (fields) => self.postMessage(Object.assign({ type: 'picture', kind }, fields));
   const failedMessage = () => module.UTF8ToString(module._kospel_picture_message());
@@ -93,20 +105,20 @@ async function picture(message) {
 const WarmUpProgram = ': SQ ASSIGN I 0 { I < 4 ? FORWARD 30 TURN 90 ADD I 1 } ; ASSIGN J 0 ASSIGN R 0\n' +
   '{ J < 15000 ? SQ CIRCLE 20 ARC 30 90 ELLIPSE 20 10 RAND R 360 TURN R ( J > 5 ? ADD J 1 ! ADD J 2 )\n' +
   '  MUL R 2 DIV R 3 MOD R 7 SUB R 1 GETX R GETY R GETANG R GOTO 100 100 PENUP FORWARD 5 PENDN FG 3 POINT 10 }';
-let warming = true;
-function warmUp(module) {
-  if (!warming || active) return;
+function warmUp(state) {
+  const { module, page } = state;
+  if (!state.warming || state.run) return;
   const source = new TextEncoder().encode(WarmUpProgram);
   const at = copyIn(module, source);
-  module._kospel_start(at, source.length, 1);
+  module._kospel_start(page, at, source.length, 1);
   module._free(at);
   const slice = () => {
-    if (!warming || active) return;
-    if (module._kospel_advance(StepsAtATime, 0, 0) === Stopped.stepsSpent) {
-      soon(slice);
+    if (!state.warming || state.run) return;
+    if (module._kospel_advance(page, StepsAtATime, 0, 0) === Stopped.stepsSpent) {
+      soon(state, slice);
     } else {
-      module._kospel_end();
-      warming = false;
+      module._kospel_end(page);
+      state.warming = false;
     }
   };
   slice();
@@ -114,14 +126,14 @@ function warmUp(module) {
 
 // The screen's size, which the language fixes; a picture of differences is
 // as wide, with its legend below.
-const ScreenWidth = 640;
-const ScreenHeight = 480;
+const ScreenWidth = KospelTables.screen.width;
+const ScreenHeight = KospelTables.screen.height;
 
 // A lesson's goal program run (goal_check_export.cpp), unless it is the goal
 // already, and its picture at its end: a colour index a pixel and the 16
 // colours. A goal that does not run to its end says why.
-function goal(message) {
-  const module = loadedModule;
+function goal(state, message) {
+  const module = state.module;
   const at = copyIn(module, message.goal);
   const status = module._kospel_goal(at, message.goal.length);
   module._free(at);
@@ -131,8 +143,8 @@ function goal(message) {
   return { status, pixels, palette, width: ScreenWidth, height: ScreenHeight };
 }
 
-function goalPicture(message) {
-  const answer = goal(message);
+function goalPicture(state, message) {
+  const answer = goal(state, message);
   self.postMessage(Object.assign({ type: 'goal', id: message.id }, answer),
     answer.pixels ? [answer.pixels.buffer, answer.palette.buffer] : []);
 }
@@ -141,11 +153,11 @@ function goalPicture(message) {
 // the rules required (its --require words): the result (0 pass, 1 fail, 2
 // error, 3 timeout), the reasons, the score and, when it did not pass, the
 // picture of differences, RGB.
-function compareWithGoal(message) {
-  const module = loadedModule;
+function compareWithGoal(state, message) {
+  const module = state.module;
   const reply = (fields) => self.postMessage(Object.assign({ type: 'compared', id: message.id }, fields),
     fields.differences ? [fields.differences.buffer] : []);
-  const set = goal(message);
+  const set = goal(state, message);
   if (set.status !== 0) {
     reply({ result: -1, problem: set.problem });
     return;

@@ -12,13 +12,26 @@ namespace kospel {
 namespace {
 
 // The goal's scenes as they come: at its first WAITs, as many as a verdict
-// compares, and, after its run, the one at its end.
+// compares, and, after its run, the one at its end; as kospeldiff keeps a
+// reference's, a WAIT that shows what the scene before it showed is not a
+// scene, and a last WAIT that shows the end is the end.
 class GoalScenes : public SceneWatcher {
 public:
     explicit GoalScenes(std::vector<Scene>& scenes) : scenes_(scenes) {}
 
     void wait_scene(const Screen& screen, const PaintRecorder& recorder) override {
-        if (waits_++ >= MaxScenes - 1) return;
+        if (taken_ && shows(*last_, screen)) return;
+        taken_ = true;
+        recorder.take(screen, *last_);
+        last_stored_ = waits_++ < MaxScenes - 1;
+        if (last_stored_) scenes_.push_back(*last_);
+    }
+
+    void end_scene(const Screen& screen, const PaintRecorder& recorder) {
+        if (taken_ && shows(*last_, screen)) {
+            --waits_;
+            if (last_stored_) return;
+        }
         recorder.take(screen, scenes_.emplace_back());
     }
 
@@ -26,15 +39,25 @@ public:
 
 private:
     std::vector<Scene>& scenes_;
+    std::unique_ptr<Scene> last_ = std::make_unique<Scene>();  // the last WAIT's
     int waits_ = 0;
+    bool taken_ = false;
+    bool last_stored_ = false;
 };
 
 RunLimits limits_of(const Judging& judging) { return RunLimits{judging.max_steps, judging.timeout}; }
 
+// A mark's default items ask for each scene's shapes whatever their colours.
+Judging page_judging() {
+    Judging judging = default_judging(CommandTable);
+    judging.shapes = true;
+    return judging;
+}
+
 }  // namespace
 
 GoalCheck::GoalCheck()
-    : judging_(default_judging(CommandTable)),
+    : judging_(page_judging()),
       tolerance_(DefaultTolerance),
       seed_(DefaultSeed),
       scene_(std::make_unique<Scene>()),
@@ -59,7 +82,7 @@ bool GoalCheck::set_goal(const unsigned char* bytes, std::size_t size, std::stri
         goal_.clear();
         return false;
     }
-    recorder_.take(screen_, goal_.emplace_back());
+    scenes.end_scene(screen_, recorder_);
     goal_waits_ = scenes.waits();
     return true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "diff/marks.h"
 #include "diff/picture.h"
 #include "diff/requirements.h"
 #include "diff/scene.h"
@@ -41,6 +42,8 @@ public:
     Result check(const unsigned char* bytes, std::size_t size, const Rules& rules);
     const Verdict& verdict() const { return *verdict_; }
     const Judging& judging() const { return judging_; }
+    // The latest check's mark by kospeldiff's default items.
+    Marks marks() const { return mark_of(*verdict_, judging_, default_items(verdict_->expected_scenes, judging_)); }
 
     // The picture of the differences of the scene the verdict describes, as
     // kospeldiff --diff draws it (DifferenceWidth by DifferenceHeight, RGB),

@@ -86,13 +86,13 @@ EMSCRIPTEN_KEEPALIVE int kospel_compare(const unsigned char* bytes, int size, co
     return static_cast<int>(result);
 }
 
-// The latest check's reasons (empty for a pass), its score from 0 to 1, and
+// The latest check's reasons (empty for a pass), its mark from 0 to 1, and
 // its picture of differences (DifferenceWidth by DifferenceHeight, RGB), or
 // 0 after a pass.
 EMSCRIPTEN_KEEPALIVE const char* kospel_compare_reasons() { return page_check().reasons.c_str(); }
 EMSCRIPTEN_KEEPALIVE double kospel_compare_score() {
     const PageCheck& p = page_check();
-    return score_of(p.check.verdict(), p.check.judging());
+    return p.check.marks().share();
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* kospel_compare_differences() { return page_check().check.differences(); }
 EMSCRIPTEN_KEEPALIVE int kospel_differences_height() { return DifferenceHeight; }

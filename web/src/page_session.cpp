@@ -4,13 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/token_reader.h"
+
 namespace kospel {
-
-namespace {
-
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 PageSession::PageSession() { clear_breakpoints(); }
 
@@ -49,13 +45,7 @@ bool PageSession::start(const unsigned char* bytes, std::size_t size, uint16_t s
     return true;
 }
 
-int PageSession::next_action_start() const {
-    const Run& run = *run_;
-    int i = run.reading.position;
-    const int last = run.text.last_index;
-    while (i <= last && is_white(run.text.SourceBuffer[i])) ++i;
-    return i <= last ? i : -1;
-}
+int PageSession::next_action_start() const { return token_start_from(run_->text, run_->reading.position); }
 
 void PageSession::clear_breakpoints() {
     std::fill(std::begin(breakpoint_line_), std::end(breakpoint_line_), int16_t{-1});
@@ -115,13 +105,13 @@ PageStop PageSession::advance(uint64_t steps, bool watched, bool first_free) {
         horizon_ = std::max(horizon_, run.steps_taken);
         if (stop == Stop::Finished || stop == Stop::Failed) {
             end_known_ = true;
-            return static_cast<PageStop>(stop);
+            return page_stop(stop);
         }
         timeline_.keep(run, screen_);
         if (stop == Stop::Waiting) return PageStop::Waiting;
         if (watched && watched_.events() != events) break;
     }
-    return run.ended ? static_cast<PageStop>(run.last_stop) : PageStop::StepsSpent;
+    return run.ended ? page_stop(run.last_stop) : PageStop::StepsSpent;
 }
 
 void PageSession::seek(uint64_t step) {

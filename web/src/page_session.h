@@ -15,6 +15,7 @@
 
 #include "core/snapshot.h"
 #include "draw/screen.h"
+#include "frame/page_stop.h"
 #include "frame/run_sequence.h"
 #include "page_output.h"
 #include "timeline.h"
@@ -22,9 +23,6 @@
 #include "trace/trace_output.h"
 
 namespace kospel {
-
-// How a turn of the page's run stopped: the run's own stops, and a breakpoint.
-enum class PageStop : int { Finished = 0, Waiting = 1, StepsSpent = 2, Failed = 3, AtBreakpoint = 4 };
 
 // A stretch of the trace: the text, and whether it starts at the run's start.
 struct TracePart {

@@ -10,9 +10,9 @@
 namespace kospel {
 namespace {
 
-TextWarnings Found = {0, false, {}};
-
-const TextWarning* found_at(int index) { return index >= 0 && index < Found.count ? &Found.items[index] : nullptr; }
+const TextWarning* found_at(const Playground* p, int index) {
+    return index >= 0 && index < p->warnings.count ? &p->warnings.items[index] : nullptr;
+}
 
 }  // namespace
 }  // namespace kospel
@@ -22,24 +22,24 @@ using namespace kospel;
 extern "C" {
 
 // Scans the latest loaded text; the number of warnings kept.
-EMSCRIPTEN_KEEPALIVE int kospel_scan_warnings() {
-    const LoadedView loaded = loaded_text(latest_run());
-    scan_text_warnings(loaded.text, loaded.length, Found);
-    return Found.count;
+EMSCRIPTEN_KEEPALIVE int kospel_scan_warnings(Playground* p) {
+    const LoadedView loaded = loaded_text(p->latest_run());
+    scan_text_warnings(loaded.text, loaded.length, p->warnings);
+    return p->warnings.count;
 }
 
 // Where a warning's opener stands in the loaded text, and its sentence; -1
 // and "" for an index beyond the count.
-EMSCRIPTEN_KEEPALIVE int kospel_warning_start(int index) {
-    const TextWarning* warning = found_at(index);
+EMSCRIPTEN_KEEPALIVE int kospel_warning_start(const Playground* p, int index) {
+    const TextWarning* warning = found_at(p, index);
     return warning != nullptr ? warning->start : -1;
 }
-EMSCRIPTEN_KEEPALIVE int kospel_warning_end(int index) {
-    const TextWarning* warning = found_at(index);
+EMSCRIPTEN_KEEPALIVE int kospel_warning_end(const Playground* p, int index) {
+    const TextWarning* warning = found_at(p, index);
     return warning != nullptr ? warning->end : -1;
 }
-EMSCRIPTEN_KEEPALIVE const char* kospel_warning_message(int index) {
-    const TextWarning* warning = found_at(index);
+EMSCRIPTEN_KEEPALIVE const char* kospel_warning_message(const Playground* p, int index) {
+    const TextWarning* warning = found_at(p, index);
     return warning != nullptr ? text_warning_message(warning->kind) : "";
 }
 

@@ -144,6 +144,50 @@ function helpCase(name, source, marked, place, phrases) {
   };
 }
 
+// What the diagnostics add in a learner's words, beside the exact message:
+// the program, whether it ends by itself or is stopped, where the words go
+// and a part of them.
+const ExplanationCases = [
+  ['a loop never closed ends quietly', 'ASSIGN I 0\n{ I < 4 ? FORWARD 10 ADD I 1', 'done', '#run-explained',
+    'Your `{` on line 2 is never closed with `}`: the loop ran once and the program ended there.'],
+  ['tokens without spaces', 'ASSIGN I 0\n{I<4? FORWARD 10 ADD I 1 }', 'done', '#error-explained',
+    'Tokens need spaces between them'],
+  ['a subroutine used before its definition', 'SQ\n: SQ FORWARD 10 ;', 'done', '#error-explained',
+    'definitions come before the main program'],
+  ['a colour by its name', 'BG black', 'done', '#error-explained', 'Colours are numbers from 0 to 15'],
+  ['one number too many', 'FORWARD 80 80', 'done', '#error-explained', 'One number too many: FORWARD takes one'],
+  ['an endless loop, from the variables the run saw', 'ASSIGN I 0\n{ I < 4 ? FORWARD 1 TURN 1 }', 'stopped',
+    '#run-explained', 'I stays 0: does the loop change it?'],
+];
+
+function explanationCase(name, source, ending, where, words) {
+  return {
+    name: `explained: ${name}`,
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, source);
+      await page.click('#run');
+      if (ending === 'stopped') {
+        await page.waitForTimeout(500);
+        await page.click('#stop');
+      }
+      await h.waitForState(page, ending);
+      await page.waitForFunction(([selector, text]) => document.querySelector(selector).textContent.includes(text),
+        [where, words], { timeout: 15000 }).catch(() => {});
+      const shown = await page.locator(where).textContent();
+      h.expect(shown.includes(words), `"${words}" in ${JSON.stringify(shown)}`);
+      h.expect(await page.locator(where).isVisible(), `${where} in view`);
+      if (where === '#run-explained') {
+        // Said where the status is: the two are next to each other.
+        const [status, note] = await Promise.all(['#status', where].map((s) => page.locator(s).boundingBox()));
+        h.expect(Math.abs(note.y - (status.y + status.height)) < 40, `beside the status: ${JSON.stringify([status, note])}`);
+      }
+      h.expectEqual(JSON.stringify(page.pageErrors), '[]', 'no errors in the page');
+      await page.context().close();
+    },
+  };
+}
+
 async function nonBackgroundPixels(page) {
   const rgb = await h.canvasRgb(page);
   let count = 0;
@@ -157,13 +201,14 @@ async function setSpeed(page, step) {
 
 const OtherCases = [
   {
-    name: 'typing: the 25 commands are coloured in any case, comments are not, names by what they are',
-    async run({ browser }) {
+    name: 'typing: every command is coloured in any case, comments are not, names by what they are',
+    async run({ browser, native }) {
       const page = await h.openPage(browser);
       await h.setProgram(page, '');
       await page.locator('.cm-content').focus();
       const commands = await page.evaluate(() => KospelTables.commands.map((c) => c.name));
-      h.expectEqual(commands.length, 25, 'commands in the tables');
+      h.expectEqual(commands.join(' '), native.tables().commands.map((c) => c.name).join(' '),
+        "the page's commands, the native programs' commands");
       const typed = commands.map((c, i) => (i % 2 ? c.toLowerCase() : c)).join(' ') +
         ' [FORWARD] Forwards FOR[x]WARD 1';
       await page.keyboard.type(typed);
@@ -920,6 +965,217 @@ const OtherCases = [
     },
   },
   {
+    name: 'embed: runs asked back to back get one answer each, in order, with their own traces; a program that is no text is refused',
+    async run({ browser, native }) {
+      const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto('file://' + path.join(h.WebDir, 'embed-example.html'));
+      await page.frameLocator('#picture').locator('#run').waitFor();
+      await page.evaluate(() => {
+        window.answers = [];
+        window.addEventListener('message', (event) => {
+          if (event.data.type === 'kospel-result') window.answers.push(event.data);
+        });
+        window.tell = (message) => document.getElementById('picture').contentWindow.postMessage(message, '*');
+      });
+      const waitForAnswers = (n) => page.waitForFunction((count) => window.answers.length >= count, n, { timeout: 30000 });
+      // A learner double-clicking Run: four runs asked at once, each endless
+      // loop told apart by its lines; the last one ends by itself.
+      const programs = [1, 2, 3].map((k) => `{ 1 = 1 ? FORWARD ${k} TURN 7 }`).concat(['FORWARD 4 CIRCLE 40']);
+      await page.evaluate((texts) => texts.forEach((program, i) => window.tell({ type: 'kospel-run', program, id: i + 1 })),
+        programs);
+      await waitForAnswers(4);
+      await page.waitForTimeout(500);
+      let answers = await page.evaluate(() => window.answers);
+      h.expectEqual(JSON.stringify(answers.map((a) => [a.id, a.status])),
+        JSON.stringify([[1, 'replaced'], [2, 'replaced'], [3, 'replaced'], [4, 0]]), 'one answer a run, in order');
+      h.expectEqual(answers[3].trace, native.trace(programs[3]).stdout, 'the last run answers with its own whole trace');
+      h.expect(answers[3].traceWhole === true, 'the finished run says its trace is whole');
+      for (const [i, a] of answers.slice(0, 3).entries()) {
+        // Each replaced run's trace is its own loop's, and bounded.
+        const moves = new Set(a.trace.match(/^Forward \d+$/mg) || []);
+        h.expectEqual(JSON.stringify([...moves]), JSON.stringify([`Forward ${i + 1}`]), `run ${i + 1}'s trace is its own (${JSON.stringify(a.trace.slice(0, 60))}, ${a.traceWhole})`);
+        h.expect(new TextEncoder().encode(a.trace).length <= 64 * 1024, `run ${i + 1}'s trace is bounded`);
+      }
+      // A run replaced after a while answers with its trace's latest part,
+      // within the documented 64 KB.
+      await page.evaluate((program) => window.tell({ type: 'kospel-run', program, id: 'long' }), EndlessLoop);
+      await page.waitForTimeout(1500);
+      // Not a text: nothing runs, the run going on is replaced and answered
+      // first, then the refusal.
+      await page.evaluate(() => window.tell({ type: 'kospel-run', program: 42, id: 'number' }));
+      await page.evaluate(() => window.tell({ type: 'kospel-run', id: 'none' }));
+      await waitForAnswers(7);
+      await page.waitForTimeout(300);
+      answers = await page.evaluate(() => window.answers.slice(4));
+      h.expectEqual(JSON.stringify(answers.map((a) => [a.id, a.status])),
+        JSON.stringify([['long', 'replaced'], ['number', 'refused'], ['none', 'refused']]), 'replaced, then refused');
+      const long = answers[0];
+      h.expect(!long.traceWhole && long.trace.length > 0 && new TextEncoder().encode(long.trace).length <= 64 * 1024,
+        `a long run's trace is bounded: ${long.trace.length} characters, whole ${long.traceWhole}`);
+      h.expect(/\nForward 5\nTurn 7\n/.test(long.trace.slice(-200)), `its latest lines: ${JSON.stringify(long.trace.slice(-40))}`);
+      h.expect(/text/.test(answers[1].message) && answers[1].trace === '', `the refusal: ${answers[1].message}`);
+      h.expectEqual(await page.frameLocator('#picture').locator('body').getAttribute('data-state'), 'idle',
+        'nothing runs after a refusal');
+      h.expectEqual(JSON.stringify(errors), '[]', 'no errors in the page');
+      await context.close();
+    },
+  },
+  {
+    name: 'keyboard: how to leave the editor is shown while it has the focus, and its Escape stops no run; Step, Back and To cursor by their keys, listed in Help',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await h.setProgram(page, EndlessLoop);
+      h.expect(await page.locator('#editor-keys').isHidden(), 'no note while the editor has no focus');
+      await page.locator('.cm-content').click();
+      h.expect(await page.locator('#editor-keys').isVisible(), 'the note while the editor has the focus');
+      h.expect((await page.locator('#editor-keys').textContent()).includes('Esc then Tab leaves the editor'),
+        'the note says how to leave it');
+      await page.click('#run');
+      await h.waitForState(page, 'running');
+      await page.locator('.cm-content').focus();
+      await page.keyboard.press('Escape');
+      await page.waitForTimeout(300);
+      h.expectEqual(await page.evaluate(() => document.body.dataset.state), 'running', 'Escape in the editor stops nothing');
+      await page.keyboard.press('Tab');
+      h.expect(!(await page.evaluate(() => !!document.activeElement.closest('.cm-editor'))), 'Esc then Tab left the editor');
+      h.expect(await page.locator('#editor-keys').isHidden(), 'the note goes with the focus');
+      await page.keyboard.press('Escape');
+      await h.waitForState(page, 'stopped');
+      // The debugger's keys, each from outside and inside the editor.
+      await h.setProgram(page, 'FORWARD 10\nTURN 90\nFORWARD 20\nTURN 90');
+      await page.locator('#screen').focus();
+      await page.keyboard.press('F10');
+      await h.waitForState(page, 'paused');
+      await page.keyboard.press('F10');
+      await page.waitForFunction(() => window.kospelPlayground.traceSteps === 1);
+      await page.keyboard.press('F10');
+      await page.waitForFunction(() => window.kospelPlayground.traceSteps === 2);
+      await page.keyboard.press('Shift+F10');
+      await page.waitForFunction(() => window.kospelPlayground.traceSteps === 1);
+      await page.evaluate(() => window.kospelPlayground.editor.focus());
+      await page.keyboard.press('Control+End');
+      await page.keyboard.press('Control+F10');
+      await page.waitForFunction(() => /before line 4/.test(document.getElementById('status').textContent));
+      h.expect((await page.locator('#step').getAttribute('title')).includes('(F10)'), 'Step names its key');
+      await page.click('#open-help');
+      const keys = await page.locator('#help-keys').textContent();
+      for (const key of ['Ctrl+Enter', 'F10', 'Shift+F10', 'Ctrl+F10', 'Esc then Tab']) {
+        h.expect(keys.includes(key), `Help lists ${key}: ${keys}`);
+      }
+      h.expect(await page.locator('#help-keys').isVisible(), 'the keys shown in Help');
+      h.expectEqual(JSON.stringify(page.pageErrors), '[]', 'no errors in the page');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'keyboard: opening Lessons puts the focus where Tab reaches Close and the list; Check my program keeps the focus',
+    async run({ browser }) {
+      const page = await h.openPage(browser);
+      await page.click('#open-lessons');
+      await page.keyboard.press('Tab');
+      h.expectEqual(await page.evaluate(() => document.activeElement.id), 'close-lessons', 'Tab reaches Close');
+      await page.keyboard.press('Tab');
+      h.expectEqual(await page.evaluate(() => document.activeElement.id), 'lesson-list', 'then the list');
+      await page.locator('#lesson-check').focus();
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => !/Checking/.test(document.getElementById('lesson-verdict').textContent) &&
+        document.getElementById('lesson-verdict').textContent !== '', null, { timeout: 30000 });
+      h.expectEqual(await page.evaluate(() => document.activeElement.id), 'lesson-check', 'the focus stays on Check');
+      await page.context().close();
+    },
+  },
+  {
+    name: "languages: each chosen from the menu (kept after a reload) or from the browser's own; Arabic right to left with the program, picture and trace left to right; explanations translated beside the exact message",
+    async run({ browser }) {
+      const catalogues = JSON.parse(fs.readFileSync(path.join(h.WebDir, 'dist', 'word-catalogues.json'), 'utf8'));
+      // The browser's language picks the page's: exactly, or by its first part.
+      for (const [locale, expected] of [['fr-FR', 'fr'], ['pt-PT', 'pt-BR'], ['de-AT', 'de'], ['ja-JP', 'en']]) {
+        const page = await h.openPage(browser, h.FileUrl, { contextOptions: { locale } });
+        h.expectEqual(await page.evaluate(() => document.documentElement.lang), expected, `the page for a browser in ${locale}`);
+        await page.context().close();
+      }
+      const page = await h.openPage(browser);
+      for (const [language, direction] of [['es', 'ltr'], ['pt-BR', 'ltr'], ['fr', 'ltr'], ['de', 'ltr'], ['ar', 'rtl']]) {
+        const words = catalogues[language];
+        await page.selectOption('#language', language);
+        const shown = await page.evaluate(() => ({
+          lang: document.documentElement.lang, dir: document.documentElement.dir,
+          run: document.getElementById('run').textContent, status: document.getElementById('status').textContent,
+          stepTitle: document.getElementById('step').title, help: document.getElementById('open-help').textContent,
+          directions: ['editor', 'screen-box', 'trace'].map((id) => getComputedStyle(document.getElementById(id)).direction),
+        }));
+        h.expectEqual(JSON.stringify([shown.lang, shown.dir]), JSON.stringify([language, direction]), `<html lang dir> in ${language}`);
+        h.expectEqual(shown.run, words['page.run'], `Run in ${language}`);
+        h.expectEqual(shown.help, words['page.open-help'], `Help in ${language}`);
+        h.expectEqual(shown.status, words['status.ready'], `the status said again in ${language}`);
+        h.expect(shown.stepTitle.startsWith(words['keys.step']) && shown.stepTitle.endsWith('(F10)'), `Step's title: ${shown.stepTitle}`);
+        h.expectEqual(JSON.stringify(shown.directions), '["ltr","ltr","ltr"]', `the program, picture and trace in ${language}`);
+      }
+      // In Arabic: the exact message as kospeltr writes it, the explanation
+      // in Arabic beside it, with its number filled in.
+      await h.setProgram(page, 'BG black');
+      await h.runToEnd(page);
+      await page.waitForFunction(() => document.getElementById('error-explained').textContent !== '', null, { timeout: 15000 });
+      const error = await page.evaluate(() => [document.getElementById('error-place').textContent,
+        document.getElementById('error-explained').textContent]);
+      h.expect(error[0].endsWith("Variable 'black' not found"), `the exact message: ${error[0]}`);
+      h.expect(error[1].startsWith('الألوان أرقام من 0 إلى 15') && error[1].includes('0'), `the explanation in Arabic: ${error[1]}`);
+      h.expect((await page.locator('#status').textContent()).startsWith('أوقفه خطأ'), 'the status in Arabic');
+      // The choice is kept.
+      await page.reload();
+      await page.waitForFunction(() => window.kospelPlayground !== undefined);
+      h.expectEqual(await page.evaluate(() => [document.documentElement.lang, document.getElementById('language').value].join()),
+        'ar,ar', 'Arabic after a reload');
+      await page.selectOption('#language', 'en');
+      h.expectEqual(await page.locator('#run').textContent(), 'Run', 'back in English');
+      h.expectEqual(JSON.stringify(page.pageErrors), '[]', 'no errors in the page');
+      await page.context().close();
+    },
+  },
+  {
+    name: 'languages: the build refuses a catalogue that lacks a key, has one too many, or names other placeholders',
+    async run() {
+      const { checkCatalogues } = require(path.join(h.WebDir, 'tools', 'bundle_words.js'));
+      const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-words-'));
+      try {
+        const words = (name) => JSON.parse(fs.readFileSync(path.join(h.WebDir, 'words', name), 'utf8'));
+        const tables = { explanations: [{ id: 'colour-name', english: 'Colours are numbers from 0 to 15: {name} is {number}.' }] };
+        const write = (name, catalogue) => fs.writeFileSync(path.join(dir, name), JSON.stringify(catalogue));
+        write('en.json', words('en.json'));
+        const fine = Object.assign(words('de.json'), { 'explain.colour-name': 'Farben: {name} ist {number}.' });
+        for (const key of Object.keys(fine)) if (key.startsWith('explain.') && key !== 'explain.colour-name') delete fine[key];
+        write('de.json', fine);
+        h.expectEqual(Object.keys(checkCatalogues(dir, tables)).join(), 'en,de', 'a whole catalogue passes');
+        const faults = [
+          ['a key missing', (c) => { delete c['status.running']; }, 'no "status.running"'],
+          ['a key too many', (c) => { c['status.flying'] = 'Fliegt.'; }, '"status.flying" is no English key'],
+          ['a placeholder renamed', (c) => { c['status.paused-cursor'] = 'Angehalten vor Zeile {zeile}.'; },
+            '"status.paused-cursor" has the placeholders {zeile}, English {line}'],
+          ['a placeholder lost in an explanation', (c) => { c['explain.colour-name'] = 'Farben sind Zahlen: {name}.'; },
+            '"explain.colour-name" has the placeholders {name}, English {name,number}'],
+          ['a message that does not parse', (c) => { c['status.finished'] = 'Fertig in {seconds s.'; }, 'does not parse'],
+        ];
+        for (const [what, spoil, said] of faults) {
+          const catalogue = JSON.parse(JSON.stringify(fine));
+          spoil(catalogue);
+          write('de.json', catalogue);
+          let message = '';
+          try {
+            checkCatalogues(dir, tables);
+          } catch (error) {
+            message = error.message;
+          }
+          h.expect(message.includes(said), `${what}: refused with "${said}", not: ${message || 'accepted'}`);
+        }
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  },
+  {
     name: 'a module that cannot load says so on the page and in the console',
     async run({ browser }) {
       const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kospel-broken-'));
@@ -979,14 +1235,29 @@ const OtherCases = [
       const page = await h.openPage(browser);
       await h.setProgram(page, source);
       await setSpeed(page, 3);
+      // The pictures and marks are looked at in the page itself, at every
+      // frame of the run: a test that reads the whole canvas out over the
+      // wire each time sees only one or two of the steps on a loaded
+      // machine (reading it takes longer than the run).
+      await page.evaluate(() => {
+        window.seenWhileRunning = { counts: [], marks: [] };
+        const canvas = document.getElementById('screen');
+        const look = () => {
+          if (document.body.dataset.state !== 'running') return;
+          const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let count = 0;
+          for (let i = 0; i < rgba.length; i += 4) if (rgba[i] !== 0 || rgba[i + 1] !== 0 || rgba[i + 2] !== 170) count++;
+          window.seenWhileRunning.counts.push(count);
+          window.seenWhileRunning.marks.push(window.kospelPlayground.mark('running'));
+          requestAnimationFrame(look);
+        };
+        document.getElementById('run').addEventListener('click', () => requestAnimationFrame(look), { once: true });
+      });
       await page.click('#run');
-      const counts = new Set();
-      const marked = new Set();
-      while (await page.evaluate(() => document.body.dataset.state) === 'running') {
-        counts.add(await nonBackgroundPixels(page));
-        marked.add(await page.evaluate(() => window.kospelPlayground.mark('running')));
-        await page.waitForTimeout(25);
-      }
+      await h.waitForState(page, 'done');
+      const seen = await page.evaluate(() => window.seenWhileRunning);
+      const counts = new Set(seen.counts);
+      const marked = new Set(seen.marks);
       h.expect(counts.has(101) && counts.has(201), `pictures seen while running: ${[...counts]}`);
       for (const action of ['FORWARD 100', 'TURN 90']) h.expect(marked.has(action), `marks seen: ${[...marked]}`);
       h.expectSamePicture(await h.canvasRgb(page), native.picture(source).rgb, 'slow');
@@ -1547,6 +1818,7 @@ async function main() {
     ...PictureCases.map(([name, source]) => pictureCase(name, source)),
     ...ErrorCases.map((c) => errorCase(...c)),
     ...HelpCases.map((c) => helpCase(...c)),
+    ...ExplanationCases.map((c) => explanationCase(...c)),
     ...OtherCases,
     ...DebuggerCases,
     ...GuideCases,

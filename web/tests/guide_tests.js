@@ -100,7 +100,8 @@ const GuideCases = [
       const find = page.getByRole('searchbox', { name: 'Find a command' });
       h.expect(await find.evaluate((e) => e === document.activeElement), 'the focus in the search box');
       // Every command is there at first, with the manual's words.
-      h.expectEqual((await shownCommands(page)).length, 25, 'the commands shown before a search');
+      h.expectEqual((await shownCommands(page)).length, await page.evaluate(() => KospelTables.commands.length),
+        'the commands shown before a search: all of the tables');
       const circle = page.locator('.help-command[data-command="CIRCLE"]');
       h.expect((await circle.textContent()).includes('CIRCLE value') &&
         (await circle.textContent()).includes('circle of that radius around the turtle'), await circle.textContent());

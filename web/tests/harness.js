@@ -28,6 +28,14 @@ class Native {
     this.count = 0;
   }
 
+  // The tables the native programs are built from, as kospel_tables prints
+  // them: what the page's bundled tables must agree with.
+  tables() {
+    const r = spawnSync(path.join(this.binDir, 'kospel_tables'), [], { timeout: 20000 });
+    if (r.status !== 0) throw new Error(`kospel_tables failed: ${r.stderr}`);
+    return JSON.parse(r.stdout.toString('utf8'));
+  }
+
   programFile(source) {
     const file = path.join(this.workDir, `p${++this.count}.kos`);
     fs.writeFileSync(file, typeof source === 'string' ? Buffer.from(source, 'utf8') : source);

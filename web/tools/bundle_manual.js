@@ -5,7 +5,9 @@
 // commands by their sections, the colours, the operators, the shapes of a
 // program), into a classic script for the page.
 // Every command and message of the interpreter's tables must be in the
-// manual, so a new one cannot reach the page without its help text.
+// manual, so a new one cannot reach the page without its help text. The
+// native tests check the same (tests/docs/check_manual.py), so a change to
+// the manual that this would refuse fails there first.
 // Usage: node bundle_manual.js LANGUAGE_MD TABLES_JSON OUT_JS
 'use strict';
 const fs = require('fs');

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_table.h"
+#include "diff/marks.h"
 
 using namespace kospel;
 
@@ -158,7 +159,7 @@ TEST(Verdict, JsonEscapesWhatIsNotText) {
     // a lone byte above 0x7F and an overlong form.
     const char message[] = "Variable 'a\"b\x01\xc3\xa9\xff\xc0\xaf' not found";
     std::snprintf(verdict->message, sizeof verdict->message, "%s", message);
-    const std::string line = json_line("x\\y.kos", "x", *verdict, Strict);
+    const std::string line = json_line("x\\y.kos", "x", *verdict, Strict, mark_of(*verdict, Strict, {}));
     EXPECT_NE(line.find("\"file\": \"x\\\\y.kos\""), std::string::npos) << line;
     EXPECT_NE(line.find("\"message\": \"Variable 'a\\\"b\\u0001\xc3\xa9\\u00ff\\u00c0\\u00af' not found\""),
               std::string::npos)
