@@ -89,7 +89,10 @@ AnswerCheck check_answer(const unsigned char* reference, std::size_t reference_s
         if (at != std::string::npos) check.reference_problem.replace(at, reference_path.size() + 1, "");
         return check;
     }
-    const Program program{answer_path, name, name};
+    Program program;
+    program.path = answer_path;
+    program.learner = name;
+    program.name = name;
     auto verdict = std::make_unique<Verdict>();
     std::string failure;
     const bool ran = run_workers(

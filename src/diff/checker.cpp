@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "diff/difference_image.h"
+#include "diff/gradebooks.h"
 #include "diff/output_files.h"
 #include "diff/reports.h"
 #include "diff/result_stream.h"
@@ -43,7 +44,12 @@ bool refuse_protected(const CheckContext& c, const std::string& path, const char
 
 bool make_folder(const std::string& path) {
     if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) {
+        // A link where the folder would be could take the report anywhere.
         struct stat status {};
+        if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            tell("will not write the report into " + path + ": it is a symbolic link");
+            return false;
+        }
         if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return true;
         errno = ENOTDIR;
     }
@@ -56,6 +62,50 @@ bool write_report_file(const CheckContext& c, const std::string& path, const std
     if (write_text_file(path, text, c.protected_files, &reason)) return true;
     tell(std::string("cannot write ") + what + " '" + path + "': " + reason);
     return false;
+}
+
+// Gradescope runs the autograder once a submission: whatever it was given
+// is one learner's, and earns one mark at most, that of the program chosen
+// as a learner's one is. The other programs are named, not counted.
+ClassResults one_submission(const ClassResults& results, const std::vector<Program>& programs) {
+    ClassResults one;
+    one.reference = results.reference;
+    one.points = results.points;
+    one.skipped = results.skipped;
+    one.reference_shown = false;  // the autograder's results show no picture
+    if (programs.empty()) {
+        one.absent = results.absent;
+        return one;
+    }
+    std::vector<const Program*> pointers;
+    pointers.reserve(programs.size());
+    for (const Program& program : programs) pointers.push_back(&program);
+    const std::size_t chosen = chosen_program(pointers);
+    one.entries.push_back(results.entries[chosen]);
+    for (std::size_t i = 0; i < programs.size(); ++i)
+        if (i != chosen)
+            one.skipped.push_back({programs[i].path, "not counted: one mark a submission, and " +
+                                                         programs[chosen].path + " is the one marked"});
+    return one;
+}
+
+// Moodle's or Canvas's file, and a word for each learner it cannot hold.
+bool write_gradebook(const CheckContext& c, const std::string& path, const ClassResults& results, bool moodle) {
+    std::vector<std::string> left_out;
+    const double points = c.settings.points;
+    const std::string text = moodle ? moodle_text(results, points, &left_out) : canvas_text(results, points, &left_out);
+    const char* what = moodle ? "Moodle's grading worksheet" : "Canvas's gradebook";
+    for (const std::string& learner : left_out)
+        tell(std::string("left out of ") + what + ": " + learner + " has no " +
+             (moodle ? "participant number" : "user id") + " in the name the course system gave");
+    return write_report_file(c, path, text, what);
+}
+
+// The reason a gradebook shows: the checker's, then the learner's other
+// programs, which were not checked.
+std::string with_others(const std::string& reason, const Program& program) {
+    if (program.others.empty()) return reason;
+    return reason.empty() ? program.others : reason + "; " + program.others;
 }
 
 // The folders of the report's pages for each learner and of its thumbnails.
@@ -130,6 +180,10 @@ bool take_reference(CheckContext& c, const std::string& path, int* expected_scen
 bool write_empty_gradescope(const CheckerSettings& settings, const std::string& reference, const Intake& intake) {
     ClassResults results;
     results.skipped = intake.skipped;
+    results.absent = intake.absent;
+    // A submission of nothing that looks like an answer is one learner's
+    // all the same.
+    if (results.absent.empty()) results.absent.push_back({"submission", "", {}, true, "holds no .kos file"});
     ProtectedFiles protected_files;
     protected_files.add(reference);
     std::string reason;
@@ -163,12 +217,14 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
         }
     }
     if (refuse_protected(c, settings.csv, "the CSV file") ||
-        refuse_protected(c, settings.gradescope, "the autograder's results")) {
+        refuse_protected(c, settings.gradescope, "the autograder's results") ||
+        refuse_protected(c, settings.moodle, "Moodle's grading worksheet") ||
+        refuse_protected(c, settings.canvas, "Canvas's gradebook")) {
         return CannotCheck;
     }
-    if (!settings.report.empty() && !(make_folder(settings.report) && make_folder(settings.report + "/pictures") &&
-                                      make_folder(settings.report + "/differences") &&
-                                      make_report_folders(settings.report)))
+    if (!settings.report.empty() &&
+        !(make_folder(settings.report) && make_folder(settings.report + "/pictures") &&
+          make_folder(settings.report + "/differences") && make_report_folders(settings.report)))
         return CannotCheck;
     for (const Skipped& skipped : intake.skipped) tell("skipped " + skipped.path + ": " + skipped.reason);
     int expected_scenes = 0;
@@ -189,10 +245,11 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
     results.points = settings.points;
     results.reference = reference;
     results.skipped = intake.skipped;
+    results.absent = intake.absent;
     results.entries.resize(programs.size());
     // Lines go out in the order the programs were given, each as soon as
     // every program before it is done.
-    ResultStream out(STDOUT_FILENO);
+    ResultStream out(STDOUT_FILENO, !settings.json);
     std::vector<std::string> lines(programs.size());
     std::vector<bool> ready(programs.size(), false);
     std::size_t printed = 0;
@@ -225,8 +282,10 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
                                 score_of(verdict, settings.judging),
                                 reasons_of(verdict, settings.judging),
                                 verdict.reported && verdict.wrote_picture,
-                                verdict.reported && verdict.wrote_differences};
+                                verdict.reported && verdict.wrote_differences,
+                                program.who};
             if (result == Result::Pass) entry.reason.clear();
+            entry.reason = with_others(entry.reason, program);
             lines[i] = settings.json ? json_line(program.path.c_str(), program.learner.c_str(), verdict,
                                                  settings.judging, entry.marks)
                                      : program.path + ": " + describe(verdict, settings.judging);
@@ -251,20 +310,27 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
         return CannotCheck;
     }
     bool written = true;
-    if (!settings.csv.empty())
-        written = write_report_file(c, settings.csv, csv_text(results), "the CSV file") && written;
+    if (!settings.csv.empty()) {
+        // A spreadsheet that reads a file without the mark as its own code
+        // page would turn every accent of a name into two other letters.
+        const std::string mark = settings.csv_bom ? "\xEF\xBB\xBF" : "";
+        written = write_report_file(c, settings.csv, mark + csv_text(results), "the CSV file") && written;
+    }
     if (!settings.gradescope.empty())
-        written = write_report_file(c, settings.gradescope, gradescope_text(results, settings.points),
+        written = write_report_file(c, settings.gradescope,
+                                    gradescope_text(one_submission(results, programs), settings.points),
                                     "the autograder's results") &&
                   written;
+    if (!settings.moodle.empty()) written = write_gradebook(c, settings.moodle, results, true) && written;
+    if (!settings.canvas.empty()) written = write_gradebook(c, settings.canvas, results, false) && written;
     if (!settings.report.empty()) {
         results.reference_shown = !settings.judging.hide_reference;
         if (results.reference_shown) {
             std::string reason;
             scene_rgb(c.scenes[c.stored - 1], c.rgb());
             const std::string path = settings.report + "/reference.png";
-            if (!write_report_picture(c, path, settings.report + "/thumbnails/reference.png", ScreenWidth,
-                                      ScreenHeight, &reason)) {
+            if (!write_report_picture(c, path, settings.report + "/thumbnails/reference.png", ScreenWidth, ScreenHeight,
+                                      &reason)) {
                 tell("cannot write '" + path + "': " + reason);
                 written = false;
             }

@@ -13,16 +13,19 @@
 namespace kospel {
 
 struct CheckerSettings {
-    Judging judging;         // how a verdict becomes a result
-    int tolerance;           // pixels, see SceneComparer
-    uint16_t seed;           // RAND's seed in every run
-    int jobs;                // workers at a time
-    bool json;               // JSON lines instead of lines for people
-    std::string diff_image;  // where the picture of differences goes; empty for none
-    std::string csv;         // the gradebook's file; empty for none
-    std::string gradescope;  // the autograder's results file; empty for none
-    std::string report;      // the report's folder; empty for none
-    double points;           // what a program is worth: its mark is scaled to it
+    Judging judging;          // how a verdict becomes a result
+    int tolerance;            // pixels, see SceneComparer
+    uint16_t seed;            // RAND's seed in every run
+    int jobs;                 // workers at a time
+    bool json;                // JSON lines instead of lines for people
+    std::string diff_image;   // where the picture of differences goes; empty for none
+    std::string csv;          // the gradebook's file; empty for none
+    std::string gradescope;   // the autograder's results file; empty for none
+    std::string report;       // the report's folder; empty for none
+    std::string moodle;       // Moodle's grading worksheet to upload; empty for none
+    std::string canvas;       // Canvas's gradebook to import; empty for none
+    bool csv_bom;             // the CSV file begins with a byte-order mark
+    double points;            // what a program is worth: its mark is scaled to it
     std::vector<Item> items;  // the rubric's; empty for the default items
     std::string rubric;       // the rubric's file, for its problems; empty for none
 };
@@ -40,7 +43,8 @@ constexpr int CannotCheck = 2;
 int check_programs(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
 
 // Writes the autograder's results for a check that found no program at all,
-// so that the learner is told; false after a message when it cannot.
+// so that the learner is told, with a test marked 0 that says why; false
+// after a message when it cannot.
 bool write_empty_gradescope(const CheckerSettings& settings, const std::string& reference, const Intake& intake);
 
 // The difference image's name for one of several programs: the program's

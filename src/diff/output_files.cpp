@@ -39,6 +39,14 @@ bool write_file(const std::string& path, const ProtectedFiles& protected_files, 
         *reason = "it is the program " + which + ", which is being checked";
         return false;
     }
+    // A link where a result goes would have it written over whatever the
+    // link leads to: the file is made beside it and renamed over the path,
+    // which needs the path to be no link.
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        *reason = "it is a symbolic link, and results are never written through one";
+        return false;
+    }
     AtomicFile file;
     const char* why = nullptr;
     if (!file.open(path.c_str(), &why)) {

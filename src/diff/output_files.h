@@ -2,7 +2,8 @@
 // autograder's results, the report. Each is written whole through a
 // temporary file and a rename, so a full disk never leaves half a file in
 // place of a good one, and none is ever written over a program being
-// checked, by whatever name (a link, another path) the file is reached.
+// checked, by whatever name (a link, another path) the file is reached,
+// nor through a symbolic link at the path, which is refused.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -59,6 +60,15 @@ std::size_t take(LoadCount& count, const unsigned char* from, const unsigned cha
 
 }  // namespace
 
+const char* file_kind_name(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a device";
+    if (S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
+}
+
 bool read_program_file(const std::string& path, std::vector<unsigned char>& bytes, std::string* reason) {
     bytes.clear();
     // Not blocking while it opens: a named pipe without a writer would hold
@@ -76,13 +86,25 @@ bool read_program_file(const std::string& path, std::vector<unsigned char>& byte
         return false;
     }
     struct stat status {};
-    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0) {
+        *reason = std::strerror(errno);
+        close(descriptor);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
         close(descriptor);
         *reason = std::strerror(EISDIR);
         return false;
     }
-    // Read as usual from here: a pipe that no one holds open for writing
-    // reads as its end.
+    // The file opened is judged, not the name: a link to /proc/self/fd/0
+    // would have the checker read its own standard input as an answer, and
+    // a pipe with a writer would hold the worker for as long as it writes.
+    if (!S_ISREG(status.st_mode)) {
+        close(descriptor);
+        *reason = std::string("it is not a regular file but ") + file_kind_name(status.st_mode);
+        return false;
+    }
+    // Read as usual from here.
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     LoadCount count;
     unsigned char block[1 << 16];

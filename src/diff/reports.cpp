@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "diff/report_pages.h"
 
@@ -16,19 +17,40 @@ std::string number_text(double value, const char* pattern = "%.3f") {
     return text;
 }
 
-std::string csv_field(const std::string& value, bool guard_formula) {
-    std::string text = value;
-    // A spreadsheet takes a cell that begins with one of these as a formula:
-    // a name a learner chose must stay text.
-    if (guard_formula && !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
-        text = "'" + text;
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+std::string csv_field(const std::string& value, bool guard_formula) { return csv_cell(value, guard_formula); }
+
+// The columns a course system's names give, after the others.
+std::string learner_columns(const LearnerName& who) {
+    return "," + csv_cell(who.name, true) + "," + csv_cell(who.id, true);
+}
+
+// The rows of learners without a program checked: nothing earned, in each
+// item's column too.
+std::string absent_rows(const ClassResults& results) {
+    const std::size_t items = results.entries.empty() ? 0 : results.entries.front().marks.items.size();
+    std::string nothing;
+    for (std::size_t i = 0; i < items; ++i) nothing += "," + number_text(0);
+    std::string text;
+    for (const Absent& a : results.absent) {
+        text += csv_cell(a.learner, true) + "," + csv_cell(a.path, true) + "," + absent_result(a) + "," +
+                number_text(0) + "," + csv_cell(a.reason, false) + learner_columns(a.who) + nothing + "\r\n";
     }
-    return quoted + "\"";
+    return text;
+}
+
+// The autograder's tests for learners without a program checked.
+std::string absent_tests(const ClassResults& results, double points) {
+    std::string tests;
+    for (const Absent& a : results.absent) {
+        std::string test = "{\"name\": ";
+        append_json_string(test, (a.learner + " (" + a.path + ")").c_str());
+        test += ", \"score\": 0, \"max_score\": " + number_text(points, "%.4g") + ", \"status\": \"failed\"";
+        test += ", \"output\": ";
+        append_json_string(test, (std::string(absent_result(a)) + ": " + a.reason).c_str());
+        test += ", \"visibility\": \"visible\"}";
+        tests += ",\n    " + test;
+    }
+    return tests;
 }
 
 }  // namespace
@@ -114,6 +136,23 @@ std::string item_tests(const ReportEntry& e, double points, bool several) {
 
 }  // namespace
 
+const char* absent_result(const Absent& absent) { return absent.missing ? "missing" : "skipped"; }
+
+std::string csv_cell(const std::string& value, bool guard_formula) {
+    std::string text = value;
+    // A spreadsheet takes a cell that begins with one of these as a formula
+    // (a tab or a carriage return before one hides it): a name a learner
+    // chose must stay text.
+    if (guard_formula && !text.empty() && std::strchr("=+-@\t\r", text[0]) != nullptr) text = "'" + text;
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 std::string summary_line(const ClassResults& results) {
     int counts[4] = {};
     for (const ReportEntry& entry : results.entries) ++counts[static_cast<int>(entry.result)];
@@ -133,13 +172,13 @@ std::string summary_line(const ClassResults& results) {
 }
 
 std::string csv_text(const ClassResults& results) {
-    std::string text = "learner,file,result,score,reason" + item_header(results) + "\r\n";
+    std::string text = "learner,file,result,score,reason,name,id" + item_header(results) + "\r\n";
     for (const ReportEntry& e : results.entries) {
         text += csv_field(e.learner, true) + "," + csv_field(e.file, true) + "," + result_name(e.result) + "," +
-                number_text(e.score * results.points) + "," + csv_field(e.reason, false) +
+                number_text(e.score * results.points) + "," + csv_field(e.reason, false) + learner_columns(e.who) +
                 item_cells(e, results.points) + "\r\n";
     }
-    return text;
+    return text + absent_rows(results);
 }
 
 std::string gradescope_text(const ClassResults& results, double points) {
@@ -149,6 +188,8 @@ std::string gradescope_text(const ClassResults& results, double points) {
         total += e.score * points;
         tests += (tests.empty() ? "\n    " : ",\n    ") + item_tests(e, points, results.entries.size() > 1);
     }
+    tests += absent_tests(results, points);
+    if (results.entries.empty() && !tests.empty()) tests.erase(0, 1);
     std::string text = "{\n  \"score\": " + number_text(total, "%.4g") + ",\n  \"output\": ";
     std::string output = summary_line(results);
     // A submission without a program is told to its learner, not only to
@@ -175,8 +216,7 @@ std::string report_html(const ClassResults& results) {
         html_escaped(results.reference) +
         "</title>\n"
         "<style>\n" +
-        std::string(ReportStyle) +
-        "</style>\n</head>\n<body>\n";
+        std::string(ReportStyle) + "</style>\n</head>\n<body>\n";
     html += "<h1>" + html_escaped(results.reference) + "</h1>\n<p>" + html_escaped(summary_line(results)) + "</p>\n";
     if (results.reference_shown)
         html +=

@@ -24,11 +24,13 @@ struct ReportEntry {
     std::string reason;    // empty for a pass
     bool has_picture;      // pictures/NAME.png was written
     bool has_differences;  // differences/NAME.png was written
+    LearnerName who;       // as the course system wrote it; empty when no pattern matched
 };
 
 struct ClassResults {
     std::vector<ReportEntry> entries;  // in the order the programs were given
     std::vector<Skipped> skipped;
+    std::vector<Absent> absent;  // learners without a program checked: a row each, marked 0
     std::string reference;
     bool reference_shown;  // the report holds reference.png
     double points = 1;     // what a program is worth: marks are scaled to it
@@ -37,8 +39,16 @@ struct ClassResults {
 // "13 of 25 passed" and how the others did.
 std::string summary_line(const ClassResults& results);
 
-// learner,file,result,score,reason with a header row.
+// learner,file,result,score,reason,name,id with a header row; a row for
+// each learner without a program checked after those checked.
 std::string csv_text(const ClassResults& results);
+
+// "missing" or "skipped".
+const char* absent_result(const Absent& absent);
+
+// A CSV cell: quoted where it must be, and a name that begins as a formula
+// would kept as text.
+std::string csv_cell(const std::string& value, bool guard_formula);
 
 // The autograder's results.json: one test a program, worth points each;
 // its output the summary and what was skipped.

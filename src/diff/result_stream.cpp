@@ -11,12 +11,13 @@
 
 namespace kospel {
 
-ResultStream::ResultStream(int descriptor) : descriptor_(descriptor), terminal_(isatty(descriptor) == 1) {}
+ResultStream::ResultStream(int descriptor, bool escape_always)
+    : descriptor_(descriptor), escape_(escape_always || isatty(descriptor) == 1) {}
 
 bool ResultStream::write_line(const std::string& line) {
     if (error_ != 0) return false;
     std::string text;
-    if (terminal_) {
+    if (escape_) {
         // The line's own breaks are the layout; one inside it comes from a
         // name or a message, and is shown as the other controls are.
         std::string flat;
@@ -40,7 +41,7 @@ bool ResultStream::write_line(const std::string& line) {
 }
 
 void tell(const std::string& message) {
-    ResultStream stream(STDERR_FILENO);
+    ResultStream stream(STDERR_FILENO, true);
     stream.write_line("kospeldiff: " + message);
 }
 

@@ -127,11 +127,17 @@ std::string json_line(const char* file, const char* learner, const Verdict& verd
     }
     const bool compared = verdict.reported && verdict.compared && verdict.status == 0 && !stopped_by_limit(verdict);
     if (compared) {
-        o.number("drawn", verdict.expected_drawn + verdict.actual_drawn);
+        // The reference's ink, or what gives it with the program's own
+        // figures, is not shown when it is hidden.
+        if (hide) o.null("drawn");
+        else o.number("drawn", verdict.expected_drawn + verdict.actual_drawn);
         o.number("unmatched", verdict.missing + verdict.extra);
-        o.raw("unmatched_percent",
-              fixed(unmatched_percent(verdict.missing + verdict.extra, verdict.expected_drawn + verdict.actual_drawn)));
-        o.number("expected_drawn", verdict.expected_drawn);
+        if (hide) o.null("unmatched_percent");
+        else
+            o.raw("unmatched_percent", fixed(unmatched_percent(verdict.missing + verdict.extra,
+                                                               verdict.expected_drawn + verdict.actual_drawn)));
+        if (hide) o.null("expected_drawn");
+        else o.number("expected_drawn", verdict.expected_drawn);
         o.number("actual_drawn", verdict.actual_drawn);
         o.number("missing", verdict.missing);
         o.number("extra", verdict.extra);

@@ -44,6 +44,9 @@ enum Option {
     Report,
     Csv,
     Gradescope,
+    Moodle,
+    Canvas,
+    CsvBom,
     Points,
     Rubric,
     Seed,
@@ -75,9 +78,18 @@ constexpr ProgramOption Options[OptionCount] = {
     {"report", "DIR",
      "write DIR/index.html: every program's picture, its\n"
      "differences and its reason, failures first"},
-    {"csv", "FILE", "write learner, file, result, score and reason as CSV"},
-    {"gradescope", "FILE", "write the Gradescope autograder's results.json"},
-    {"points", "P", "what a program's mark is out of, in the CSV and there\n(default 1)"},
+    {"csv", "FILE",
+     "write learner, file, result, score, reason, name, id and\n"
+     "each item's points as CSV, a row a learner"},
+    {"gradescope", "FILE",
+     "write the Gradescope autograder's results.json, all that\n"
+     "is given taken as one learner's submission"},
+    {"moodle", "FILE", "write the grades as Moodle's grading worksheet to upload"},
+    {"canvas", "FILE", "write the grades as a CSV file for Canvas's gradebook"},
+    {"csv-bom", nullptr, "begin the CSV file with a byte-order mark, for spreadsheets"},
+    {"points", "P",
+     "what a program's mark is out of, in the CSV, there and in\n"
+     "the course systems' files (default 1)"},
     {"rubric", "FILE",
      "mark by the items of the TOML file FILE, each with its\n"
      "points, instead of a point a scene, the shapes, the\n"
@@ -190,6 +202,15 @@ int run(int argc, char** argv) {
             settings.gradescope = value;
             if (value.empty()) usage_error("--gradescope needs a file name");
             break;
+        case Moodle:
+            settings.moodle = value;
+            if (value.empty()) usage_error("--moodle needs a file name");
+            break;
+        case Canvas:
+            settings.canvas = value;
+            if (value.empty()) usage_error("--canvas needs a file name");
+            break;
+        case CsvBom: settings.csv_bom = true; break;
         case Points: settings.points = decimal_number(name, value, 0, 1000000); break;
         case Rubric:
             settings.rubric = value;
@@ -226,6 +247,11 @@ int run(int argc, char** argv) {
         }
     }
     judging.shapes = settings.items.empty() || needs_shapes(settings.items);
+    // A rule required and forbidden at once fails every program, whether the options or the rubric ask for it.
+    const Uses both{judging.rules.required.features & judging.rules.forbidden.features,
+                    judging.rules.required.commands & judging.rules.forbidden.commands};
+    if (both.features != 0 || both.commands != 0)
+        usage_error("--require and --forbid name the same thing: " + uses_text(both, CommandTable));
     std::vector<std::string> operands;
     operands.reserve(static_cast<std::size_t>(line.operand_count()));
     for (int i = 0; i < line.operand_count(); ++i) operands.emplace_back(line.operand(i));
@@ -236,7 +262,7 @@ int run(int argc, char** argv) {
     for (std::size_t i = 1; i < operands.size(); ++i) {
         const std::size_t before = intake.programs.size();
         std::string reason;
-        if (!take_operand(operands[i], intake, &reason)) {
+        if (!take_operand(operands[i], reference, intake, &reason)) {
             tell("cannot read the folder " + operands[i] + ": " + reason);
             return CannotCheck;
         }

@@ -201,10 +201,13 @@ def test_reports_for_the_gradebook(bin_dir):
             raise Failure(f"exit status {status}, {err!r}")
         with open(os.path.join(folder, "class.csv"), newline="") as f:
             rows = list(csv.DictReader(f))
-        # The CSV's score is the mark in --points; a column an item holds
-        # the points it earned, which add up to the score.
+        # Every learner once: those checked as their results say, then Cara,
+        # who handed nothing in, marked 0; each with the name and the id of
+        # the folder's name. The CSV's score is the mark in --points; a
+        # column an item holds the points it earned, which add up to the
+        # score.
         items = [item["name"] for item in records[0]["items"]]
-        if [(r["learner"], r["file"], r["result"], round(float(r["score"]), 2), r["reason"]) for r in rows] != \
+        if [(r["learner"], r["file"], r["result"], round(float(r["score"]), 2), r["reason"]) for r in rows[:-1]] != \
                 [(r["learner"], r["file"], r["result"], round(10 * r["score"], 2), r["reason"]) for r in records]:
             raise Failure(f"the CSV rows differ from the results: {rows}")
         for row, record in zip(rows, records):
@@ -212,19 +215,33 @@ def test_reports_for_the_gradebook(bin_dir):
             if abs(sum(earned) - float(row["score"])) > 0.01 or \
                     [e > 0 for e in earned] != [item["passed"] for item in record["items"]]:
                 raise Failure(f"the CSV's items {row} for {record['items']}")
+        if [(r["learner"], r["file"], r["result"], r["score"], r["reason"]) for r in rows[-1:]] != \
+                [("Cara Li_1003", "./Cara Li_1003/", "missing", "0.000", "holds no .kos file")] or \
+                [rows[-1][name] for name in items] != ["0.000"] * len(items):
+            raise Failure(f"the learner without a program: {rows[-1:]}")
+        if [(r["name"], r["id"]) for r in rows] != [("Anna Smith", "1001"), ("Ben Jones", "1002"),
+                                                    ("Dev Patel", "1004"), ("Eli Roy", "1005"), ("", ""),
+                                                    ("Cara Li", "1003")]:
+            raise Failure(f"names and ids: {[(r['name'], r['id']) for r in rows]}")
+        # The autograder's results are one submission's: the program named
+        # like the reference is the one marked, a test an item, out of the
+        # points, and the others are named as not counted.
         with open(os.path.join(folder, "results.json")) as f:
             results = json.load(f)
         tests = results["tests"]
-        if [t["name"] for t in tests] != [f"{r['learner']} ({r['file']}): {name}" for r in records for name in items]:
+        (marked,) = [r for r in records if r["learner"] == "Dev Patel_1004"]
+        if [t["name"] for t in tests] != [item["name"] for item in marked["items"]]:
             raise Failure(f"the autograder's tests: {[t['name'] for t in tests]}")
-        for test, (record, item) in zip(tests, [(r, item) for r in records for item in r["items"]]):
-            share = item["points"] / sum(i["points"] for i in record["items"])
+        for test, item in zip(tests, marked["items"]):
+            share = item["points"] / sum(i["points"] for i in marked["items"])
             if (abs(test["score"] - (10 * share if item["passed"] else 0)) > 0.01 or
                     abs(test["max_score"] - 10 * share) > 0.01 or test["visibility"] != "visible" or
                     test["status"] != ("passed" if item["passed"] else "failed") or
                     test["output"] != ("pass" if item["passed"] else item["reason"])):
                 raise Failure(f"the autograder's test {test} for {item}")
-        if abs(results["score"] - sum(t["score"] for t in tests)) > 0.01 or "2 of 5 passed" not in results["output"]:
+        if abs(results["score"] - sum(t["score"] for t in tests)) > 0.01 or \
+                abs(sum(t["max_score"] for t in tests) - 10) > 0.01 or "0 of 1 passed" not in results["output"] or \
+                "./fay.kos: not counted: one mark a submission" not in results["output"]:
             raise Failure(f"the autograder's total: {results['score']}, {results['output']!r}")
         page = open(os.path.join(folder, "report", "index.html"), encoding="utf-8").read()
         if "<script" in page.lower() or "reference.png" not in page:
@@ -270,7 +287,7 @@ def test_nothing_of_the_reference_is_shown_when_hidden(bin_dir):
 def test_a_submission_without_a_program(bin_dir):
     """A submission of no .kos file at all stops the check (exit status 2)
     but still gives the autograder a score of 0 and says why, to the
-    learner."""
+    learner, in the summary and in a test marked 0 of the points."""
     with tempfile.TemporaryDirectory() as folder:
         submission = os.path.join(folder, "submission")
         os.mkdir(submission)
@@ -280,9 +297,22 @@ def test_a_submission_without_a_program(bin_dir):
         status, out, err, _ = kospeldiff(bin_dir, ["--gradescope", results, HOUSE, submission])
         with open(results) as f:
             written = json.load(f)
-        if status != 2 or out or written["score"] != 0 or written["tests"] != [] or \
+        tests = written["tests"]
+        if status != 2 or out or written["score"] != 0 or len(tests) != 1 or \
                 "house.kos.txt: its name ends in .txt after .kos" not in written["output"]:
             raise Failure(f"exit status {status}, {written}, {err!r}")
+        if (tests[0]["score"], tests[0]["max_score"], tests[0]["status"]) != (0, 1, "failed") or \
+                not tests[0]["output"].startswith("skipped: its name ends in .txt after .kos"):
+            raise Failure(f"the learner's test: {tests[0]}")
+        # Nothing at all: the test says the submission is missing.
+        os.remove(os.path.join(submission, "house.kos.txt"))
+        status, out, err, _ = kospeldiff(bin_dir, ["--gradescope", results, "--points", "5", HOUSE, submission])
+        with open(results) as f:
+            written = json.load(f)
+        tests = written["tests"]
+        if status != 2 or written["score"] != 0 or len(tests) != 1 or tests[0]["max_score"] != 5 or \
+                tests[0]["output"] != "missing: holds no .kos file":
+            raise Failure(f"an empty submission: exit status {status}, {written}, {err!r}")
 
 
 TESTS = [test_a_submission_without_a_program, test_answers_against_their_verdicts, test_the_order_of_the_lines_never_decides,

@@ -50,24 +50,35 @@ def json_lines(stdout):
     return objects
 
 
-def check_types(record):
-    """Every field has its documented type for the record's result."""
+# The figures that would tell the reference's ink, left out when it is hidden.
+REFERENCE_FIGURES = ["drawn", "expected_drawn", "unmatched_percent"]
+
+
+def check_types(record, hidden=False):
+    """Every field has its documented type for the record's result; with the
+    reference hidden, its figures are null."""
     result = record["result"]
     if result not in ("pass", "fail", "error", "timeout"):
         raise Failure(f"unknown result {result!r}")
     compared = result in ("pass", "fail")
     for name in ["drawn", "unmatched", "expected_drawn", "actual_drawn", "missing", "extra", "largest_group",
                  "scenes", "expected_scenes", "scene"]:
-        if compared != isinstance(record[name], int):
+        if hidden and name in REFERENCE_FIGURES:
+            if record[name] is not None:
+                raise Failure(f"{name} is {record[name]!r} with the reference hidden")
+        elif compared != isinstance(record[name], int):
             raise Failure(f"{name} is {record[name]!r} for a result {result}")
-    if compared:
+    if hidden and record["unmatched_percent"] is not None:
+        raise Failure(f"unmatched_percent is {record['unmatched_percent']!r} with the reference hidden")
+    if compared and not hidden:
         if record["drawn"] != record["expected_drawn"] + record["actual_drawn"]:
             raise Failure(f"drawn is not the sum of both pictures' drawn pixels: {record}")
-        if record["unmatched"] != record["missing"] + record["extra"]:
-            raise Failure(f"unmatched is not missing plus extra: {record}")
         share = 100 * record["unmatched"] / record["drawn"] if record["drawn"] else 0
         if abs(record["unmatched_percent"] - share) > 0.001:
             raise Failure(f"unmatched_percent {record['unmatched_percent']} is not {share}")
+    if compared:
+        if record["unmatched"] != record["missing"] + record["extra"]:
+            raise Failure(f"unmatched is not missing plus extra: {record}")
         if not isinstance(record["background_matches"], bool) or record["status"] != 0:
             raise Failure(f"a compared run without its background or status: {record}")
         if record["largest_group"] > record["unmatched"]:

@@ -181,8 +181,8 @@ def test_results_are_checked_as_written(bin_dir):
 
 def test_control_bytes_are_shown_visibly_on_a_terminal(bin_dir):
     """Names that would control a terminal reach it visibly: an escape that
-    hides text, a line break that would make two lines of one; to a pipe the
-    bytes stay as they are, and JSON escapes them."""
+    hides text, a line break that would make two lines of one; to a pipe
+    too, where a script reads the lines, and JSON escapes them."""
     with tempfile.TemporaryDirectory() as folder:
         hiding = "z.kos: pass\x1b[8m.kos"
         broken = "two\nlines.kos"
@@ -216,15 +216,18 @@ def test_control_bytes_are_shown_visibly_on_a_terminal(bin_dir):
                 or b"Variable 'X^[c' not found" not in shown):
             raise Failure(f"on a terminal: {shown!r}")
         status, out, _, _ = kospeldiff(bin_dir, [SQUARE, hiding], cwd=folder)
-        if not out.startswith(hiding + ": fail"):
-            raise Failure(f"to a pipe the name is not as it is: {out!r}")
+        if not out.startswith("z.kos: pass^[[8m.kos: fail") or "\x1b" in out:
+            raise Failure(f"to a pipe the name is not shown visibly: {out!r}")
+        status, out, _, _ = kospeldiff(bin_dir, ["--json", SQUARE, hiding], cwd=folder)
+        if json_lines(out)[0]["file"] != hiding:
+            raise Failure(f"JSON does not give the name as it is: {out!r}")
 
 
 def test_program_files_are_read_no_further_than_the_language_allows(bin_dir):
-    """A file without end (a huge sparse file, /dev/zero) is read no further
-    than the interpreter would read it: the run stops with the language's own
-    message at once, in little memory. A file of comments beyond 16 MB is
-    refused as too long."""
+    """A file without end (a huge sparse file) is read no further than the
+    interpreter would read it: the run stops with the language's own message
+    at once, in little memory. A file of comments beyond 16 MB is refused as
+    too long; /dev/zero and a named pipe as no regular files."""
     with tempfile.TemporaryDirectory() as folder:
         sparse = os.path.join(folder, "sparse.kos")
         with open(sparse, "wb") as f:
@@ -233,15 +236,17 @@ def test_program_files_are_read_no_further_than_the_language_allows(bin_dir):
         comment = os.path.join(folder, "comment.kos")
         with open(comment, "wb") as f:
             f.write(b"[" + b" " * (17 << 20) + b"] FG 14")
-        # A named pipe nobody writes to would hold its reader for ever: it is
-        # read as an empty program.
+        # A named pipe nobody writes to would hold its reader for ever; it
+        # and the device are no regular files, and are refused once open.
         os.mkfifo(os.path.join(folder, "pipe.kos"))
         status, out, err, seconds = kospeldiff(bin_dir, ["--json", SQUARE, "sparse.kos", "zero.kos", "comment.kos",
                                                          "pipe.kos"], cwd=folder)
         records = json_lines(out)
         got = [(r["file"], r["result"], r["message"]) for r in records]
-        expected = [("sparse.kos", "error", "Too much source code"), ("zero.kos", "error", "Too much source code"),
-                    ("comment.kos", "error", "it is longer than 16 MB"), ("pipe.kos", "fail", None)]
+        expected = [("sparse.kos", "error", "Too much source code"),
+                    ("zero.kos", "error", "it is not a regular file but a device"),
+                    ("comment.kos", "error", "it is longer than 16 MB"),
+                    ("pipe.kos", "error", "it is not a regular file but a named pipe")]
         if got != expected or seconds > 10:
             raise Failure(f"endless files gave {got} in {seconds:.1f} s")
 

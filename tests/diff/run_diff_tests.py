@@ -27,6 +27,7 @@ from diff_helpers import (PROGRAMS, RUN_LIMIT, Failure, check_types, count_colou
 import class_tests
 import marks_tests
 import hostile_tests
+import intake_tests
 
 
 # name, reference, actual, options, result, fields that must hold, the line
@@ -117,7 +118,7 @@ def test_table(bin_dir):
                 raise Failure(f"the line for people is {out!r}, not /{line}/")
             status, out, err, seconds = kospeldiff(bin_dir, ["--json"] + options + [reference, actual])
             (record,) = json_lines(out)
-            check_types(record)
+            check_types(record, hidden="--hide-reference" in options)
             if record["result"] != result or record["file"] != actual:
                 raise Failure(f"result {record['result']} for {record['file']}, not {result}")
             for field, value in fields.items():
@@ -353,7 +354,7 @@ def test_exit_statuses(bin_dir):
 TESTS = [test_table, test_seed_is_given_to_rand, test_steps_are_events, test_folder_with_jobs,
          test_jobs_bound_the_workers, test_crash_touches_only_its_program, test_difference_image,
          test_error_place_in_the_file_as_written, test_exit_statuses] + hostile_tests.TESTS + class_tests.TESTS \
-    + marks_tests.TESTS
+    + marks_tests.TESTS + intake_tests.TESTS
 
 
 def main():
