@@ -166,9 +166,9 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
         refuse_protected(c, settings.gradescope, "the autograder's results")) {
         return CannotCheck;
     }
-    if (!settings.report.empty() && !(make_folder(settings.report) && make_folder(settings.report + "/pictures") &&
-                                      make_folder(settings.report + "/differences") &&
-                                      make_report_folders(settings.report)))
+    if (!settings.report.empty() &&
+        !(make_folder(settings.report) && make_folder(settings.report + "/pictures") &&
+          make_folder(settings.report + "/differences") && make_report_folders(settings.report)))
         return CannotCheck;
     for (const Skipped& skipped : intake.skipped) tell("skipped " + skipped.path + ": " + skipped.reason);
     int expected_scenes = 0;
@@ -263,8 +263,8 @@ int check_programs(const CheckerSettings& settings, const std::string& reference
             std::string reason;
             scene_rgb(c.scenes[c.stored - 1], c.rgb());
             const std::string path = settings.report + "/reference.png";
-            if (!write_report_picture(c, path, settings.report + "/thumbnails/reference.png", ScreenWidth,
-                                      ScreenHeight, &reason)) {
+            if (!write_report_picture(c, path, settings.report + "/thumbnails/reference.png", ScreenWidth, ScreenHeight,
+                                      &reason)) {
                 tell("cannot write '" + path + "': " + reason);
                 written = false;
             }

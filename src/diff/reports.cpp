@@ -175,8 +175,7 @@ std::string report_html(const ClassResults& results) {
         html_escaped(results.reference) +
         "</title>\n"
         "<style>\n" +
-        std::string(ReportStyle) +
-        "</style>\n</head>\n<body>\n";
+        std::string(ReportStyle) + "</style>\n</head>\n<body>\n";
     html += "<h1>" + html_escaped(results.reference) + "</h1>\n<p>" + html_escaped(summary_line(results)) + "</p>\n";
     if (results.reference_shown)
         html +=
