@@ -16,9 +16,9 @@ namespace {
 // name misspelt, a number too many) are for the editor, beside the message
 // the reason already quotes.
 constexpr std::string_view CauseIds[] = {
-    "byte-order-mark",   "empty-program",           "endless-loop",     "variable-stays", "conditional-without-else",
-    "loop-never-closed", "loop-never-closed-ran",   "conditional-never-closed",
-    "definitions-first", "defined-after-main",      "no-main-program",
+    "byte-order-mark",          "empty-program",      "endless-loop",          "variable-stays",
+    "conditional-without-else", "loop-never-closed",  "loop-never-closed-ran", "conditional-never-closed",
+    "definitions-first",        "defined-after-main", "no-main-program",
 };
 
 bool names_a_cause(const std::string& id) {
@@ -53,8 +53,7 @@ void note_causes(const unsigned char* bytes, std::size_t size, const Judging& ju
     // The check's own budget of steps, so that a loop the step limit
     // stopped is told after as many.
     options.max_steps = judging.max_steps > 0 ? judging.max_steps : DefaultMaxSteps;
-    const Analysis analysis =
-        analyse_text(std::string_view(reinterpret_cast<const char*>(bytes), size), options);
+    const Analysis analysis = analyse_text(std::string_view(reinterpret_cast<const char*>(bytes), size), options);
     std::string causes;
     for (const Diagnostic& d : analysis.diagnostics)
         for (const Explanation& e : d.explanations)

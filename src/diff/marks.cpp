@@ -165,10 +165,8 @@ std::string trace_item_reason(const Verdict& v, const Judging& judging) {
 std::string item_reason(const Verdict& v, const Judging& j, const Item& item) {
     switch (item.kind) {
     case ItemKind::Scene: return scene_reason(v, j, slot_of(v, item.scene == EveryScene ? EndScene : item.scene));
-    case ItemKind::Shapes:
-        return over_scenes(v, item.scene, [&](int slot) { return shapes_reason(v, j, slot); });
-    case ItemKind::Colours:
-        return over_scenes(v, item.scene, [&](int slot) { return colours_reason(v, j, slot); });
+    case ItemKind::Shapes: return over_scenes(v, item.scene, [&](int slot) { return shapes_reason(v, j, slot); });
+    case ItemKind::Colours: return over_scenes(v, item.scene, [&](int slot) { return colours_reason(v, j, slot); });
     case ItemKind::Colour:
         return over_scenes(v, item.scene, [&](int slot) { return colour_reason(v, j, slot, item.colour); });
     case ItemKind::Require:

@@ -70,9 +70,9 @@ std::string spread_html(const ClassResults& results) {
     std::string html = "<h2>How the marks spread</h2>\n<table>\n<tr><th>Mark</th><th>Learners</th><th></th></tr>\n";
     for (int row = SpreadRows - 1; row >= 0; --row) {
         const double p = results.points;
-        const std::string range = row == SpreadRows - 1 ? points_text(p)
-                                                        : points_text(p * row / 10) + " to below " +
-                                                              points_text(p * (row + 1) / 10);
+        const std::string range = row == SpreadRows - 1
+                                      ? points_text(p)
+                                      : points_text(p * row / 10) + " to below " + points_text(p * (row + 1) / 10);
         html += "<tr><td>" + range + "</td><td>" + std::to_string(counts[row]) + "</td><td><span class=\"bar\" " +
                 "style=\"width: " + std::to_string(counts[row] * 200 / most) + "px\"></span></td></tr>\n";
     }
@@ -123,8 +123,9 @@ std::string learner_html(const ClassResults& results, const ReportEntry& e) {
         html += "<a href=\"../differences/" + name + "\"><img src=\"../thumbnails/differences/" + name +
                 "\" alt=\"its differences\"></a> ";
     if (results.reference_shown)
-        html += "<a href=\"../reference.png\"><img src=\"../thumbnails/reference.png\" alt=\"the reference's "
-                "picture\"></a>";
+        html +=
+            "<a href=\"../reference.png\"><img src=\"../thumbnails/reference.png\" alt=\"the reference's "
+            "picture\"></a>";
     html += "</p>\n</body>\n</html>\n";
     return html;
 }

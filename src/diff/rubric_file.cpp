@@ -80,8 +80,9 @@ bool read_rule(const toml::node& node, const char* key, const CommandEntry* comm
     }
     if (text != nullptr && start > words.size()) return true;
     return refuse(problem, line_of(node),
-                  std::string(key) + " takes subroutine, loop, conditional or a command's name, several joined by "
-                                     "commas");
+                  std::string(key) +
+                      " takes subroutine, loop, conditional or a command's name, several joined by "
+                      "commas");
 }
 
 // A name the learner reads, when the teacher gives none.
@@ -181,7 +182,8 @@ bool parse_rubric(std::string_view text, const CommandEntry* commands, std::vect
     }
     for (auto&& [key, node] : top) {
         if (key.str() != "item")
-            return refuse(problem, line_of(node), "a rubric holds only [[item]] tables, not '" + std::string(key.str()) + "'");
+            return refuse(problem, line_of(node),
+                          "a rubric holds only [[item]] tables, not '" + std::string(key.str()) + "'");
     }
     const toml::array* list = top["item"].as_array();
     if (list == nullptr) {

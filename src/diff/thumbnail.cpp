@@ -40,8 +40,7 @@ uint32_t most_common(const uint8_t* rgb, std::size_t pixels) {
 }  // namespace
 
 void make_thumbnail(const uint8_t* rgb, int width, int height, uint8_t* out) {
-    const uint32_t background =
-        most_common(rgb, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const uint32_t background = most_common(rgb, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const int out_width = thumbnail_side(width);
     for (int y = 0; y < thumbnail_side(height); ++y) {
         for (int x = 0; x < out_width; ++x) {

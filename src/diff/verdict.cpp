@@ -1,14 +1,13 @@
 // Judging a verdict and writing it out.
 #include "diff/verdict.h"
 
-#include "diff/reason_parts.h"
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "diff/reason_parts.h"
 #include "draw/palette.h"
 
 namespace kospel {

@@ -63,7 +63,7 @@ struct Verdict {
     bool wrote_picture;                     // the report's picture of the program was written
     bool wrote_differences;                 // the report's picture of its differences was written
     SceneOutcome outcomes[MaxScenes];       // the reference's scenes in order, its end's last
-    char cause[MessageTextCapacity];        // what the diagnostics find behind a failure (diff/causes.h); empty for none
+    char cause[MessageTextCapacity];  // what the diagnostics find behind a failure (diff/causes.h); empty for none
     // Filled in by the parent.
     bool timed_out;  // killed by the wall-clock guard
     int signal;      // the signal that ended the worker; 0 for none

@@ -173,8 +173,8 @@ void write_pictures(CheckContext& c, const ProgramScenes& scenes, const Program&
 
 }  // namespace
 
-bool write_report_picture(CheckContext& c, const std::string& path, const std::string& thumbnail, int width,
-                          int height, std::string* reason) {
+bool write_report_picture(CheckContext& c, const std::string& path, const std::string& thumbnail, int width, int height,
+                          std::string* reason) {
     if (!write_picture_file(path, width, height, c.rgb(), c.protected_files, reason)) return false;
     make_thumbnail(c.rgb(), width, height, c.thumbnail());
     if (write_picture_file(thumbnail, thumbnail_side(width), thumbnail_side(height), c.thumbnail(), c.protected_files,

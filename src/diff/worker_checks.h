@@ -64,8 +64,8 @@ private:
 
 // Writes rgb() as a picture of width by height to path, and its thumbnail
 // to thumbnail; false with why in *reason.
-bool write_report_picture(CheckContext& c, const std::string& path, const std::string& thumbnail, int width,
-                          int height, std::string* reason);
+bool write_report_picture(CheckContext& c, const std::string& path, const std::string& thumbnail, int width, int height,
+                          std::string* reason);
 
 // Runs the reference in a worker and takes its scenes and trace into this
 // process, for the workers of the programs to inherit; its WAITs' and end's
