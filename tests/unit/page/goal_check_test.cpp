@@ -144,7 +144,8 @@ TEST(GoalCheck, SaysWhatKospeldiffSays) {
         arguments.insert(arguments.end(), {c.goal, c.answer});
         const Said said = kospeldiff(arguments);
         ASSERT_EQ(said.err, "");
-        EXPECT_EQ(comparable(json_line(c.answer, "", check->verdict(), check->judging(), check->marks())), comparable(said.out));
+        EXPECT_EQ(comparable(json_line(c.answer, "", check->verdict(), check->judging(), check->marks())),
+                  comparable(said.out));
         // The picture of differences is there for every answer that does
         // not pass, and only for those.
         EXPECT_EQ(check->differences() != nullptr, result != Result::Pass);
