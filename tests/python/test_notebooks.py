@@ -157,7 +157,14 @@ def test_an_interrupted_cell_ends_with_a_keyboard_interrupt_and_the_next_one_run
         while reply["parent_header"]["msg_id"] != asked:  # the start's kernel_info replies
             reply = client.get_shell_msg(timeout=30)
         assert (reply["content"]["status"], reply["content"]["ename"]) == ("error", "KeyboardInterrupt")
-        reply = client.execute_interactive("FG 2 CIRCLE 10", timeout=30)
+        # A cell that ends in an error has the kernel abort the requests that
+        # reach it in the moment after (Jupyter's stop-on-error, for Run All);
+        # a cell sent once that moment has passed runs.
+        for _ in range(20):
+            reply = client.execute_interactive("FG 2 CIRCLE 10", timeout=30)
+            if reply["content"]["status"] != "aborted":
+                break
+            time.sleep(0.25)
         assert reply["content"]["status"] == "ok"
     finally:
         client.stop_channels()
