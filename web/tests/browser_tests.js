@@ -1148,7 +1148,7 @@ const OtherCases = [
         const fine = Object.assign(words('de.json'), { 'explain.colour-name': 'Farben: {name} ist {number}.' });
         for (const key of Object.keys(fine)) if (key.startsWith('explain.') && key !== 'explain.colour-name') delete fine[key];
         write('de.json', fine);
-        h.expectEqual(Object.keys(checkCatalogues(dir, tables)).join(), 'en,de', 'a whole catalogue passes');
+        h.expectEqual(Object.keys(await checkCatalogues(dir, tables)).join(), 'en,de', 'a whole catalogue passes');
         const faults = [
           ['a key missing', (c) => { delete c['status.running']; }, 'no "status.running"'],
           ['a key too many', (c) => { c['status.flying'] = 'Fliegt.'; }, '"status.flying" is no English key'],
@@ -1164,7 +1164,7 @@ const OtherCases = [
           write('de.json', catalogue);
           let message = '';
           try {
-            checkCatalogues(dir, tables);
+            await checkCatalogues(dir, tables);
           } catch (error) {
             message = error.message;
           }

@@ -10,10 +10,12 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { parse, TYPE } = require('@formatjs/icu-messageformat-parser');
+// The parser is an ES module: imported, not required, so that the Node.js
+// of every supported Debian (18 and later) can load it.
+const parser = import('@formatjs/icu-messageformat-parser');
 
 // The names of a message's placeholders, those inside its choices too.
-function placeholders(message, where) {
+function placeholders({ parse, TYPE }, message, where) {
   const names = new Set();
   const visit = (elements) => {
     for (const element of elements) {
@@ -33,7 +35,8 @@ function placeholders(message, where) {
 
 // The catalogues checked against English; returns them with English's
 // explanations in, or throws naming every fault found.
-function checkCatalogues(wordsDir, tables) {
+async function checkCatalogues(wordsDir, tables) {
+  const icu = await parser;
   const english = JSON.parse(fs.readFileSync(path.join(wordsDir, 'en.json'), 'utf8'));
   for (const row of tables.explanations) english['explain.' + row.id] = row.english;
   const catalogues = { en: english };
@@ -45,8 +48,8 @@ function checkCatalogues(wordsDir, tables) {
       if (!(key in words)) faults.push(`${file}: no "${key}"`);
       else if (!key.startsWith('language.')) {
         try {
-          const want = placeholders(english[key], `en ${key}`);
-          const have = placeholders(words[key], `${file} ${key}`);
+          const want = placeholders(icu, english[key], `en ${key}`);
+          const have = placeholders(icu, words[key], `${file} ${key}`);
           if (want !== have) faults.push(`${file}: "${key}" has the placeholders {${have}}, English {${want}}`);
         } catch (error) {
           faults.push(error.message);
@@ -63,12 +66,12 @@ function checkCatalogues(wordsDir, tables) {
 if (require.main === module) {
   const [wordsDir, tablesFile, outFile] = process.argv.slice(2);
   const tables = JSON.parse(fs.readFileSync(tablesFile, 'utf8'));
-  try {
-    fs.writeFileSync(outFile, JSON.stringify(checkCatalogues(wordsDir, tables)));
-  } catch (error) {
-    console.error(error.message);
-    process.exit(1);
-  }
+  checkCatalogues(wordsDir, tables).then(
+    (catalogues) => fs.writeFileSync(outFile, JSON.stringify(catalogues)),
+    (error) => {
+      console.error(error.message);
+      process.exit(1);
+    });
 }
 
 module.exports = { checkCatalogues };
