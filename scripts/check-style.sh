@@ -22,7 +22,7 @@ if ! clang-format --dry-run --Werror $files; then
     status=1
 fi
 
-cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKOSPEL_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKOSPEL_TESTS=OFF -DKOSPEL_JUMP_TUNING=OFF >/dev/null
 sources=$(git ls-files 'src/*.cpp' 'python/src/*.cpp')
 # shellcheck disable=SC2086
 if ! printf '%s\n' $sources | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null; then

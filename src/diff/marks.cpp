@@ -34,7 +34,7 @@ std::string place_of(const Verdict& v, int slot) {
 // Why the scene in the slot cannot be judged: the program never showed it,
 // or showed no other; empty when it can.
 std::string unseen_reason(const Verdict& v, const Judging& judging, int slot) {
-    const std::string ending = ending_reason(v, judging);
+    std::string ending = ending_reason(v, judging);
     if (!v.reported || v.read_failed) return ending;
     const SceneOutcome& outcome = v.outcomes[slot];
     // A program that waits more often than the reference shows it at its
@@ -51,7 +51,7 @@ std::string unseen_reason(const Verdict& v, const Judging& judging, int slot) {
 }
 
 std::string scene_reason(const Verdict& v, const Judging& judging, int slot) {
-    const std::string unseen = unseen_reason(v, judging, slot);
+    std::string unseen = unseen_reason(v, judging, slot);
     if (!unseen.empty()) return unseen;
     const SceneComparison& p = v.outcomes[slot].picture;
     if (!scene_fails(p, judging)) return "";
@@ -63,7 +63,7 @@ std::string scene_reason(const Verdict& v, const Judging& judging, int slot) {
 }
 
 std::string shapes_reason(const Verdict& v, const Judging& judging, int slot) {
-    const std::string unseen = unseen_reason(v, judging, slot);
+    std::string unseen = unseen_reason(v, judging, slot);
     if (!unseen.empty()) return unseen;
     const SceneOutcome& outcome = v.outcomes[slot];
     // Right colour by colour is right whatever the colours.
@@ -108,7 +108,7 @@ std::string colour_groups(const SceneComparison& p, const Judging& judging, int 
 }
 
 std::string colours_reason(const Verdict& v, const Judging& judging, int slot) {
-    const std::string unseen = unseen_reason(v, judging, slot);
+    std::string unseen = unseen_reason(v, judging, slot);
     if (!unseen.empty()) return unseen;
     const SceneComparison& p = v.outcomes[slot].picture;
     std::vector<std::string> parts;
@@ -123,7 +123,7 @@ std::string colours_reason(const Verdict& v, const Judging& judging, int slot) {
 }
 
 std::string colour_reason(const Verdict& v, const Judging& judging, int slot, int colour) {
-    const std::string unseen = unseen_reason(v, judging, slot);
+    std::string unseen = unseen_reason(v, judging, slot);
     if (!unseen.empty()) return unseen;
     const SceneComparison& p = v.outcomes[slot].picture;
     if (p.largest_of_colour[colour] <= judging.max_group) return "";
@@ -156,7 +156,7 @@ std::string rule_reason(const Verdict& v, const Judging& judging, const Item& it
 }
 
 std::string trace_item_reason(const Verdict& v, const Judging& judging) {
-    const std::string ending = ending_reason(v, judging);
+    std::string ending = ending_reason(v, judging);
     if (!ending.empty()) return ending;
     if (!v.compared || !judging.trace) return "the trace was not compared";
     return v.trace.differs ? trace_reason(v, judging) : "";
