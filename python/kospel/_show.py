@@ -8,6 +8,8 @@ declaration stops the export). The picture's own type is in the bundle too,
 for front ends that show images but not HTML, and ``text/plain`` last.
 """
 
+from . import _kospel
+
 # The picture kinds a bundle may show, with their types.
 PICTURE_TYPES = {"png": "image/png", "svg": "image/svg+xml", "gif": "image/gif"}
 
@@ -50,7 +52,8 @@ def picture_bundle(result, picture="png"):
     encoded = base64.b64encode(data).decode("ascii")
     kind = PICTURE_TYPES[picture]
     bundle = {kind: svg_text(data) if picture == "svg" else encoded}
-    image = (f'<img src="data:{kind};base64,{encoded}" width="640" height="480" '
+    image = (f'<img src="data:{kind};base64,{encoded}" '
+             f'width="{_kospel.SCREEN_WIDTH}" height="{_kospel.SCREEN_HEIGHT}" '
              f'alt="the drawing of the program" style="image-rendering:pixelated;max-width:100%">')
     return bundle, image
 

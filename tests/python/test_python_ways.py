@@ -104,11 +104,11 @@ def test_events_pickle_at_the_event_reached():
 def test_a_screen_is_an_array_and_an_image():
     result = kospel.run("BG 1 FG 12 CIRCLE 60 FG 3 FORWARD 100")
     screen = numpy.asarray(result)
-    assert screen.shape == (480, 640) and screen.dtype == numpy.uint8
+    assert screen.shape == (kospel.SCREEN_HEIGHT, kospel.SCREEN_WIDTH) and screen.dtype == numpy.uint8
     assert (screen == result.screen).all() and set(numpy.unique(screen)) == {0, 3, 12}
     pil = pytest.importorskip("PIL")
     image = result.image()
-    assert image.size == (640, 480) and image.mode == "P"
+    assert image.size == (kospel.SCREEN_WIDTH, kospel.SCREEN_HEIGHT) and image.mode == "P"
     rgb = numpy.asarray(image.convert("RGB"))
     palette = numpy.array(result.palette, dtype=numpy.uint8)
     assert (rgb == palette[screen]).all(), pil.__name__
